@@ -1,0 +1,66 @@
+#pragma once
+// The automation driver: one JSON command per line in, one JSON reply per line out.
+//
+//   {"cmd":"load","scene":"menu"}            -> {"ok":true}
+//   {"cmd":"step","seconds":2}                -> {"ok":true,"time":2.0}
+//   {"cmd":"prefs.get","key":"coins"}         -> {"ok":true,"int":5000}
+//   garbage                                   -> {"ok":false,"error":"..."}
+//
+// Every command acts through the device's real paths: scene loads, injected pointer events, the
+// profile store. Controls, texts and screenshots belong to kinds built on top of the core; they plug in
+// through DriverHooks and answer an error until they are wired.
+
+#include <functional>
+#include <iosfwd>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace engine {
+class Device;
+class GameObject;
+}  // namespace engine
+
+namespace app {
+
+struct DriverHooks {
+  // The text shown by the object, when it shows one.
+  std::function<std::optional<std::string>(engine::GameObject&)> text;
+  // The centre of the control's screen rectangle (pixels, origin top-left), or an error text when the
+  // object is not a clickable control (hidden, not interactable, no control at all).
+  std::function<std::optional<std::string>(engine::GameObject&, float& x, float& y)> clickTarget;
+  // Puts `text` into the input field on the object; an error text when it is not one.
+  std::function<std::optional<std::string>(engine::GameObject&, const std::string& text)> type;
+  // Writes the current frame to a PNG; an error text on failure.
+  std::function<std::optional<std::string>(engine::Device&, const std::string& file)> screenshot;
+  // Names of the sounds started since the last call, in order.
+  std::function<nlohmann::json(engine::Device&)> sounds;
+};
+
+class Driver {
+ public:
+  Driver(engine::Device& device, DriverHooks hooks);
+
+  // Runs one command line and returns the reply (without a newline). Never throws.
+  nlohmann::json Execute(const std::string& line);
+  // Reads commands until end of input or "quit"; returns the number of failed commands.
+  int Run(std::istream& in, std::ostream& out);
+
+  bool quitRequested() const { return quit_; }
+
+  static constexpr double kFrameSeconds = 1.0 / 60.0;
+
+ private:
+  nlohmann::json Dispatch(const nlohmann::json& command);
+  nlohmann::json Pointer(const nlohmann::json& command);
+  nlohmann::json Drag(const nlohmann::json& command);
+  nlohmann::json Click(const nlohmann::json& command);
+  engine::GameObject* Resolve(const nlohmann::json& command, std::string& error);
+  void InjectPointer(int kind, float x, float y);
+
+  engine::Device& device_;
+  DriverHooks hooks_;
+  bool quit_ = false;
+};
+
+}  // namespace app

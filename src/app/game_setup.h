@@ -1,0 +1,27 @@
+#pragma once
+// Wires the game into a device: its scenes and templates, and the kinds plugged into the frame.
+
+#include <SDL.h>
+
+#include "app/driver.h"
+
+namespace engine {
+class Device;
+}
+
+namespace app {
+
+struct SetupOptions {
+  bool headless = false;
+};
+
+struct GameSetup {
+  DriverHooks driverHooks;
+};
+
+GameSetup SetUpGame(engine::Device& device, const SetupOptions& options);
+
+// Draws the device's current frame into the window's renderer and presents it.
+void PresentFrame(engine::Device& device, SDL_Renderer* renderer);
+
+}  // namespace app

@@ -1,0 +1,9 @@
+#include "platform/engine/ref.h"
+
+namespace engine {
+
+Object::~Object() {
+  *alive_ = false;
+}
+
+}  // namespace engine

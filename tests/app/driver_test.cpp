@@ -1,0 +1,165 @@
+// The automation driver, in process and as the real `brevanta --headless --driver` program.
+#include "app/driver.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/engine.h"
+
+namespace {
+
+using nlohmann::json;
+
+struct Toggle : engine::Component {
+  void Update() override {
+    if (device().input().GetMouseButtonDown(0)) ++presses;
+    if (device().input().GetKeyDown(engine::Key::kEscape)) gameObject().SetActive(false);
+  }
+  int presses = 0;
+};
+
+TEST(Driver, ScriptRoundTripsThroughScenesTimeInputAndProfile) {
+  engine::Device device;
+  device.catalog().RegisterScene("arena", [](engine::Device& d) {
+    auto& root = d.CreateGameObject("Root");
+    auto& ball = d.CreateGameObject("Ball", &root.transform());
+    ball.tag = "SoccerBall";
+    ball.transform().SetPosition({1, 0.25f, -2});
+    ball.AddComponent<Toggle>();
+  });
+  app::Driver driver(device, {});
+  std::istringstream script(R"({"cmd":"load","scene":"arena"}
+{"cmd":"scene"}
+{"cmd":"step","seconds":0.5}
+{"cmd":"pointer","action":"down","x":10,"y":20}
+{"cmd":"pointer","action":"up","x":10,"y":20}
+{"cmd":"active","path":"Root/Ball"}
+{"cmd":"key","name":"escape"}
+{"cmd":"active","path":"Root/Ball"}
+{"cmd":"objects"}
+{"cmd":"prefs.set","key":"coins","int":250}
+{"cmd":"prefs.get","key":"coins"}
+{"cmd":"prefs.set","key":"name","text":"Ana"}
+{"cmd":"prefs.get","key":"name"}
+{"cmd":"prefs.get","key":"gems"}
+{"cmd":"quit"}
+{"cmd":"scene"}
+)");
+  std::ostringstream out;
+  EXPECT_EQ(driver.Run(script, out), 0);
+  std::vector<json> replies;
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) replies.push_back(json::parse(line));
+  ASSERT_EQ(replies.size(), 15u) << "nothing is read after quit";
+  for (const json& r : replies) EXPECT_TRUE(r["ok"].get<bool>()) << r.dump();
+  EXPECT_EQ(replies[1]["scene"], "arena");
+  EXPECT_NEAR(replies[2]["time"].get<double>(), 0.5 + 1.0 / 60, 1e-6);
+  EXPECT_EQ(replies[5]["active"], true);
+  EXPECT_EQ(replies[7]["active"], false) << "the back key reached the component";
+  const json& objects = replies[8]["objects"];
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[1]["path"], "Root/Ball");
+  EXPECT_EQ(objects[1]["tag"], "SoccerBall");
+  EXPECT_NEAR(objects[1]["position"][2].get<double>(), -2.0, 1e-6);
+  EXPECT_EQ(replies[10]["int"], 250);
+  EXPECT_EQ(replies[12]["text"], "Ana");
+  EXPECT_EQ(replies[13]["absent"], true);
+  engine::DeviceScope scope(device);
+  EXPECT_EQ(device.FindIncludingInactive("Root/Ball")->GetComponent<Toggle>()->presses, 1);
+}
+
+TEST(Driver, BadLinesGetAnErrorAndTheNextLineStillWorks) {
+  engine::Device device;
+  app::Driver driver(device, {});
+  const std::vector<std::string> bad = {
+      "not json",
+      "[1,2]",
+      R"({"scene":"menu"})",
+      R"({"cmd":"teleport"})",
+      R"({"cmd":"load","scene":"nowhere"})",
+      R"({"cmd":"load","scene":7})",
+      R"({"cmd":"step","seconds":-1})",
+      R"({"cmd":"step","seconds":"long"})",
+      R"({"cmd":"pointer","action":"wiggle","x":1,"y":1})",
+      R"({"cmd":"drag","from":[0],"to":[1,1]})",
+      R"({"cmd":"active","path":"Nobody"})",
+      R"({"cmd":"click","path":"Nobody"})",
+      R"({"cmd":"prefs.set","key":"coins","int":9999999999})",
+      R"({"cmd":"prefs.set","key":"coins"})",
+      R"({"cmd":"key","name":"f13"})",
+      R"({"cmd":"screenshot","file":"/tmp/x.png"})",
+  };
+  for (const std::string& line : bad) {
+    const json reply = driver.Execute(line);
+    EXPECT_FALSE(reply["ok"].get<bool>()) << line;
+    EXPECT_TRUE(reply["error"].is_string() && !reply["error"].get<std::string>().empty()) << line;
+    EXPECT_TRUE(driver.Execute(R"({"cmd":"scene"})")["ok"].get<bool>()) << "after " << line;
+  }
+}
+
+// Runs the real program with `input` on standard input and returns its standard output.
+std::string RunProgram(const std::vector<std::string>& args, const std::string& input) {
+  int toChild[2], fromChild[2];
+  EXPECT_EQ(pipe(toChild), 0);
+  EXPECT_EQ(pipe(fromChild), 0);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(toChild[0], 0);
+    dup2(fromChild[1], 1);
+    close(toChild[1]);
+    close(fromChild[0]);
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(toChild[0]);
+  close(fromChild[1]);
+  EXPECT_EQ(write(toChild[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  close(toChild[1]);
+  std::string output;
+  std::array<char, 4096> buffer;
+  for (ssize_t n; (n = read(fromChild[0], buffer.data(), buffer.size())) > 0;)
+    output.append(buffer.data(), n);
+  close(fromChild[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+  return output;
+}
+
+TEST(Driver, TheProgramAnswersLineByLineAndKeepsTheProfileAcrossRuns) {
+  const auto dir = std::filesystem::temp_directory_path() / ("brevanta-driver-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string profile = (dir / "profile.db").string();
+  const std::string first = RunProgram({BREVANTA_BINARY, "--driver", "--profile", profile, "--seed", "3"},
+                                       "{\"cmd\":\"prefs.set\",\"key\":\"coins\",\"int\":4750}\n"
+                                       "oops\n"
+                                       "{\"cmd\":\"quit\"}\n");
+  std::istringstream lines(first);
+  std::string line;
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(json::parse(line)["ok"], true);
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(json::parse(line)["ok"], false);
+  ASSERT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(json::parse(line)["ok"], true);
+
+  const std::string second = RunProgram({BREVANTA_BINARY, "--driver", "--profile", profile},
+                                        "{\"cmd\":\"prefs.get\",\"key\":\"coins\"}\n");
+  EXPECT_EQ(json::parse(second)["int"], 4750);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
