@@ -204,9 +204,13 @@ std::unique_ptr<Prefs> Prefs::Open(const fs::path& file, std::shared_ptr<Logger>
   // Absolute, so that no path is ever read as ":memory:" or as an SQLite URI.
   fs::path target = fs::absolute(file, ec);
   if (ec) target = file;
-  if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
+  std::string folderError;
+  if (target.has_parent_path() && !fs::create_directories(target.parent_path(), ec) && ec) {
+    folderError = "; creating its folder failed: " + ec.message();
+  }
 
   prefs_internal::OpenAttempt attempt = prefs_internal::OpenStoreConnection(target, *log);
+  attempt.reason += folderError;
   if (attempt.problem == prefs_internal::OpenProblem::kDamaged) {
     std::string moveError;
     if (auto moved = prefs_internal::MoveAside(target, &moveError)) {
