@@ -1,0 +1,99 @@
+#pragma once
+// The player's progression: experience points turn into a level through the level table, a level-up
+// is flagged for the menu to announce, and changes to the profile are pushed to its cloud copy.
+//
+// Created by the menu scene. The first copy survives every scene change; each reload of the menu builds
+// a new copy, which hands the new scene's references to the survivor, lets it recompute the level (so a
+// level-up earned during a match is announced now) and removes itself.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/profile_keys.h"
+#include "platform/engine.h"
+
+namespace core {
+
+class ProfileCloud;
+
+class LeaderBoardManager : public engine::Component {
+ public:
+  static constexpr int32_t DEFAULT_FREEZE = profile::FREEZE.fallback;
+  static constexpr std::string_view KEY_NAME = profile::NAME.name;
+  static constexpr std::string_view KEY_XP = profile::XP.name;
+  static constexpr std::string_view KEY_AVATAR = profile::AVATAR.name;
+  static constexpr std::string_view KEY_COINS = profile::COINS.name;
+  static constexpr std::string_view KEY_LEVEL = profile::LEVEL.name;
+  static constexpr std::string_view KEY_STRIKER = profile::STRIKER.name;
+  static constexpr std::string_view KEY_STRIKERS = profile::STRIKERS.name;
+  static constexpr std::string_view KEY_GEMS = profile::GEMS.name;
+  static constexpr std::string_view KEY_TIME = profile::MASTER_STRIKE_TIME.name;
+  static constexpr std::string_view KEY_FREEZE = profile::FREEZE.name;
+
+  static constexpr std::string_view DEFAULT_LEVELS =
+      "200:450:750:1100:2900:4400:6400:9000:12800:17000:22000:27800:34000:41000:48500:56500:65250:74500:"
+      "85000:100000";
+  // The size of the table generated when LEVELS is empty.
+  static constexpr int32_t GENERATED_LEVEL_COUNT = 200;
+  // Seconds after its creation at which the survivor first recomputes the level.
+  static constexpr double FIRST_RECOMPUTE_DELAY = 1.0;
+  // Between the XP total and the target in the `level` label: a yellow slash.
+  static constexpr std::string_view TARGET_SEPARATOR = "<color=#ffff00ff>/</color>";
+  // The scene object that carries the menu's level-up check.
+  static constexpr std::string_view MENU_MANAGER_OBJECT = "MenuManager";
+
+  // The surviving instance of the running device.
+  static inline engine::PerDevice<LeaderBoardManager*> instance;
+  static LeaderBoardManager* getInstance() { return instance; }
+
+  // The level table as colon-separated XP totals: entry k is the total at which level k + 2 begins, and
+  // the number of entries is the top level. Empty selects the generated table.
+  std::string LEVELS{DEFAULT_LEVELS};
+  // The parsed table; absent until it has been built.
+  std::optional<std::vector<int32_t>> levels;
+
+  // XP granted by the other parts of the game; the scene may set other amounts.
+  int32_t WIN_MATCH_XP = 50;
+  int32_t LOST_MATCH_XP = 25;
+  int32_t REWARDED_AD_XP = 20;
+  int32_t INVITE_FRIEND_XP = 30;
+  int32_t FACEBOOK_SHARE_XP = 30;
+
+  // Adds `xps` to the stored XP, flags a level-up when the total reaches the current level's target,
+  // recomputes the level and pushes the new total to the cloud copy. Returns the new total, or -1 (and
+  // stores nothing) while the level table has not been built.
+  int32_t UpdatePlayerPoints(int32_t xps);
+  // Builds the level table, derives "level" from "xp", refreshes the menu's two level labels when they
+  // exist and lets the menu announce a pending level-up.
+  void setLevelAndXP();
+  // Parses LEVELS into `levels`; a text of a single piece leaves the table as it was.
+  void fillLevels();
+  // Replaces `levels` with the generated table: 200, 450, 750, ... (entry i is (i + 1) * (200 + 25 i)).
+  void createLevels();
+
+  // Upload hooks of the cloud copy. Each does nothing unless the player is logged in to the social
+  // network and the cloud copy has been downloaded (IsCloudCopyReady).
+  void UpdatePlayerDetail(std::string_view name, int32_t avatar);
+  void UpdatePlayerCoins(int32_t coins);
+  void UpdatePlayerDetails();
+  void UpdatePlayerStriker();
+  void saveXpAndLevels(int32_t xp, int32_t delta);
+  // Class-wide forms: call the instance form when a LeaderBoardManager exists, nothing otherwise.
+  static void synchPlayerCoins(int32_t coins);
+  static void synchPlayerDetails();
+  bool IsCloudCopyReady() const;
+
+  void Awake() override;
+  void OnDestroy() override;
+
+ private:
+  // The cloud copy when the upload hooks may use it, null otherwise.
+  ProfileCloud* ReadyCloud() const;
+  // Gives the survivor this copy's references to objects of the newly loaded menu scene.
+  void HandOverSceneReferences(LeaderBoardManager& survivor) const;
+};
+
+}  // namespace core
