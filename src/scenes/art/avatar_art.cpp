@@ -43,7 +43,7 @@ constexpr std::array<Look, 10> kLooks{{
      true},
     {Color::Hex(0x8d6e63), Color::Hex(0xe8b58e), Color::Hex(0x222222), Color::Hex(0x42a5f5), Hair::kSidePart,
      false},
-    {Color::Hex(0xef6c57), Color::Hex(0xa86b47), Color::Hex(0x2b1d16), Color::Hex(0x3949ab), Hair::kBuzz,
+    {Color::Hex(0x00897b), Color::Hex(0xa86b47), Color::Hex(0x2b1d16), Color::Hex(0xffb300), Hair::kBuzz,
      false},
 }};
 

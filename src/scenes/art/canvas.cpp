@@ -88,7 +88,7 @@ void Canvas::DrawLine(glm::vec2 a, glm::vec2 b, float width, const Paint& paint)
   Fill(Shape::Line(a, b, width), paint);
 }
 
-void Canvas::Grain(const Shape& area, float scale, float strength, uint32_t seed) {
+void Canvas::Grain(const Shape& area, float scale, float strength, uint32_t seed, int octaves) {
   const ValueNoise noise(seed);
   const Rect r = area.Bounds().Intersection(Bounds());
   if (r.Empty()) return;
@@ -101,7 +101,7 @@ void Canvas::Grain(const Shape& area, float scale, float strength, uint32_t seed
       float c = EdgeCoverage(area.Distance(p), 1.0f);
       if (clip_) c *= EdgeCoverage(clip_->Distance(p), 1.0f);
       if (c <= 0) continue;
-      const float n = (noise.Fractal(p / scale, 3) - 0.5f) * 2.0f * strength * c;
+      const float n = (noise.Fractal(p / scale, octaves) - 0.5f) * 2.0f * strength * c;
       const Color old = target_.At(x, y);
       target_.Set(x, y, n > 0 ? old.Lighter(n) : old.Darker(-n));
     }

@@ -65,8 +65,9 @@ class Canvas {
   void ResetClip() { clip_.reset(); }
 
   // Lightens and darkens the existing pixels inside `area` by up to `strength` (0..1) with noise of
-  // features `scale` pixels across, keeping their alpha: grain for grass, felt and wood.
-  void Grain(const Shape& area, float scale, float strength, uint32_t seed);
+  // features `scale` pixels across (`octaves` finer layers on top), keeping their alpha: grain for grass,
+  // felt and wood.
+  void Grain(const Shape& area, float scale, float strength, uint32_t seed, int octaves = 2);
 
   // Composes `source` with its top-left corner at `topLeft` (whole pixels), scaled in opacity.
   void DrawImage(const Image& source, glm::vec2 topLeft, float opacity = 1.0f);

@@ -6,8 +6,9 @@
 namespace art {
 namespace {
 
+// Clamped first, so adding one half and truncating rounds exactly (and far cheaper than lround).
 uint8_t ToByte(float v) {
-  return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 255.0f)));
+  return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
 }
 
 }  // namespace
@@ -41,6 +42,7 @@ Color Mix(Color a, Color b, float t) {
 Color BlendOver(Color dst, Color src, float coverage) {
   const float sa = static_cast<float>(src.a) / 255.0f * std::clamp(coverage, 0.0f, 1.0f);
   if (sa <= 0.0f) return dst;
+  if (sa >= 1.0f) return src;
   const float da = static_cast<float>(dst.a) / 255.0f;
   const float keep = da * (1.0f - sa);
   const float oa = sa + keep;

@@ -59,7 +59,7 @@ Signal Bass(int midi, float seconds) {
   const float hz = NoteHz(midi);
   Signal s = Tone(Wave::kSine, seconds, hz, hz);
   MixInto(s, Tone(Wave::kTriangle, seconds, hz * 2, hz * 2), 0, 0.25f);
-  ApplyDecay(s, 0.004f, 0.22f);
+  ApplyDecay(s, 0.004f, 0.16f);
   // End every bass note softly, so a note cut by the next never clicks.
   const size_t tail = std::min(s.size(), SamplesFor(0.02f));
   for (size_t i = 0; i < tail; ++i) s[s.size() - 1 - i] *= static_cast<float>(i) / static_cast<float>(tail);
@@ -120,13 +120,13 @@ Sound MakeMenuMusic() {
       MixInto(mix, Bass(root, kBeat * 0.95f), at(b), 0.2f, true);
       if (beat % 2 == 1) MixInto(mix, Bass(root + 12, kBeat * 0.45f), at(b + 0.5f), 0.12f, true);
       for (const int n : chord) MixInto(mix, Pluck(n + 12, 0.3f), at(b + 0.5f), 0.07f, true);
-      if (beat % 2 == 0) MixInto(mix, KickDrum(), at(b), 0.28f, true);
+      if (beat % 2 == 0) MixInto(mix, KickDrum(), at(b), 0.2f, true);
       if (beat % 2 == 1) MixInto(mix, Snare(seed++), at(b), 0.16f, true);
       MixInto(mix, Hat(seed++), at(b + 0.5f), 0.06f, true);
       MixInto(mix, Hat(seed++), at(b), 0.035f, true);
     }
   }
-  for (const Note& n : kMelody) MixInto(mix, Lead(n.midi, n.beats), at(n.beat), 0.22f, true);
+  for (const Note& n : kMelody) MixInto(mix, Lead(n.midi, n.beats), at(n.beat), 0.27f, true);
   return Render(mix, 0.7f);
 }
 

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "scenes/art/canvas.h"
+#include "scenes/art/noise.h"
 
 namespace art {
 namespace {
@@ -54,21 +55,32 @@ Image PitchTexture(int width, int height, const PitchLayout& l) {
   Canvas canvas(image);
   const PitchFrame f(width, height, l);
 
-  // Mowing bands across the pitch with an edge on each goal line, continued into the margin.
+  // The grass in one pass over the pixels (it is the largest texture of the game): mowing bands across the
+  // pitch with an edge on each goal line, faint patches and blades so it is not a flat fill up close, the
+  // ground beyond the lines a shade darker to frame the field, and a soft vignette towards the corners.
   const float period = 2 * (2 * l.halfLength / static_cast<float>(l.mowingBands)) * f.ScaleZ();
   const float goalLineY = f.At(0, l.halfLength).y;
-  canvas.Fill(Shape::Everywhere(canvas.Bounds()),
-              Paint::Stripes(kGrassLight, kGrassDark, period, kPi / 2, 0.5f, -goalLineY / period));
-  // Fine blades and larger patches, both faint, so the grass is not a flat fill up close.
-  canvas.Grain(Shape::Everywhere(canvas.Bounds()), f.Scale() * 0.9f, 0.05f, 11);
-  canvas.Grain(Shape::Everywhere(canvas.Bounds()), std::max(1.5f, f.Scale() * 0.04f), 0.035f, 12);
-  // The ground beyond the lines a shade darker, which frames the field.
+  const Paint bands = Paint::Stripes(kGrassLight, kGrassDark, period, kPi / 2, 0.5f, -goalLineY / period);
+  const ValueNoise patches(11), blades(12);
+  const float patchScale = f.Scale() * 0.9f, bladeScale = std::max(1.5f, f.Scale() * 0.04f);
   const Rect field = f.Box(-l.halfWidth, -l.halfLength, l.halfWidth, l.halfLength);
-  canvas.Fill(Shape::Everywhere(canvas.Bounds()).Subtract(Shape::Box(field)), Color::Hex(0x1d4d17, 40));
-  // A soft vignette towards the corners.
-  canvas.Fill(Shape::Everywhere(canvas.Bounds()),
-              Paint::Radial(canvas.Centre(), glm::length(canvas.Centre()) * 1.05f,
-                            {{0.55f, Color::Hex(0x0f2e0b, 0)}, {1.0f, Color::Hex(0x0f2e0b, 60)}}));
+  const Shape fieldShape = Shape::Box(field);
+  const glm::vec2 centre = canvas.Centre();
+  const float corner = glm::length(centre) * 1.05f;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const glm::vec2 p{static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f};
+      const float grain =
+          (patches.Fractal(p / patchScale, 2) - 0.5f) * 0.1f + (blades.At(p / bladeScale) - 0.5f) * 0.07f;
+      Color c = bands.At(p);
+      c = grain > 0 ? c.Lighter(grain) : c.Darker(-grain);
+      const float outside = std::clamp(0.5f + fieldShape.Distance(p), 0.0f, 1.0f);
+      const float vignette = std::clamp((glm::length(p - centre) / corner - 0.55f) / 0.45f, 0.0f, 1.0f);
+      c = BlendOver(c, Color::Hex(0x1d4d17, 40), outside);
+      c = BlendOver(c, Color::Hex(0x0f2e0b, 60), vignette);
+      image.Set(x, y, c);
+    }
+  }
 
   const float w = l.lineWidth;
   const float lw = w * f.Scale();

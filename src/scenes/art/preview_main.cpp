@@ -71,6 +71,62 @@ int main(int argc, char** argv) {
     canvas.DrawImage(art::GemIcon(20), {430, 62});
     save(sheet, "icons");
   }
+  // A mock match screen from the pieces, to judge them together: pitch, goals, two formations, the ball,
+  // and a score bar with text and icons.
+  {
+    const int w = 720, h = 1048;
+    art::Image screen = art::PitchTexture(w, h);
+    art::Canvas canvas(screen);
+    const float unit = static_cast<float>(w) / 11.0f;
+    auto at = [&](float x, float z) { return glm::vec2((x + 5.5f) * unit, (8.0f - z) * unit); };
+    const art::Image goal = art::GoalTopTexture(static_cast<int>(3.0f * unit), static_cast<int>(0.8f * unit));
+    canvas.DrawImage(goal, at(-1.5f, 8.05f));
+    art::Image flipped(goal.width(), goal.height());
+    for (int y = 0; y < goal.height(); ++y) {
+      for (int x = 0; x < goal.width(); ++x) flipped.Set(x, goal.height() - 1 - y, goal.At(x, y));
+    }
+    canvas.DrawImage(flipped, at(-1.5f, -7.25f));
+    const int disc = static_cast<int>(0.9f * unit);
+    const art::Image home = art::StrikerDesign(0, disc), away = art::StrikerDesign(1, disc);
+    const glm::vec2 formation[5] = {{0, -6.3f}, {-2.2f, -4.3f}, {2.2f, -4.3f}, {-1.2f, -1.8f}, {1.2f, -1.8f}};
+    for (int side = 0; side < 2; ++side) {
+      for (const glm::vec2& p : formation) {
+        const glm::vec2 c = at(p.x, side == 0 ? p.y : -p.y);
+        canvas.FillSoft(art::Shape::Circle(c + glm::vec2(4, 7), disc * 0.5f), 8,
+                        art::Color::Hex(0x000000, 80));
+        canvas.DrawImage(side == 0 ? home : away, c - glm::vec2(disc * 0.5f));
+      }
+    }
+    const int ball = static_cast<int>(0.5f * unit);
+    canvas.DrawImage(art::BallShadowTexture(ball + 10), at(0, 0) - glm::vec2(ball * 0.5f) + glm::vec2(2, 6));
+    canvas.DrawImage(art::BallTexture(ball), at(0, 0) - glm::vec2(ball * 0.5f));
+    if (auto fonts = art::FontLibrary::Create()) {
+      canvas.FillRoundRect({160, 14, 400, 76}, 38, art::Color::Hex(0x14213d, 220));
+      canvas.DrawImage(art::Avatar(0, 60), {170, 22});
+      canvas.DrawImage(art::Avatar(6, 60), {490, 22});
+      art::TextStyle score;
+      score.size = 44;
+      canvas.DrawText(*fonts, "1 : 0", {360, 52}, score);
+      art::TextStyle name;
+      name.size = 18;
+      name.face = art::FontFace::kSans;
+      name.horizontal = art::Align::kStart;
+      canvas.DrawText(*fonts, "You", {238, 40}, name);
+      name.horizontal = art::Align::kEnd;
+      canvas.DrawText(*fonts, "Rival", {482, 40}, name);
+      canvas.FillRoundRect({20, h - 70.0f, 210, 52}, 26, art::Color::Hex(0x14213d, 220));
+      canvas.DrawImage(art::CoinIcon(40), {28, h - 64.0f});
+      canvas.DrawImage(art::GemIcon(40), {128, h - 64.0f});
+      art::TextStyle amount;
+      amount.size = 22;
+      amount.horizontal = art::Align::kStart;
+      amount.outline = 2;
+      amount.outlineColor = art::Color::Hex(0x0b1326);
+      canvas.DrawText(*fonts, "5000", {70, h - 44.0f}, amount);
+      canvas.DrawText(*fonts, "10", {172, h - 44.0f}, amount);
+    }
+    save(screen, "mock_match");
+  }
   for (const std::string_view name : art::SoundNames()) {
     const std::string file(name);
     if (!art::WriteWav(*art::MakeSound(name), dir / (file + ".wav"))) {
