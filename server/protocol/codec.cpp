@@ -123,7 +123,15 @@ class Writer {
   void Put(std::int32_t value) { packer_.pack_int32(value); }
   void Put(std::int64_t value) { packer_.pack_int64(value); }
   void Put(std::uint32_t value) { packer_.pack_uint32(value); }
-  void Put(double value) { packer_.pack_double(value); }
+  // Written by hand: msgpack's packer turns a double with an integral value into an integer, which
+  // would change a value's kind on the way (1.0 would arrive as 1).
+  void Put(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    char bytes[9];
+    bytes[0] = static_cast<char>(0xcb);
+    for (int i = 0; i < 8; ++i) bytes[1 + i] = static_cast<char>((bits >> (56 - 8 * i)) & 0xffu);
+    sink_.write(bytes, sizeof bytes);
+  }
   void Put(std::string_view text) {
     packer_.pack_str(static_cast<std::uint32_t>(text.size()));
     packer_.pack_str_body(text.data(), static_cast<std::uint32_t>(text.size()));

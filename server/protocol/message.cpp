@@ -6,10 +6,6 @@ MessageType TypeOf(const Message& message) {
   return std::visit([](const auto& body) { return body.kType; }, message);
 }
 
-bool IsClientOperation(MessageType type) {
-  return static_cast<std::uint8_t>(type) < 64;
-}
-
 Channel ChannelFor(MessageType type) {
   return type == MessageType::kStreamTransform || type == MessageType::kStreamUpdate ? Channel::kUnreliable
                                                                                      : Channel::kReliable;

@@ -471,7 +471,9 @@ using Message =
                  StreamUpdate, Pong, ServerError, DisconnectNotice>;
 
 MessageType TypeOf(const Message& message);
-bool IsClientOperation(MessageType type);
+constexpr bool IsClientOperation(MessageType type) {
+  return static_cast<std::uint8_t>(type) < 64;
+}
 // The channel a message belongs on; senders use it, so both transports agree.
 Channel ChannelFor(MessageType type);
 inline Channel ChannelFor(const Message& message) {

@@ -19,6 +19,7 @@ PropertyMap SampleProperties() {
                      {"count", std::int64_t{-42}},
                      {"big", std::int64_t{1} << 40},
                      {"ratio", 0.25},
+                     {"whole", 2.0},  // stays a float, not an integer
                      {"pic", std::string("Empty:3")},
                      {"pos", Vec3{1.5f, -2.0f, 3.25f}},
                      {"rot", Quat{0.0f, 0.7071f, 0.0f, 0.7071f}},

@@ -1,0 +1,118 @@
+// The service's state: partitions (one per application id and version), rooms, actors, views, sessions.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "protocol/message.h"
+#include "rooms/clock.h"
+#include "rooms/internal/token_bucket.h"
+#include "rooms/outbox.h"
+
+namespace rooms::internal {
+
+using RoomId = std::uint64_t;
+
+// Players only meet players of the same application id and version.
+struct Partition {
+  std::pair<std::string, std::string> key;  // application id, version
+  std::unordered_map<std::string, RoomId> rooms_by_name;
+  // Rooms random matchmaking may pick, oldest first: (creation sequence, id).
+  std::set<std::pair<std::uint64_t, RoomId>> joinable;
+  std::size_t sessions = 0;
+};
+
+struct Actor {
+  std::int32_t number = 0;
+  PeerId peer = 0;  // 0 while inactive
+  std::string nick_name;
+  protocol::PropertyMap properties;
+  std::string rejoin_token;
+  Micros inactive_until{0};
+
+  bool active() const { return peer != 0; }
+};
+
+// Owner 0 means "the room": the master client acts for it. Views the room never saw (scene objects
+// present on every device) behave the same way.
+struct ViewRecord {
+  std::int32_t owner = 0;
+  std::uint64_t object = 0;  // 0: a scene view whose ownership was transferred explicitly
+};
+
+struct Room {
+  RoomId id = 0;
+  std::uint64_t sequence = 0;
+  Partition* partition = nullptr;
+  std::string name;
+  std::int32_t max_players = 0;
+  bool visible = true;
+  bool open = true;
+  Micros empty_room_ttl{0};
+  Micros player_ttl{0};
+  protocol::PropertyMap properties;
+
+  std::map<std::int32_t, Actor> actors;  // by number, so "the lowest active" is a scan from the front
+  std::int32_t next_actor = 1;
+  std::int32_t master = 0;
+
+  std::map<std::uint64_t, protocol::NetworkObject> objects;  // by creation order
+  std::uint64_t next_object = 1;
+  std::unordered_map<std::int32_t, ViewRecord> views;
+
+  // Set while no actor is active.
+  std::optional<Micros> empty_since;
+
+  std::size_t ActiveCount() const {
+    std::size_t n = 0;
+    for (const auto& [number, actor] : actors) n += actor.active() ? 1 : 0;
+    return n;
+  }
+  bool HasInactive() const {
+    for (const auto& [number, actor] : actors) {
+      if (!actor.active()) return true;
+    }
+    return false;
+  }
+  // Inactive actors keep their place: a rejoin must always fit.
+  bool Full() const { return actors.size() >= static_cast<std::size_t>(max_players); }
+  bool Joinable() const { return visible && open && !Full() && ActiveCount() > 0; }
+  std::int32_t LowestActive() const {
+    for (const auto& [number, actor] : actors) {
+      if (actor.active()) return number;
+    }
+    return 0;
+  }
+  std::int32_t EffectiveOwner(std::int32_t view_id) const {
+    const auto it = views.find(view_id);
+    const std::int32_t owner = it == views.end() ? 0 : it->second.owner;
+    return owner == 0 ? master : owner;
+  }
+  Actor* FindActor(std::int32_t number) {
+    const auto it = actors.find(number);
+    return it == actors.end() ? nullptr : &it->second;
+  }
+};
+
+struct Session {
+  Session(PeerId id, Micros now, double burst) : peer(id), opened_at(now), bucket(burst, now) {}
+
+  PeerId peer;
+  Micros opened_at;
+  TokenBucket bucket;
+  Partition* partition = nullptr;  // set by Connect
+  std::string nick_name;
+  protocol::PropertyMap properties;
+  RoomId room = 0;
+  std::int32_t actor = 0;
+
+  bool connected() const { return partition != nullptr; }
+  bool in_room() const { return room != 0; }
+};
+
+}  // namespace rooms::internal

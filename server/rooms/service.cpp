@@ -1,0 +1,766 @@
+#include "rooms/service.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cassert>
+#include <functional>
+#include <queue>
+#include <random>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "protocol/codec.h"
+#include "rooms/internal/room.h"
+
+namespace rooms {
+
+using namespace protocol;
+using internal::Actor;
+using internal::Partition;
+using internal::Room;
+using internal::RoomId;
+using internal::Session;
+using internal::ViewRecord;
+
+namespace {
+
+DisconnectCause CauseOf(DecodeError error) {
+  switch (error) {
+    case DecodeError::kTooLarge:
+      return DisconnectCause::kMessageTooLarge;
+    case DecodeError::kWrongVersion:
+      return DisconnectCause::kProtocolMismatch;
+    default:
+      return DisconnectCause::kMalformedMessage;
+  }
+}
+
+// Compares in time independent of where the first difference is, so a rejoin token cannot be found
+// byte by byte from response times.
+bool SameToken(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  unsigned char diff = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+  return diff == 0;
+}
+
+std::int64_t Millis(Micros t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(t).count();
+}
+
+// Applies a property change (nil removes). Returns false, changing nothing, if the result would hold more
+// than `max` keys.
+bool ApplyProperties(PropertyMap& target, const PropertyMap& change, std::size_t max) {
+  std::size_t size = target.size();
+  for (const auto& [key, value] : change) {
+    const bool present = target.contains(key);
+    const bool removes = std::holds_alternative<std::monostate>(value);
+    if (present && removes) --size;
+    if (!present && !removes) ++size;
+  }
+  if (size > max) return false;
+  for (const auto& [key, value] : change) {
+    if (std::holds_alternative<std::monostate>(value)) {
+      target.erase(key);
+    } else {
+      target.insert_or_assign(key, value);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+class Service::Impl {
+ public:
+  Impl(const Clock& clock, Outbox& outbox, Settings settings)
+      : clock_(clock), outbox_(outbox), settings_(std::move(settings)) {}
+
+  // ---------------------------------------------------------------------------------------------------
+  // Transport events
+
+  void OnPeerConnected(PeerId peer) {
+    assert(peer != 0 && "peer id 0 is reserved");
+    if (sessions_.contains(peer)) return;
+    if (sessions_.size() >= settings_.max_peers) {
+      SendTo(peer, DisconnectNotice{NowMs(), DisconnectCause::kServerFull});
+      outbox_.Close(peer, DisconnectCause::kServerFull);
+      ++stats_.peers_closed;
+      return;
+    }
+    sessions_.try_emplace(peer, peer, Now(), settings_.message_burst);
+    Schedule(Now() + settings_.handshake_timeout, TimerKind::kHandshake, peer);
+  }
+
+  void OnPeerDisconnected(PeerId peer) {
+    const auto it = sessions_.find(peer);
+    if (it == sessions_.end()) return;
+    Depart(it->second, /*keep_inactive=*/true);
+    ForgetSession(it);
+  }
+
+  void OnFrame(PeerId peer, std::span<const std::uint8_t> frame) {
+    Session* session = FindSession(peer);
+    if (session == nullptr) return;
+    ++stats_.frames_received;
+    if (frame.size() > settings_.limits.max_message_bytes) {
+      Kick(*session, DisconnectCause::kMessageTooLarge);
+      return;
+    }
+    if (!TakeToken(*session)) return;
+    Result<Message> decoded = Decode(frame, settings_.limits);
+    if (!decoded) {
+      spdlog::debug("peer {}: undecodable frame ({} at '{}')", peer, Name(decoded.error().code),
+                    decoded.error().field);
+      Kick(*session, CauseOf(decoded.error().code));
+      return;
+    }
+    Dispatch(*session, std::move(decoded).value());
+  }
+
+  void OnMessage(PeerId peer, Message message) {
+    Session* session = FindSession(peer);
+    if (session == nullptr) return;
+    ++stats_.frames_received;
+    if (!TakeToken(*session)) return;
+    Dispatch(*session, std::move(message));
+  }
+
+  void Tick() {
+    const Micros now = Now();
+    while (!timers_.empty() && timers_.top().at <= now) {
+      const Timer timer = timers_.top();
+      timers_.pop();
+      if (timer.kind == TimerKind::kHandshake) {
+        Session* session = FindSession(timer.id);
+        if (session != nullptr && !session->connected() &&
+            session->opened_at + settings_.handshake_timeout <= now) {
+          Kick(*session, DisconnectCause::kHandshakeTimeout);
+        }
+      } else if (Room* room = FindRoom(timer.id)) {
+        ExpireRoom(*room);
+      }
+    }
+  }
+
+  void Shutdown() {
+    std::vector<PeerId> peers;
+    peers.reserve(sessions_.size());
+    for (const auto& [peer, session] : sessions_) peers.push_back(peer);
+    for (const PeerId peer : peers) {
+      if (Session* session = FindSession(peer)) Kick(*session, DisconnectCause::kServerShutdown);
+    }
+  }
+
+  ServiceStats stats() const {
+    ServiceStats s = stats_;
+    s.peers = sessions_.size();
+    s.rooms = rooms_.size();
+    s.actors = 0;
+    for (const auto& [id, room] : rooms_) s.actors += room->actors.size();
+    return s;
+  }
+
+  const Settings& settings() const { return settings_; }
+
+ private:
+  enum class TimerKind : std::uint8_t { kHandshake, kRoom };
+  struct Timer {
+    Micros at;
+    TimerKind kind;
+    std::uint64_t id;  // peer or room
+    friend auto operator<=>(const Timer&, const Timer&) = default;
+  };
+
+  Micros Now() const { return clock_.Now(); }
+  std::int64_t NowMs() const { return Millis(Now()); }
+
+  void Schedule(Micros at, TimerKind kind, std::uint64_t id) { timers_.push(Timer{at, kind, id}); }
+
+  Session* FindSession(PeerId peer) {
+    const auto it = sessions_.find(peer);
+    return it == sessions_.end() ? nullptr : &it->second;
+  }
+  Room* FindRoom(RoomId id) {
+    const auto it = rooms_.find(id);
+    return it == rooms_.end() ? nullptr : it->second.get();
+  }
+  Room* RoomOf(const Session& session) { return session.in_room() ? FindRoom(session.room) : nullptr; }
+
+  bool TakeToken(Session& session) {
+    if (session.bucket.Take(Now(), settings_.max_messages_per_second, settings_.message_burst)) return true;
+    Kick(session, DisconnectCause::kMessageRateExceeded);
+    return false;
+  }
+
+  // ---------------------------------------------------------------------------------------------------
+  // Sending
+
+  void SendTo(PeerId peer, const Message& message) {
+    outbox_.Send(peer, message);
+    ++stats_.messages_sent;
+  }
+
+  // Every active actor of the room except `except` (0: nobody is left out).
+  void Broadcast(const Room& room, const Message& message, std::int32_t except = 0) {
+    for (const auto& [number, actor] : room.actors) {
+      if (actor.active() && number != except) SendTo(actor.peer, message);
+    }
+  }
+
+  void Fail(Session& session, MessageType operation, ErrorCode code, std::string detail = {}) {
+    SendTo(session.peer, ServerError{NowMs(), operation, code, std::move(detail)});
+  }
+
+  void FailJoin(Session& session, JoinOperation operation, JoinError code, std::string name) {
+    SendTo(session.peer, JoinFailed{NowMs(), operation, code, std::move(name)});
+  }
+
+  // Ends the peer's connection with a cause. The session is gone when this returns.
+  void Kick(Session& session, DisconnectCause cause) {
+    const PeerId peer = session.peer;
+    spdlog::info("closing peer {}: {}", peer, Name(cause));
+    // A peer closed for misbehaving does not keep a place to come back to.
+    Depart(session, /*keep_inactive=*/cause == DisconnectCause::kServerShutdown);
+    SendTo(peer, DisconnectNotice{NowMs(), cause});
+    outbox_.Close(peer, cause);
+    ++stats_.peers_closed;
+    ForgetSession(sessions_.find(peer));
+  }
+
+  void ForgetSession(std::unordered_map<PeerId, Session>::iterator it) {
+    Partition* partition = it->second.partition;
+    sessions_.erase(it);
+    if (partition != nullptr) {
+      --partition->sessions;
+      ReleasePartition(partition);
+    }
+  }
+
+  void ReleasePartition(Partition* partition) {
+    if (partition->sessions == 0 && partition->rooms_by_name.empty()) partitions_.erase(partition->key);
+  }
+
+  // ---------------------------------------------------------------------------------------------------
+  // Dispatch
+
+  void Dispatch(Session& session, Message message) {
+    std::visit(
+        [this, &session](auto&& body) {
+          using M = std::decay_t<decltype(body)>;
+          if constexpr (!IsClientOperation(M::kType)) {
+            Kick(session, DisconnectCause::kProtocolViolation);
+          } else if constexpr (std::is_same_v<M, Connect>) {
+            Handle(session, std::move(body));
+          } else {
+            if (!session.connected()) {
+              Fail(session, M::kType, ErrorCode::kNotConnected);
+              return;
+            }
+            Handle(session, std::move(body));
+          }
+        },
+        std::move(message));
+  }
+
+  bool ValidName(std::string_view name) const {
+    return !name.empty() && name.size() <= settings_.max_name_bytes;
+  }
+
+  void Handle(Session& session, Connect&& m) {
+    if (session.connected()) {
+      Fail(session, m.kType, ErrorCode::kAlreadyConnected);
+      return;
+    }
+    const bool allowed = settings_.app_ids.empty() ||
+                         std::ranges::find(settings_.app_ids, m.app_id) != settings_.app_ids.end();
+    if (!ValidName(m.app_id) || m.app_version.size() > settings_.max_name_bytes || !allowed) {
+      Kick(session, DisconnectCause::kInvalidApplication);
+      return;
+    }
+    auto key = std::make_pair(std::move(m.app_id), std::move(m.app_version));
+    auto [it, inserted] = partitions_.try_emplace(key);
+    if (inserted) it->second.key = std::move(key);
+    session.partition = &it->second;
+    ++session.partition->sessions;
+    SendTo(session.peer, Welcome{NowMs()});
+  }
+
+  void Handle(Session& session, SetNickName&& m) {
+    if (m.nick_name.size() > settings_.max_name_bytes) {
+      Fail(session, m.kType, ErrorCode::kInvalidRequest, "nick name too long");
+      return;
+    }
+    session.nick_name = m.nick_name;
+    Room* room = RoomOf(session);
+    if (room == nullptr) return;
+    room->FindActor(session.actor)->nick_name = m.nick_name;
+    Broadcast(*room, PlayerPropertiesChanged{NowMs(), session.actor, std::move(m.nick_name), {}});
+  }
+
+  void Handle(Session& session, SetPlayerProperties&& m) {
+    Room* room = RoomOf(session);
+    PropertyMap& target = room != nullptr ? room->FindActor(session.actor)->properties : session.properties;
+    if (!ApplyProperties(target, m.properties, settings_.max_properties)) {
+      Fail(session, m.kType, ErrorCode::kLimitReached, "too many properties");
+      return;
+    }
+    if (room == nullptr) return;
+    // The connection keeps the latest properties so they follow the player into the next room.
+    session.properties = target;
+    Broadcast(*room, PlayerPropertiesChanged{NowMs(), session.actor, std::nullopt, std::move(m.properties)});
+  }
+
+  // Validates the options of a room about to be created; false answers the creator itself.
+  bool ValidOptions(Session& session, JoinOperation op, const std::string& name, const RoomOptions& options) {
+    const bool valid = options.max_players >= 0 && options.max_players <= settings_.max_actors_per_room &&
+                       options.empty_room_ttl_ms >= 0 && options.player_ttl_ms >= 0 &&
+                       options.properties.size() <= settings_.max_properties;
+    if (!valid) {
+      FailJoin(session, op, JoinError::kInvalidRequest, name);
+      return false;
+    }
+    if (rooms_.size() >= settings_.max_rooms) {
+      FailJoin(session, op, JoinError::kLimitReached, name);
+      return false;
+    }
+    return true;
+  }
+
+  void Handle(Session& session, CreateRoom&& m) {
+    constexpr JoinOperation op = JoinOperation::kCreate;
+    const std::string shown = m.name.value_or("");
+    if (session.in_room()) return FailJoin(session, op, JoinError::kAlreadyInRoom, shown);
+    if (m.name && !ValidName(*m.name)) return FailJoin(session, op, JoinError::kInvalidRequest, shown);
+    if (m.name && session.partition->rooms_by_name.contains(*m.name)) {
+      return FailJoin(session, op, JoinError::kNameExists, shown);
+    }
+    if (!ValidOptions(session, op, shown, m.options)) return;
+    Room& room = MakeRoom(*session.partition, m.name ? std::move(*m.name) : GenerateName(*session.partition),
+                          std::move(m.options));
+    Enter(session, room, op, /*created=*/true);
+  }
+
+  void Handle(Session& session, JoinRoom&& m) {
+    constexpr JoinOperation op = JoinOperation::kJoin;
+    if (session.in_room()) return FailJoin(session, op, JoinError::kAlreadyInRoom, m.name);
+    Room* room = FindRoomByName(*session.partition, m.name);
+    if (room == nullptr) return FailJoin(session, op, JoinError::kRoomNotFound, m.name);
+    JoinExisting(session, *room, op);
+  }
+
+  void Handle(Session& session, JoinOrCreateRoom&& m) {
+    constexpr JoinOperation op = JoinOperation::kJoinOrCreate;
+    if (session.in_room()) return FailJoin(session, op, JoinError::kAlreadyInRoom, m.name);
+    if (!ValidName(m.name)) return FailJoin(session, op, JoinError::kInvalidRequest, m.name);
+    if (Room* room = FindRoomByName(*session.partition, m.name)) return JoinExisting(session, *room, op);
+    if (!ValidOptions(session, op, m.name, m.options)) return;
+    Room& room = MakeRoom(*session.partition, std::move(m.name), std::move(m.options));
+    Enter(session, room, op, /*created=*/true);
+  }
+
+  void Handle(Session& session, JoinRandomRoom&& m) {
+    constexpr JoinOperation op = JoinOperation::kJoinRandom;
+    if (session.in_room()) return FailJoin(session, op, JoinError::kAlreadyInRoom, "");
+    for (const auto& [sequence, id] : session.partition->joinable) {
+      Room* room = FindRoom(id);
+      assert(room != nullptr && room->Joinable() && "the joinable index is stale");
+      if (m.expected_max_players == 0 || room->max_players == m.expected_max_players) {
+        Enter(session, *room, op, /*created=*/false);
+        return;
+      }
+    }
+    FailJoin(session, op, JoinError::kNoRandomRoom, "");
+  }
+
+  void Handle(Session& session, LeaveRoom&& m) {
+    if (!session.in_room()) return Fail(session, m.kType, ErrorCode::kNotInRoom);
+    Depart(session, m.inactive);
+    SendTo(session.peer, LeftRoom{NowMs()});
+  }
+
+  void Handle(Session& session, RejoinRoom&& m) {
+    constexpr JoinOperation op = JoinOperation::kRejoin;
+    if (session.in_room()) return FailJoin(session, op, JoinError::kAlreadyInRoom, m.name);
+    Room* room = FindRoomByName(*session.partition, m.name);
+    if (room == nullptr) return FailJoin(session, op, JoinError::kRoomNotFound, m.name);
+    Actor* actor = room->FindActor(m.actor);
+    if (actor == nullptr || !SameToken(actor->rejoin_token, m.token)) {
+      return FailJoin(session, op, JoinError::kRejoinRefused, m.name);
+    }
+    if (actor->active()) {
+      // The old connection has not timed out yet (or is someone's second client): the newest one wins.
+      Session* old = FindSession(actor->peer);
+      assert(old != nullptr);
+      old->room = 0;
+      old->actor = 0;
+      actor->peer = 0;
+      Kick(*old, DisconnectCause::kRejoinedElsewhere);
+    }
+    actor->peer = session.peer;
+    session.room = room->id;
+    session.actor = actor->number;
+    room->empty_since.reset();
+    const bool new_master = room->master == 0;
+    if (new_master) room->master = actor->number;
+    SendTo(session.peer, Entered(*room, *actor, op, /*created=*/false));
+    Broadcast(*room, PlayerEntered{NowMs(), Info(*actor), /*rejoined=*/true}, actor->number);
+    UpdateJoinable(*room);
+  }
+
+  void Handle(Session& session, SetRoomProperties&& m) {
+    Room* room = RoomOf(session);
+    if (room == nullptr) return Fail(session, m.kType, ErrorCode::kNotInRoom);
+    if (m.expected) {
+      for (const auto& [key, expected] : *m.expected) {
+        const auto current = room->properties.find(key);
+        const bool matches = std::holds_alternative<std::monostate>(expected)
+                                 ? current == room->properties.end()
+                                 : current != room->properties.end() && current->second == expected;
+        if (!matches) return Fail(session, m.kType, ErrorCode::kPropertyMismatch, key);
+      }
+    }
+    for (const std::string& key : m.stamp_server_time) m.properties.insert_or_assign(key, Value{NowMs()});
+    if (!ApplyProperties(room->properties, m.properties, settings_.max_properties)) {
+      return Fail(session, m.kType, ErrorCode::kLimitReached, "too many properties");
+    }
+    if (m.visible) room->visible = *m.visible;
+    if (m.open) room->open = *m.open;
+    UpdateJoinable(*room);
+    Broadcast(*room,
+              RoomPropertiesChanged{NowMs(), session.actor, std::move(m.properties), m.visible, m.open});
+  }
+
+  void Handle(Session& session, RemoteCall&& m) {
+    Room* room = RoomOf(session);
+    if (room == nullptr) return Fail(session, m.kType, ErrorCode::kNotInRoom);
+    const RelayedCall call{NowMs(), session.actor, m.view_id, std::move(m.method), std::move(m.args)};
+    if (m.target == Target::kActor) {
+      // A call to oneself already ran on the sender; one to an absent actor has nobody to run it.
+      if (m.target_actor == session.actor) return;
+      const Actor* target = room->FindActor(m.target_actor);
+      if (target == nullptr || !target->active()) return;
+      SendTo(target->peer, call);
+      ++stats_.calls_relayed;
+      return;
+    }
+    for (const auto& [number, actor] : room->actors) {
+      if (!actor.active() || number == session.actor) continue;
+      SendTo(actor.peer, call);
+      ++stats_.calls_relayed;
+    }
+  }
+
+  void Handle(Session& session, Instantiate&& m) {
+    Room* room = RoomOf(session);
+    if (room == nullptr) return Fail(session, m.kType, ErrorCode::kNotInRoom);
+    if (m.view_ids.empty() || m.view_ids.size() > settings_.max_views_per_object) {
+      return Fail(session, m.kType, ErrorCode::kInvalidRequest, "view count");
+    }
+    if (room->objects.size() >= settings_.max_objects_per_room) {
+      return Fail(session, m.kType, ErrorCode::kLimitReached, "too many objects");
+    }
+    for (std::size_t i = 0; i < m.view_ids.size(); ++i) {
+      const std::int32_t view = m.view_ids[i];
+      const bool repeated = std::find(m.view_ids.begin(), m.view_ids.begin() + static_cast<std::ptrdiff_t>(i),
+                                      view) != m.view_ids.begin() + static_cast<std::ptrdiff_t>(i);
+      if (view <= 0 || repeated || room->views.contains(view)) {
+        return Fail(session, m.kType, ErrorCode::kViewIdInUse, std::to_string(view));
+      }
+    }
+    const std::uint64_t object_id = room->next_object++;
+    for (const std::int32_t view : m.view_ids)
+      room->views.emplace(view, ViewRecord{session.actor, object_id});
+    NetworkObject object{session.actor, std::move(m.template_name), m.position,
+                         m.rotation,    std::move(m.view_ids),      std::move(m.data)};
+    const NetworkObject& cached = room->objects.emplace(object_id, std::move(object)).first->second;
+    Broadcast(*room, Instantiated{NowMs(), cached}, session.actor);
+  }
+
+  void Handle(Session& session, DestroyObject&& m) {
+    Room* room = RoomOf(session);
+    if (room == nullptr) return Fail(session, m.kType, ErrorCode::kNotInRoom);
+    const auto view = room->views.find(m.view_id);
+    const auto object =
+        view == room->views.end() ? room->objects.end() : room->objects.find(view->second.object);
+    if (object == room->objects.end() || object->second.view_ids.front() != m.view_id) {
+      return Fail(session, m.kType, ErrorCode::kUnknownView, std::to_string(m.view_id));
+    }
+    if (room->EffectiveOwner(m.view_id) != session.actor && room->master != session.actor) {
+      return Fail(session, m.kType, ErrorCode::kNotOwner, std::to_string(m.view_id));
+    }
+    for (const std::int32_t id : object->second.view_ids) room->views.erase(id);
+    room->objects.erase(object);
+    Broadcast(*room, ObjectDestroyed{NowMs(), session.actor, m.view_id}, session.actor);
+  }
+
+  void Handle(Session& session, TransferOwnership&& m) {
+    Room* room = RoomOf(session);
+    if (room == nullptr) return Fail(session, m.kType, ErrorCode::kNotInRoom);
+    if (m.view_id <= 0) return Fail(session, m.kType, ErrorCode::kUnknownView, std::to_string(m.view_id));
+    if (room->FindActor(m.new_owner) == nullptr) {
+      return Fail(session, m.kType, ErrorCode::kInvalidTarget, std::to_string(m.new_owner));
+    }
+    if (room->EffectiveOwner(m.view_id) != session.actor && room->master != session.actor) {
+      return Fail(session, m.kType, ErrorCode::kNotOwner, std::to_string(m.view_id));
+    }
+    auto view = room->views.find(m.view_id);
+    if (view == room->views.end()) {
+      // A scene view gets a record of its own; bound it like the objects' views.
+      if (room->views.size() >= settings_.max_objects_per_room * settings_.max_views_per_object) {
+        return Fail(session, m.kType, ErrorCode::kLimitReached, "too many views");
+      }
+      view = room->views.emplace(m.view_id, ViewRecord{}).first;
+    }
+    view->second.owner = m.new_owner;
+    Broadcast(*room, OwnershipChanged{NowMs(), session.actor, m.view_id, m.new_owner}, session.actor);
+  }
+
+  void Handle(Session& session, StreamTransform&& m) {
+    Room* room = RoomOf(session);
+    // Streams are fire-and-forget: a stale one (say, just after an ownership change) is dropped quietly.
+    if (room == nullptr || room->EffectiveOwner(m.view_id) != session.actor) return;
+    const StreamUpdate update{NowMs(), session.actor, m.view_id, m.sequence, m.position, m.rotation};
+    for (const auto& [number, actor] : room->actors) {
+      if (!actor.active() || number == session.actor) continue;
+      SendTo(actor.peer, update);
+      ++stats_.stream_updates_relayed;
+    }
+  }
+
+  void Handle(Session& session, Ping&& m) { SendTo(session.peer, Pong{NowMs(), m.client_time}); }
+
+  // ---------------------------------------------------------------------------------------------------
+  // Rooms
+
+  Room* FindRoomByName(Partition& partition, const std::string& name) {
+    const auto it = partition.rooms_by_name.find(name);
+    return it == partition.rooms_by_name.end() ? nullptr : FindRoom(it->second);
+  }
+
+  std::string RandomHex(std::size_t bytes) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes * 2);
+    for (std::size_t i = 0; i < bytes; i += 4) {
+      std::uint32_t word = random_();
+      for (std::size_t k = 0; k < 4 && i + k < bytes; ++k, word >>= 8) {
+        out.push_back(kDigits[(word >> 4) & 0xf]);
+        out.push_back(kDigits[word & 0xf]);
+      }
+    }
+    return out;
+  }
+
+  std::string GenerateName(const Partition& partition) {
+    std::string name;
+    do {
+      name = RandomHex(8);
+    } while (partition.rooms_by_name.contains(name));
+    return name;
+  }
+
+  Room& MakeRoom(Partition& partition, std::string name, RoomOptions&& options) {
+    auto room = std::make_unique<Room>();
+    room->id = next_room_id_++;
+    room->sequence = room->id;
+    room->partition = &partition;
+    room->name = std::move(name);
+    room->max_players = options.max_players == 0 ? settings_.max_actors_per_room : options.max_players;
+    room->visible = options.visible;
+    room->open = options.open;
+    // Clamped in milliseconds first: a huge requested value must not overflow on the way to microseconds.
+    room->empty_room_ttl =
+        std::chrono::milliseconds(std::min(options.empty_room_ttl_ms, Millis(settings_.max_empty_room_ttl)));
+    room->player_ttl =
+        std::chrono::milliseconds(std::min(options.player_ttl_ms, Millis(settings_.max_player_ttl)));
+    room->properties = std::move(options.properties);
+    partition.rooms_by_name.emplace(room->name, room->id);
+    Room& ref = *room;
+    rooms_.emplace(room->id, std::move(room));
+    return ref;
+  }
+
+  void DestroyRoom(Room& room) {
+    Partition* partition = room.partition;
+    partition->joinable.erase({room.sequence, room.id});
+    partition->rooms_by_name.erase(room.name);
+    rooms_.erase(room.id);
+    ReleasePartition(partition);
+  }
+
+  void UpdateJoinable(const Room& room) {
+    const std::pair<std::uint64_t, RoomId> entry{room.sequence, room.id};
+    if (room.Joinable()) {
+      room.partition->joinable.insert(entry);
+    } else {
+      room.partition->joinable.erase(entry);
+    }
+  }
+
+  void JoinExisting(Session& session, Room& room, JoinOperation op) {
+    if (!room.open) return FailJoin(session, op, JoinError::kRoomClosed, room.name);
+    if (room.Full()) return FailJoin(session, op, JoinError::kRoomFull, room.name);
+    Enter(session, room, op, /*created=*/false);
+  }
+
+  void Enter(Session& session, Room& room, JoinOperation op, bool created) {
+    Actor actor;
+    actor.number = room.next_actor++;
+    actor.peer = session.peer;
+    actor.nick_name = session.nick_name;
+    actor.properties = session.properties;
+    actor.rejoin_token = RandomHex(16);
+    Actor& entered = room.actors.emplace(actor.number, std::move(actor)).first->second;
+    session.room = room.id;
+    session.actor = entered.number;
+    room.empty_since.reset();
+    if (room.master == 0) room.master = entered.number;
+    SendTo(session.peer, Entered(room, entered, op, created));
+    Broadcast(room, PlayerEntered{NowMs(), Info(entered), /*rejoined=*/false}, entered.number);
+    UpdateJoinable(room);
+  }
+
+  static ActorInfo Info(const Actor& actor) {
+    return ActorInfo{actor.number, actor.nick_name, actor.properties, !actor.active()};
+  }
+
+  RoomEntered Entered(const Room& room, const Actor& actor, JoinOperation op, bool created) const {
+    RoomEntered m;
+    m.server_time = NowMs();
+    m.operation = op;
+    m.created = created;
+    m.room = RoomInfo{room.name,
+                      room.max_players,
+                      room.visible,
+                      room.open,
+                      Millis(room.empty_room_ttl),
+                      Millis(room.player_ttl),
+                      room.properties};
+    m.actor = actor.number;
+    m.master = room.master;
+    for (const auto& [number, a] : room.actors) m.actors.push_back(Info(a));
+    for (const auto& [id, object] : room.objects) m.objects.push_back(object);
+    for (const auto& [id, object] : room.objects) {
+      for (const std::int32_t view : object.view_ids) {
+        const std::int32_t owner = room.views.at(view).owner;
+        if (owner != object.creator) m.view_owners.push_back(ViewOwner{view, owner});
+      }
+    }
+    std::vector<ViewOwner> scene_views;
+    for (const auto& [view, record] : room.views) {
+      if (record.object == 0) scene_views.push_back(ViewOwner{view, record.owner});
+    }
+    std::ranges::sort(scene_views, {}, &ViewOwner::view_id);
+    m.view_owners.insert(m.view_owners.end(), scene_views.begin(), scene_views.end());
+    m.rejoin_token = actor.rejoin_token;
+    return m;
+  }
+
+  // Takes the session's actor out of its room: inactive (it may rejoin within the player time-to-live)
+  // or for good. Hands the master role on and may end the room.
+  void Depart(Session& session, bool keep_inactive) {
+    Room* room = RoomOf(session);
+    if (room == nullptr) return;
+    const std::int32_t number = session.actor;
+    session.room = 0;
+    session.actor = 0;
+    Actor* actor = room->FindActor(number);
+    assert(actor != nullptr && actor->peer == session.peer);
+    actor->peer = 0;
+    if (keep_inactive && room->player_ttl > Micros::zero()) {
+      actor->inactive_until = Now() + room->player_ttl;
+      Schedule(actor->inactive_until, TimerKind::kRoom, room->id);
+      Broadcast(*room, PlayerLeft{NowMs(), number, /*inactive=*/true});
+      AfterDeparture(*room, number);
+    } else {
+      RemoveActor(*room, number);
+    }
+    CheckEmpty(*room);
+  }
+
+  void RemoveActor(Room& room, std::int32_t number) {
+    room.actors.erase(number);
+    Broadcast(room, PlayerLeft{NowMs(), number, /*inactive=*/false});
+    AfterDeparture(room, number);
+    // Objects outlive their creator; whatever it still owned passes to the room (its master).
+    for (auto& [view, record] : room.views) {
+      if (record.owner != number) continue;
+      record.owner = room.master;
+      Broadcast(room, OwnershipChanged{NowMs(), 0, view, room.master});
+    }
+  }
+
+  void AfterDeparture(Room& room, std::int32_t number) {
+    if (room.master == number) {
+      room.master = room.LowestActive();
+      Broadcast(room, MasterChanged{NowMs(), room.master});
+    }
+    UpdateJoinable(room);
+  }
+
+  void CheckEmpty(Room& room) {
+    if (room.ActiveCount() > 0 || room.empty_since) return;
+    room.empty_since = Now();
+    Schedule(Now() + room.empty_room_ttl, TimerKind::kRoom, room.id);
+    ExpireRoom(room);
+  }
+
+  // Removes inactive actors whose time ran out and the room itself once it is due.
+  void ExpireRoom(Room& room) {
+    const Micros now = Now();
+    std::vector<std::int32_t> expired;
+    for (const auto& [number, actor] : room.actors) {
+      if (!actor.active() && actor.inactive_until <= now) expired.push_back(number);
+    }
+    for (const std::int32_t number : expired) RemoveActor(room, number);
+    if (room.ActiveCount() > 0 || room.HasInactive() || !room.empty_since) return;
+    if (*room.empty_since + room.empty_room_ttl <= now) DestroyRoom(room);
+  }
+
+  const Clock& clock_;
+  Outbox& outbox_;
+  Settings settings_;
+  std::unordered_map<PeerId, Session> sessions_;
+  std::map<std::pair<std::string, std::string>, Partition> partitions_;
+  std::unordered_map<RoomId, std::unique_ptr<Room>> rooms_;
+  RoomId next_room_id_ = 1;
+  std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers_;
+  // Rejoin tokens must not be predictable, so they come from the system's entropy source.
+  std::random_device random_;
+  ServiceStats stats_;
+};
+
+Service::Service(const Clock& clock, Outbox& outbox, Settings settings)
+    : impl_(std::make_unique<Impl>(clock, outbox, std::move(settings))) {}
+Service::~Service() = default;
+
+void Service::OnPeerConnected(PeerId peer) {
+  impl_->OnPeerConnected(peer);
+}
+void Service::OnPeerDisconnected(PeerId peer) {
+  impl_->OnPeerDisconnected(peer);
+}
+void Service::OnFrame(PeerId peer, std::span<const std::uint8_t> frame) {
+  impl_->OnFrame(peer, frame);
+}
+void Service::OnMessage(PeerId peer, protocol::Message message) {
+  impl_->OnMessage(peer, std::move(message));
+}
+void Service::Tick() {
+  impl_->Tick();
+}
+void Service::Shutdown() {
+  impl_->Shutdown();
+}
+ServiceStats Service::stats() const {
+  return impl_->stats();
+}
+const Settings& Service::settings() const {
+  return impl_->settings();
+}
+
+}  // namespace rooms

@@ -1,0 +1,65 @@
+// rooms::Service: rooms, actors, matchmaking, properties, routing and the creation cache, independent of
+// any transport.
+//
+// A transport reports peers coming and going and hands over their frames; the service answers through
+// the Outbox. It is single-threaded: every call, Outbox calls included, happens on the caller's thread.
+// Time comes only from the injected Clock; Tick() applies the time-to-live rules and must be called
+// regularly (a transport's loop does it every few milliseconds; tests call it after moving the clock).
+//
+// The service trusts nothing a peer says about who it is: the sender of everything relayed is the actor
+// the server attached to that peer, and a frame that does not decode, a flood, or a message only the
+// server may send closes that peer with a cause. Other peers are not affected.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "protocol/message.h"
+#include "rooms/clock.h"
+#include "rooms/outbox.h"
+#include "rooms/settings.h"
+
+namespace rooms {
+
+struct ServiceStats {
+  std::size_t peers = 0;
+  std::size_t rooms = 0;
+  std::size_t actors = 0;  // active and inactive
+  std::uint64_t frames_received = 0;
+  std::uint64_t messages_sent = 0;
+  std::uint64_t calls_relayed = 0;  // remote calls delivered, counted per recipient
+  std::uint64_t stream_updates_relayed = 0;
+  std::uint64_t peers_closed = 0;  // closed by the server, for any cause
+};
+
+class Service {
+ public:
+  Service(const Clock& clock, Outbox& outbox, Settings settings = {});
+  ~Service();
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
+
+  // A transport connection opened. Over max_peers it is closed at once with kServerFull.
+  void OnPeerConnected(PeerId peer);
+  // The transport lost the peer (it left or timed out): its actor becomes inactive when the room keeps
+  // players, otherwise it leaves for good.
+  void OnPeerDisconnected(PeerId peer);
+  // One frame as received. Frames of unknown peers are ignored.
+  void OnFrame(PeerId peer, std::span<const std::uint8_t> frame);
+  // An already decoded message, counted against the same rate limit as frames.
+  void OnMessage(PeerId peer, protocol::Message message);
+  // Expire inactive actors, empty rooms and silent handshakes that are due at the clock's time.
+  void Tick();
+  // Close every peer with kServerShutdown.
+  void Shutdown();
+
+  ServiceStats stats() const;
+  const Settings& settings() const;
+
+ private:
+  class Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rooms
