@@ -33,8 +33,8 @@ bool StrictlyBetween(uint8_t v, uint8_t a, uint8_t b) {
 }
 
 float Distance(Color a, Color b) {
-  const float dr = static_cast<float>(a.r) - b.r, dg = static_cast<float>(a.g) - b.g,
-              db = static_cast<float>(a.b) - b.b;
+  const float dr = static_cast<float>(a.r - b.r), dg = static_cast<float>(a.g - b.g),
+              db = static_cast<float>(a.b - b.b);
   return std::sqrt(dr * dr + dg * dg + db * db);
 }
 
@@ -129,7 +129,9 @@ TEST(Canvas, TextDrawsGlyphPixelsAroundItsAnchor) {
     for (int x = 0; x < image.width(); ++x) {
       const Color c = image.At(x, y);
       if (c.a == 0) continue;
-      const bool near = x >= box->x - 3 && x <= box->Right() + 3 && y >= box->y - 3 && y <= box->Bottom() + 3;
+      const glm::vec2 p{static_cast<float>(x), static_cast<float>(y)};
+      const bool near =
+          p.x >= box->x - 3 && p.x <= box->Right() + 3 && p.y >= box->y - 3 && p.y <= box->Bottom() + 3;
       if (!near) ++stray;
       if (c == style.paint.At({0, 0})) ++body;
       if (c == colors::kBlack) ++contour;
@@ -216,8 +218,10 @@ TEST(GeneratedArt, DesignsAvatarsAndIconsAreDistinctRoundPictures) {
   ASSERT_GE(StrikerDesignCount(), 8);
   ASSERT_GE(AvatarCount(), 8);
   std::vector<Image> designs;
+  designs.reserve(static_cast<size_t>(StrikerDesignCount()));
   for (int i = 0; i < StrikerDesignCount(); ++i) designs.push_back(StrikerDesign(i, 64));
   std::vector<Image> avatars;
+  avatars.reserve(static_cast<size_t>(AvatarCount()));
   for (int i = 0; i < AvatarCount(); ++i) avatars.push_back(Avatar(i, 64));
   // The two default sides: a blue first design and a red second one.
   const Color blue = designs[0].MeanColor(), red = designs[1].MeanColor();

@@ -20,8 +20,8 @@ struct Look {
   Color skin;
   Color hair;
   Color shirt;
-  Hair style;
-  bool glasses;
+  Hair style = Hair::kShort;
+  bool glasses = false;
 };
 
 constexpr std::array<Look, 10> kLooks{{

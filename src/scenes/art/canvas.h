@@ -37,7 +37,9 @@ class Canvas {
   Image& target() { return target_; }
   int width() const { return target_.width(); }
   int height() const { return target_.height(); }
-  glm::vec2 Centre() const { return {width() * 0.5f, height() * 0.5f}; }
+  glm::vec2 Centre() const {
+    return {static_cast<float>(width()) * 0.5f, static_cast<float>(height()) * 0.5f};
+  }
   Rect Bounds() const { return {0, 0, static_cast<float>(width()), static_cast<float>(height())}; }
 
   // Replaces every pixel (not blended).

@@ -6,9 +6,10 @@
 namespace art {
 namespace {
 
-// Clamped first, so adding one half and truncating rounds exactly (and far cheaper than lround).
+// Clamped to be non-negative first, so adding one half and truncating rounds correctly; lround costs a
+// library call per channel in the inner loop of every fill.
 uint8_t ToByte(float v) {
-  return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);
+  return static_cast<uint8_t>(std::clamp(v, 0.0f, 255.0f) + 0.5f);  // NOLINT(bugprone-incorrect-roundings)
 }
 
 }  // namespace

@@ -87,19 +87,21 @@ int main(int argc, char** argv) {
     }
     canvas.DrawImage(flipped, at(-1.5f, -7.25f));
     const int disc = static_cast<int>(0.9f * unit);
+    const float discRadius = static_cast<float>(disc) * 0.5f;
     const art::Image home = art::StrikerDesign(0, disc), away = art::StrikerDesign(1, disc);
     const glm::vec2 formation[5] = {{0, -6.3f}, {-2.2f, -4.3f}, {2.2f, -4.3f}, {-1.2f, -1.8f}, {1.2f, -1.8f}};
     for (int side = 0; side < 2; ++side) {
       for (const glm::vec2& p : formation) {
         const glm::vec2 c = at(p.x, side == 0 ? p.y : -p.y);
-        canvas.FillSoft(art::Shape::Circle(c + glm::vec2(4, 7), disc * 0.5f), 8,
+        canvas.FillSoft(art::Shape::Circle(c + glm::vec2(4, 7), discRadius), 8,
                         art::Color::Hex(0x000000, 80));
-        canvas.DrawImage(side == 0 ? home : away, c - glm::vec2(disc * 0.5f));
+        canvas.DrawImage(side == 0 ? home : away, c - glm::vec2(discRadius));
       }
     }
     const int ball = static_cast<int>(0.5f * unit);
-    canvas.DrawImage(art::BallShadowTexture(ball + 10), at(0, 0) - glm::vec2(ball * 0.5f) + glm::vec2(2, 6));
-    canvas.DrawImage(art::BallTexture(ball), at(0, 0) - glm::vec2(ball * 0.5f));
+    const glm::vec2 ballCorner = at(0, 0) - glm::vec2(static_cast<float>(ball) * 0.5f);
+    canvas.DrawImage(art::BallShadowTexture(ball + 10), ballCorner + glm::vec2(2, 6));
+    canvas.DrawImage(art::BallTexture(ball), ballCorner);
     if (auto fonts = art::FontLibrary::Create()) {
       canvas.FillRoundRect({160, 14, 400, 76}, 38, art::Color::Hex(0x14213d, 220));
       canvas.DrawImage(art::Avatar(0, 60), {170, 22});
