@@ -52,7 +52,6 @@ int RunWindow(engine::Device& device) {
                                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
     device.log().error("cannot open a window: {}", SDL_GetError());
-    SDL_Quit();
     return 1;
   }
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
@@ -114,7 +113,6 @@ int RunWindow(engine::Device& device) {
   }
   if (renderer) SDL_DestroyRenderer(renderer);
   SDL_DestroyWindow(window);
-  SDL_Quit();
   return 0;
 }
 
@@ -147,6 +145,12 @@ int main(int argc, char** argv) {
   cli.add_option("--scene", options.scene, "Scene to start in")->capture_default_str();
   CLI11_PARSE(cli, argc, argv);
   if (options.driver) options.headless = true;
+
+  // SDL is shut down only after the device (and the audio mixer it owns) is gone.
+  struct SdlLifetime {
+    SdlLifetime() { SDL_Init(0); }
+    ~SdlLifetime() { SDL_Quit(); }
+  } sdl;
 
   auto logger = engine::Logger::Create("brevanta");
   std::shared_ptr<engine::LocalClock> clock;
