@@ -38,8 +38,9 @@ struct Link {
 
 class HubCore final : public Outbox {
  public:
+  // Names and tokens follow the hub's seed too, so a whole run repeats exactly.
   HubCore(Settings settings, HubSettings hub)
-      : hub_(hub), random_(hub.seed), service_(clock_, *this, std::move(settings)) {}
+      : hub_(hub), random_(hub.seed), service_(clock_, *this, Seeded(std::move(settings), hub.seed)) {}
 
   std::shared_ptr<Link> Open(const LinkSettings& settings) {
     auto link = std::make_shared<Link>();
@@ -134,6 +135,11 @@ class HubCore final : public Outbox {
       return std::tie(due, order) > std::tie(other.due, other.order);
     }
   };
+
+  static Settings Seeded(Settings settings, std::uint64_t seed) {
+    if (!settings.deterministic_seed) settings.deterministic_seed = seed;
+    return settings;
+  }
 
   Link* Find(PeerId peer) {
     const auto it = links_.find(peer);

@@ -77,7 +77,9 @@ bool ApplyProperties(PropertyMap& target, const PropertyMap& change, std::size_t
 class Service::Impl {
  public:
   Impl(const Clock& clock, Outbox& outbox, Settings settings)
-      : clock_(clock), outbox_(outbox), settings_(std::move(settings)) {}
+      : clock_(clock), outbox_(outbox), settings_(std::move(settings)) {
+    if (settings_.deterministic_seed) seeded_.emplace(*settings_.deterministic_seed);
+  }
 
   // ---------------------------------------------------------------------------------------------------
   // Transport events
@@ -546,13 +548,17 @@ class Service::Impl {
     std::string out;
     out.reserve(bytes * 2);
     for (std::size_t i = 0; i < bytes; i += 4) {
-      std::uint32_t word = random_();
+      std::uint32_t word = NextRandom();
       for (std::size_t k = 0; k < 4 && i + k < bytes; ++k, word >>= 8) {
         out.push_back(kDigits[(word >> 4) & 0xf]);
         out.push_back(kDigits[word & 0xf]);
       }
     }
     return out;
+  }
+
+  std::uint32_t NextRandom() {
+    return seeded_ ? static_cast<std::uint32_t>((*seeded_)() >> 32) : static_cast<std::uint32_t>(random_());
   }
 
   std::string GenerateName(const Partition& partition) {
@@ -731,6 +737,7 @@ class Service::Impl {
   std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers_;
   // Rejoin tokens must not be predictable, so they come from the system's entropy source.
   std::random_device random_;
+  std::optional<std::mt19937_64> seeded_;
   ServiceStats stats_;
 };
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,11 @@ struct Settings {
 
   // Application ids the server accepts; empty accepts any.
   std::vector<std::string> app_ids;
+
+  // For reproducible test runs only: generated room names and rejoin tokens come from a generator with
+  // this seed instead of the system's entropy source, which makes tokens guessable. The in-memory hub
+  // sets it from its own seed; a real server never does.
+  std::optional<std::uint64_t> deterministic_seed;
 };
 
 }  // namespace rooms

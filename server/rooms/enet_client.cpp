@@ -1,0 +1,165 @@
+#include "rooms/enet_client.h"
+
+#include <enet/enet.h>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace rooms::enet {
+
+namespace {
+
+using protocol::Channel;
+using protocol::DisconnectCause;
+
+struct PeerState {
+  ClientHost::ConnectionId id = 0;
+  bool connected = false;
+};
+
+}  // namespace
+
+class ClientHost::Impl {
+ public:
+  ~Impl() {
+    if (host_ != nullptr) enet_host_destroy(host_);
+  }
+
+  bool Create(std::size_t max_connections, std::string& error) {
+    if (enet_initialize() != 0) {
+      error = "cannot initialise ENet";
+      return false;
+    }
+    host_ =
+        enet_host_create(nullptr, std::clamp<std::size_t>(max_connections, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID),
+                         protocol::kChannelCount, 0, 0);
+    if (host_ == nullptr) {
+      error = "cannot create an ENet client host";
+      return false;
+    }
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, 8 * 1024 * 1024);
+    enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, 8 * 1024 * 1024);
+    return true;
+  }
+
+  std::optional<ConnectionId> Connect(const Endpoint& server, Micros timeout) {
+    ENetAddress address{};
+    if (enet_address_set_host(&address, server.host.c_str()) != 0) return std::nullopt;
+    address.port = server.port;
+    ENetPeer* peer = enet_host_connect(host_, &address, protocol::kChannelCount, 0);
+    if (peer == nullptr) return std::nullopt;
+    const auto max_ms =
+        static_cast<enet_uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count());
+    enet_peer_timeout(peer, 0, std::min<enet_uint32>(5000, max_ms), max_ms);
+    const ConnectionId id = next_id_++;
+    peers_.emplace(id, peer);
+    states_[peer] = PeerState{id, false};
+    return id;
+  }
+
+  bool Send(ConnectionId id, Channel channel, std::span<const std::uint8_t> frame) {
+    const auto it = peers_.find(id);
+    if (it == peers_.end() || it->second->state != ENET_PEER_STATE_CONNECTED) return false;
+    ENetPacket* packet = enet_packet_create(frame.data(), frame.size(),
+                                            channel == Channel::kReliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    if (packet == nullptr) return false;
+    if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet) != 0) {
+      enet_packet_destroy(packet);
+      return false;
+    }
+    return true;
+  }
+
+  void Disconnect(ConnectionId id) {
+    const auto it = peers_.find(id);
+    if (it == peers_.end()) return;
+    states_.erase(it->second);
+    enet_peer_disconnect(it->second, 0);
+    peers_.erase(it);
+  }
+
+  std::size_t Service(Micros timeout, const std::function<void(const Event&)>& on_event) {
+    std::size_t handled = 0;
+    auto wait =
+        static_cast<enet_uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count());
+    ENetEvent event;
+    while (enet_host_service(host_, &event, wait) > 0) {
+      wait = 0;
+      ++handled;
+      const auto state = states_.find(event.peer);
+      switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT:
+          if (state == states_.end()) break;
+          state->second.connected = true;
+          on_event(
+              Event{EventKind::kConnected, state->second.id, Channel::kReliable, {}, DisconnectCause::kNone});
+          break;
+        case ENET_EVENT_TYPE_RECEIVE:
+          if (state != states_.end()) {
+            on_event(Event{EventKind::kFrame,
+                           state->second.id,
+                           static_cast<Channel>(event.channelID),
+                           {event.packet->data, event.packet->dataLength},
+                           DisconnectCause::kNone});
+          }
+          enet_packet_destroy(event.packet);
+          break;
+        case ENET_EVENT_TYPE_DISCONNECT: {
+          if (state == states_.end()) break;  // one we closed ourselves
+          // The server puts its cause in the disconnect; none means the link timed out.
+          DisconnectCause cause = static_cast<DisconnectCause>(event.data);
+          if (event.data == 0)
+            cause = state->second.connected ? DisconnectCause::kTimeout : DisconnectCause::kConnectFailed;
+          const ConnectionId id = state->second.id;
+          states_.erase(state);
+          peers_.erase(id);
+          on_event(Event{EventKind::kClosed, id, Channel::kReliable, {}, cause});
+          break;
+        }
+        case ENET_EVENT_TYPE_NONE:
+          break;
+      }
+    }
+    return handled;
+  }
+
+  void Flush() { enet_host_flush(host_); }
+  int socket() const { return host_->socket; }
+
+ private:
+  ENetHost* host_ = nullptr;
+  std::unordered_map<ConnectionId, ENetPeer*> peers_;
+  std::unordered_map<const ENetPeer*, PeerState> states_;
+  ConnectionId next_id_ = 1;
+};
+
+std::unique_ptr<ClientHost> ClientHost::Create(std::size_t max_connections, std::string& error) {
+  auto impl = std::make_unique<Impl>();
+  if (!impl->Create(max_connections, error)) return nullptr;
+  return std::unique_ptr<ClientHost>(new ClientHost(std::move(impl)));
+}
+
+ClientHost::ClientHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+ClientHost::~ClientHost() = default;
+
+std::optional<ClientHost::ConnectionId> ClientHost::Connect(const Endpoint& server, Micros timeout) {
+  return impl_->Connect(server, timeout);
+}
+bool ClientHost::Send(ConnectionId connection, protocol::Channel channel,
+                      std::span<const std::uint8_t> frame) {
+  return impl_->Send(connection, channel, frame);
+}
+void ClientHost::Disconnect(ConnectionId connection) {
+  impl_->Disconnect(connection);
+}
+std::size_t ClientHost::Service(Micros timeout, const std::function<void(const Event&)>& on_event) {
+  return impl_->Service(timeout, on_event);
+}
+void ClientHost::Flush() {
+  impl_->Flush();
+}
+int ClientHost::socket() const {
+  return impl_->socket();
+}
+
+}  // namespace rooms::enet

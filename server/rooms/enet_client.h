@@ -1,0 +1,56 @@
+// A client-side ENet host holding any number of connections to room servers (one in a test, thousands
+// in the load tool). Byte-oriented like memory::Connection: frames in, frames out, connected and closed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "protocol/message.h"
+#include "rooms/clock.h"
+#include "rooms/endpoint.h"
+
+namespace rooms::enet {
+
+class ClientHost {
+ public:
+  using ConnectionId = std::uint64_t;
+  enum class EventKind { kConnected, kFrame, kClosed };
+  struct Event {
+    EventKind kind = EventKind::kFrame;
+    ConnectionId connection = 0;
+    protocol::Channel channel = protocol::Channel::kReliable;
+    std::span<const std::uint8_t> frame;  // kFrame only; valid during the callback
+    protocol::DisconnectCause cause = protocol::DisconnectCause::kNone;  // kClosed only
+  };
+
+  // Up to 4095 connections per host.
+  static std::unique_ptr<ClientHost> Create(std::size_t max_connections, std::string& error);
+  ~ClientHost();
+  ClientHost(const ClientHost&) = delete;
+  ClientHost& operator=(const ClientHost&) = delete;
+
+  // Starts connecting; kConnected or kClosed (kConnectFailed) follows from Service. The timeout is how
+  // long an unanswering server is waited for, then and later.
+  std::optional<ConnectionId> Connect(const Endpoint& server, Micros timeout = std::chrono::seconds(10));
+  bool Send(ConnectionId connection, protocol::Channel channel, std::span<const std::uint8_t> frame);
+  // Graceful; no event follows for this connection.
+  void Disconnect(ConnectionId connection);
+
+  // Handles what has arrived, waiting up to `timeout` for the first event. Returns how many there were.
+  std::size_t Service(Micros timeout, const std::function<void(const Event&)>& on_event);
+  // Sends what is queued now instead of at the next Service.
+  void Flush();
+  // The UDP socket, so one thread can poll several hosts.
+  int socket() const;
+
+ private:
+  class Impl;
+  explicit ClientHost(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace rooms::enet

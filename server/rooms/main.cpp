@@ -1,0 +1,92 @@
+// brevanta-rooms: the room service on ENet.
+#include <signal.h>
+#include <spdlog/spdlog.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+#include "rooms/endpoint.h"
+#include "rooms/enet_server.h"
+
+int main(int argc, char** argv) {
+  rooms::enet::ServerSettings server;
+  rooms::Settings service;
+  std::string listen = "127.0.0.1:5055";
+  std::string log_level = "info";
+  std::int64_t peer_timeout_ms = 10000;
+  std::int64_t stats_interval_s = 10;
+  std::int64_t max_message_bytes = static_cast<std::int64_t>(service.limits.max_message_bytes);
+
+  CLI::App app{"brevanta-rooms: rooms, matchmaking and relay for online matches"};
+  app.add_option("--listen", listen, "Address and first port to listen on (HOST:PORT)")
+      ->capture_default_str();
+  app.add_option("--hosts", server.hosts,
+                 "ENet hosts on consecutive ports from the listen port; each holds up to 4095 peers")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 64));
+  app.add_option("--peers-per-host", server.peers_per_host, "Peers each ENet host accepts")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 4095));
+  app.add_option("--peer-timeout-ms", peer_timeout_ms, "Drop a peer that stops answering after this long")
+      ->capture_default_str()
+      ->check(CLI::Range(1000, 600000));
+  app.add_option("--log-level", log_level, "trace, debug, info, warn, error, critical or off")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}));
+  app.add_option("--stats-interval-s", stats_interval_s, "Seconds between statistics lines (0: none)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 3600));
+  app.add_option("--max-peers", service.max_peers, "Connections the service accepts")->capture_default_str();
+  app.add_option("--max-rooms", service.max_rooms, "Rooms the service holds")->capture_default_str();
+  app.add_option("--max-actors-per-room", service.max_actors_per_room, "Largest room")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1000));
+  app.add_option("--max-messages-per-second", service.max_messages_per_second,
+                 "Sustained messages per second a peer may send before it is disconnected")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--message-burst", service.message_burst, "Messages a peer may send at once")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--max-message-bytes", max_message_bytes, "Largest frame a peer may send")
+      ->capture_default_str()
+      ->check(CLI::Range(256, 65536));
+  app.add_option("--app-id", service.app_ids, "Accept only these application ids (repeatable; default any)");
+  CLI11_PARSE(app, argc, argv);
+
+  const auto endpoint = rooms::ParseEndpoint(listen);
+  if (!endpoint) {
+    std::fprintf(stderr, "brevanta-rooms: --listen wants HOST:PORT, got '%s'\n", listen.c_str());
+    return 2;
+  }
+  server.host = endpoint->host;
+  server.port = endpoint->port;
+  server.peer_timeout = std::chrono::milliseconds(peer_timeout_ms);
+  server.stats_interval = std::chrono::seconds(stats_interval_s);
+  service.limits.max_message_bytes = static_cast<std::size_t>(max_message_bytes);
+  spdlog::set_level(spdlog::level::from_str(log_level));
+
+  // Signals are taken synchronously by this thread; the server thread never sees them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  std::string error;
+  std::unique_ptr<rooms::enet::Server> rooms_server = rooms::enet::Server::Create(server, service, error);
+  if (rooms_server == nullptr) {
+    spdlog::critical("{}", error);
+    return 1;
+  }
+  {
+    std::jthread serving([&](std::stop_token stop) { rooms_server->Run(stop); });
+    int signal = 0;
+    sigwait(&signals, &signal);
+    spdlog::info("signal {}: shutting down", signal);
+  }
+  rooms_server.reset();
+  return 0;
+}
