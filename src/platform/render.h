@@ -1,0 +1,24 @@
+#pragma once
+// Drawing: cameras, meshes with materials, sprites, textures, particle effects, animators, and the
+// renderer that paints a device's frame into a window or offscreen (PNG screenshots).
+
+#include "platform/render/animatable.h"
+#include "platform/render/animation_clip.h"
+#include "platform/render/animator.h"
+#include "platform/render/animator_controller.h"
+#include "platform/render/camera.h"
+#include "platform/render/color.h"
+#include "platform/render/drawable.h"
+#include "platform/render/material.h"
+#include "platform/render/mesh.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/painter.h"
+#include "platform/render/particle_system.h"
+#include "platform/render/ray.h"
+#include "platform/render/rect.h"
+#include "platform/render/renderer.h"
+#include "platform/render/screen_overlay.h"
+#include "platform/render/sprite.h"
+#include "platform/render/sprite_renderer.h"
+#include "platform/render/texture.h"
+#include "platform/render/transform_matrix.h"
