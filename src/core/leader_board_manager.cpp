@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <string>
 
 #include "core/internal/persistent_singleton.h"
 #include "core/level_up_announcer.h"
@@ -69,8 +70,10 @@ void LeaderBoardManager::OnDestroy() {
   internal::ReleasePersistentSlot(instance, *this);
 }
 
-void LeaderBoardManager::HandOverSceneReferences(LeaderBoardManager& /*survivor*/) const {
+void LeaderBoardManager::HandOverSceneReferences(LeaderBoardManager& survivor) const {
   // The references of the new menu scene replace the survivor's, which died with the old scene.
+  survivor.levelNumber = levelNumber;
+  survivor.level = level;
 }
 
 // ---- level table ----
@@ -123,6 +126,16 @@ void LeaderBoardManager::setLevelAndXP() {
   const int32_t xp = profile::GetInt(prefs, profile::XP);
   const int32_t levelNow = LevelFor(table, xp);
   profile::SetInt(prefs, profile::LEVEL, levelNow);
+
+  // Without the menu's labels no menu scene is loaded, and there is no level-up check to call either.
+  engine::Text* number = levelNumber.get();
+  if (!number) return;
+  number->text = std::to_string(levelNow);
+  if (engine::Text* progress = level.get()) {
+    const std::size_t targetIndex =
+        std::min<std::size_t>(static_cast<std::size_t>(levelNow), table.size()) - 1;
+    progress->text = std::to_string(xp) + std::string(TARGET_SEPARATOR) + std::to_string(table[targetIndex]);
+  }
 
   engine::GameObject* menu = device().Find(MENU_MANAGER_OBJECT);
   if (!menu) return;

@@ -14,6 +14,7 @@
 
 #include "core/profile_keys.h"
 #include "platform/engine.h"
+#include "platform/ui.h"
 
 namespace core {
 
@@ -61,6 +62,11 @@ class LeaderBoardManager : public engine::Component {
   int32_t REWARDED_AD_XP = 20;
   int32_t INVITE_FRIEND_XP = 30;
   int32_t FACEBOOK_SHARE_XP = 30;
+
+  // The menu's two level labels: the level, and the XP total with the level's target. Absent while no
+  // menu scene is loaded; each reload of the menu hands its own labels to the survivor.
+  engine::Ref<engine::Text> levelNumber;
+  engine::Ref<engine::Text> level;
 
   // Adds `xps` to the stored XP, flags a level-up when the total reaches the current level's target,
   // recomputes the level and pushes the new total to the cloud copy. Returns the new total, or -1 (and

@@ -6,8 +6,11 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/engine.h"
+#include "platform/render.h"
 
 namespace core {
 
@@ -60,6 +63,13 @@ class LevelManager : public engine::Component {
   City city = City::DELHI;
   std::string roomName;  // only meaningful while gameMode is JOIN_ROOM
 
+  // The striker catalogue's images for the carrom modes, indexed by striker index (scene data).
+  std::vector<engine::Sprite> strikers;
+  // The local player's picture for this run (a chosen avatar or the social-network photo), and the
+  // social-network photo once downloaded; empty sprites until then.
+  engine::Sprite playerAvatar;
+  engine::Sprite playerFacebookAvatar;
+
   // Tunables; the scene may set other values.
   float turnTime = 30;
   float opponentWaitingTime = 5;
@@ -77,6 +87,11 @@ class LevelManager : public engine::Component {
 
   void setGameMode(GameMode mode) { gameMode = mode; }
   void setGameBet(int32_t bet) { gameBet = bet; }
+
+  void SetPlayerImage(engine::Sprite sprite) { playerAvatar = std::move(sprite); }
+  const engine::Sprite& GetPlayerImage() const { return playerAvatar; }
+  void SetPlayerFacebookImage(engine::Sprite sprite) { playerFacebookAvatar = std::move(sprite); }
+  const engine::Sprite& GetPlayerFacebookImage() const { return playerFacebookAvatar; }
 
   // Arms the prompt after a won online match, unless the player has already rated.
   void showRateUs();

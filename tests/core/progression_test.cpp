@@ -25,6 +25,9 @@ class ProgressionTest : public ::testing::Test {
     test.menuContent.push_back([this](engine::Device& d) {
       auto& manager = d.CreateGameObject("LeaderBoardManager").AddComponent<LeaderBoardManager>();
       manager.LEVELS = levelsSetting;
+      if (!menuHasLabels) return;
+      manager.levelNumber = d.CreateGameObject("LevelNumber").AddComponent<engine::Text>();
+      manager.level = d.CreateGameObject("LevelProgress").AddComponent<engine::Text>();
     });
   }
 
@@ -40,8 +43,17 @@ class ProgressionTest : public ::testing::Test {
     return *m;
   }
   int Stored(const profile::IntKey& key) { return profile::GetInt(test.prefs(), key); }
+  // What the menu's two level labels show.
+  std::string Shown(const char* label) {
+    engine::GameObject* object = test.device.Find(label);
+    return object ? object->GetComponent<engine::Text>()->text : "<no label>";
+  }
+  static std::string Progress(int32_t xp, int32_t target) {
+    return std::to_string(xp) + "<color=#ffff00ff>/</color>" + std::to_string(target);
+  }
 
   std::string levelsSetting{LeaderBoardManager::DEFAULT_LEVELS};
+  bool menuHasLabels = true;
   CoreTestDevice test;
   // Game code reads the running device's singletons; Tick opens its own scope inside this one.
   engine::DeviceScope scope{test.device};
@@ -113,8 +125,11 @@ TEST_F(ProgressionTest, GainsAreRefusedUntilTheTableIsBuiltOneSecondAfterCreatio
 
   test.device.Advance(0.9);
   EXPECT_EQ(Stored(profile::LEVEL), 1) << "not yet recomputed";
+  EXPECT_EQ(Shown("LevelNumber"), "");
   test.device.Advance(0.2);
   EXPECT_EQ(Stored(profile::LEVEL), 3);
+  EXPECT_EQ(Shown("LevelNumber"), "3");
+  EXPECT_EQ(Shown("LevelProgress"), Progress(500, 750));
   EXPECT_EQ(manager().UpdatePlayerPoints(50), 550);
 }
 
@@ -123,8 +138,12 @@ TEST_F(ProgressionTest, MenuReloadHandsOverRecomputesAndAnnouncesALevelUpEarnedI
   LeaderBoardManager* survivor = &manager();
   EXPECT_TRUE(test.announcedLevels.empty());
 
+  engine::Ref<engine::Text> oldLabel = manager().levelNumber;
+  ASSERT_TRUE(oldLabel);
+
   test.Load("soccergameplay");
   ASSERT_EQ(&manager(), survivor) << "survives the match scene";
+  EXPECT_FALSE(manager().levelNumber) << "the labels died with the menu";
   EXPECT_EQ(manager().UpdatePlayerPoints(manager().WIN_MATCH_XP * 4), 200);
   EXPECT_EQ(Stored(profile::LEVEL_UP), 1);
   test.prefs().SetInt("level", 1);  // as if a downloaded record had an older level
@@ -133,6 +152,10 @@ TEST_F(ProgressionTest, MenuReloadHandsOverRecomputesAndAnnouncesALevelUpEarnedI
   EXPECT_EQ(&manager(), survivor);
   EXPECT_EQ(test.device.FindObjectsOfType<LeaderBoardManager>().size(), 1u) << "the copy removed itself";
   EXPECT_EQ(Stored(profile::LEVEL), 2) << "recomputed at once, not a second later";
+  EXPECT_EQ(manager().levelNumber.get(), test.device.Find("LevelNumber")->GetComponent<engine::Text>())
+      << "the new menu's labels were handed over";
+  EXPECT_EQ(Shown("LevelNumber"), "2");
+  EXPECT_EQ(Shown("LevelProgress"), Progress(200, 450));
   EXPECT_EQ(test.announcedLevels, (std::vector<int>{2}));
   EXPECT_EQ(Stored(profile::LEVEL_UP), 0);
 
@@ -140,6 +163,17 @@ TEST_F(ProgressionTest, MenuReloadHandsOverRecomputesAndAnnouncesALevelUpEarnedI
   test.prefs().SetInt("level", 9);
   test.device.Advance(1.5);
   EXPECT_EQ(Stored(profile::LEVEL), 9);
+}
+
+TEST_F(ProgressionTest, WithoutTheMenusLabelsTheLevelIsStoredButNotAnnounced) {
+  menuHasLabels = false;
+  StartInMenu();
+  test.prefs().SetInt("level_up", 1);
+  test.prefs().SetInt("xp", 450);
+  manager().setLevelAndXP();
+  EXPECT_EQ(Stored(profile::LEVEL), 3);
+  EXPECT_TRUE(test.announcedLevels.empty()) << "no labels means no menu scene to announce in";
+  EXPECT_EQ(Stored(profile::LEVEL_UP), 1) << "the flag waits for a menu with its labels";
 }
 
 TEST_F(ProgressionTest, EmptySettingGeneratesTwoHundredLevels) {
