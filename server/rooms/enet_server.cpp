@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cstdint>
 #include <deque>
+#include <thread>
 #include <unordered_map>
 
 #include "protocol/codec.h"
@@ -111,6 +112,10 @@ class Server::Impl final : public Outbox {
 
   void Poll() {
     Wait();
+    // Let a round's worth of traffic gather (see ServerSettings::min_round).
+    const Micros since = clock_.Now() - last_round_;
+    if (since < settings_.min_round) std::this_thread::sleep_for(settings_.min_round - since);
+    last_round_ = clock_.Now();
     for (ENetHost* host : hosts_) Drain(host);
     service_.Tick();
     ResetOverdue();
@@ -162,32 +167,35 @@ class Server::Impl final : public Outbox {
 
   void Drain(ENetHost* host) {
     ENetEvent event;
-    while (enet_host_service(host, &event, 0) > 0) {
-      switch (event.type) {
-        case ENET_EVENT_TYPE_CONNECT: {
-          const PeerId id = next_peer_++;
-          SetId(event.peer, id);
-          ApplyTimeout(event.peer, settings_.peer_timeout);
-          peers_.emplace(id, event.peer);
-          service_.OnPeerConnected(id);
-          break;
-        }
-        case ENET_EVENT_TYPE_RECEIVE: {
-          const PeerId id = IdOf(event.peer);
-          // Frames still arriving from a peer the service has closed are dropped here.
-          if (peers_.contains(id)) service_.OnFrame(id, {event.packet->data, event.packet->dataLength});
-          enet_packet_destroy(event.packet);
-          break;
-        }
-        case ENET_EVENT_TYPE_DISCONNECT: {
-          const PeerId id = IdOf(event.peer);
-          SetId(event.peer, 0);
-          if (peers_.erase(id) > 0) service_.OnPeerDisconnected(id);
-          break;
-        }
-        case ENET_EVENT_TYPE_NONE:
-          break;
+    // Each call hands out one queued event; only with the queue empty does it send and receive again.
+    while (enet_host_service(host, &event, 0) > 0) Handle(event);
+  }
+
+  void Handle(ENetEvent& event) {
+    switch (event.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        const PeerId id = next_peer_++;
+        SetId(event.peer, id);
+        ApplyTimeout(event.peer, settings_.peer_timeout);
+        peers_.emplace(id, event.peer);
+        service_.OnPeerConnected(id);
+        break;
       }
+      case ENET_EVENT_TYPE_RECEIVE: {
+        const PeerId id = IdOf(event.peer);
+        // Frames still arriving from a peer the service has closed are dropped here.
+        if (peers_.contains(id)) service_.OnFrame(id, {event.packet->data, event.packet->dataLength});
+        enet_packet_destroy(event.packet);
+        break;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT: {
+        const PeerId id = IdOf(event.peer);
+        SetId(event.peer, 0);
+        if (peers_.erase(id) > 0) service_.OnPeerDisconnected(id);
+        break;
+      }
+      case ENET_EVENT_TYPE_NONE:
+        break;
     }
   }
 
@@ -213,6 +221,7 @@ class Server::Impl final : public Outbox {
   std::unordered_map<PeerId, ENetPeer*> peers_;
   std::deque<Closing> closing_;
   PeerId next_peer_ = 1;
+  Micros last_round_{0};
   std::vector<std::uint8_t> scratch_;
 };
 

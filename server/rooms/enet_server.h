@@ -28,6 +28,10 @@ struct ServerSettings {
   Micros peer_timeout = std::chrono::seconds(10);
   // Longest wait for traffic before the service's time-to-live rules run again.
   Micros poll_interval = std::chrono::milliseconds(5);
+  // Shortest time between two rounds. Every ENet service round walks all of a host's peers, so with
+  // thousands of peers waking for each datagram costs more than the datagrams; gathering a round's worth
+  // first trades at most this much latency for far more throughput. Zero: handle every datagram at once.
+  Micros min_round = std::chrono::microseconds(1000);
   // How often a statistics line is logged at info level; zero: never.
   Micros stats_interval = std::chrono::seconds(10);
 };

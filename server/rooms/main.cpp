@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   std::string log_level = "info";
   std::int64_t peer_timeout_ms = 10000;
   std::int64_t stats_interval_s = 10;
+  std::int64_t min_round_us = server.min_round.count();
   std::int64_t max_message_bytes = static_cast<std::int64_t>(service.limits.max_message_bytes);
 
   CLI::App app{"brevanta-rooms: rooms, matchmaking and relay for online matches"};
@@ -32,6 +33,10 @@ int main(int argc, char** argv) {
   app.add_option("--peer-timeout-ms", peer_timeout_ms, "Drop a peer that stops answering after this long")
       ->capture_default_str()
       ->check(CLI::Range(1000, 600000));
+  app.add_option("--min-round-us", min_round_us,
+                 "Shortest time between two service rounds; more gathers more traffic per round")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 20000));
   app.add_option("--log-level", log_level, "trace, debug, info, warn, error, critical or off")
       ->capture_default_str()
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}));
@@ -65,6 +70,7 @@ int main(int argc, char** argv) {
   server.port = endpoint->port;
   server.peer_timeout = std::chrono::milliseconds(peer_timeout_ms);
   server.stats_interval = std::chrono::seconds(stats_interval_s);
+  server.min_round = std::chrono::microseconds(min_round_us);
   service.limits.max_message_bytes = static_cast<std::size_t>(max_message_bytes);
   spdlog::set_level(spdlog::level::from_str(log_level));
 
