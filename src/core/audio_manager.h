@@ -54,6 +54,8 @@ class AudioManager : public engine::Component {
   static constexpr std::string_view PLAY_LOSE = "lost";
 
   // The surviving instance of the running device.
+  // A per-device slot, not process-wide state.
+  // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
   static inline engine::PerDevice<AudioManager*> instance;
   static AudioManager* getInstance() { return instance; }
 

@@ -47,6 +47,8 @@ class LeaderBoardManager : public engine::Component {
   static constexpr std::string_view MENU_MANAGER_OBJECT = "MenuManager";
 
   // The surviving instance of the running device.
+  // A per-device slot, not process-wide state.
+  // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
   static inline engine::PerDevice<LeaderBoardManager*> instance;
   static LeaderBoardManager* getInstance() { return instance; }
 

@@ -54,6 +54,8 @@ class LevelManager : public engine::Component {
   };
 
   // The surviving instance of the running device.
+  // A per-device slot, not process-wide state.
+  // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
   static inline engine::PerDevice<LevelManager*> instance;
   static LevelManager* getInstance() { return instance; }
 

@@ -44,7 +44,7 @@ class ProgressionTest : public ::testing::Test {
   }
   int Stored(const profile::IntKey& key) { return profile::GetInt(test.prefs(), key); }
   // What the menu's two level labels show.
-  std::string Shown(const char* label) {
+  std::string Shown(const char* label) const {
     engine::GameObject* object = test.device.Find(label);
     return object ? object->GetComponent<engine::Text>()->text : "<no label>";
   }
