@@ -319,20 +319,20 @@ TEST(Physics3D, RaycastHitsTheNearestColliderOnTheMaskedLayers) {
   far.gameObject().layer = 5;
   struct Case {
     std::uint32_t mask;
-    engine::QueryTriggers triggers;
+    bool hitTriggers;
     const char* hit;  // null: nothing
     float distance;
   };
   const Case cases[] = {
-      {Physics3D::kAllLayers, engine::QueryTriggers::kCollide, "near", 2.5f},
-      {~1u, engine::QueryTriggers::kCollide, "middle", 5.5f},
-      {~1u, engine::QueryTriggers::kIgnore, "far", 8.5f},
-      {1u << 5, engine::QueryTriggers::kCollide, "far", 8.5f},
-      {1u << 7, engine::QueryTriggers::kCollide, nullptr, 0},
+      {Physics3D::kAllLayers, true, "near", 2.5f},
+      {~1u, true, "middle", 5.5f},
+      {~1u, false, "far", 8.5f},
+      {1u << 5, true, "far", 8.5f},
+      {1u << 7, true, nullptr, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hit ? c.hit : "nothing");
-    const auto hit = scene.physics.Raycast({0, 0, 0}, {0, 0, 2}, 100, c.mask, c.triggers);
+    const auto hit = scene.physics.Raycast({0, 0, 0}, {0, 0, 2}, 100, c.mask, c.hitTriggers);
     if (!c.hit) {
       EXPECT_FALSE(hit);
       continue;

@@ -15,9 +15,8 @@ Physics3D& Physics3D::Ensure(Device& device) {
 }
 
 std::optional<RaycastHit> Physics3D::Raycast(const glm::vec3& origin, const glm::vec3& direction,
-                                             float maxDistance, std::uint32_t layerMask,
-                                             QueryTriggers triggers) {
-  return world_->Raycast(origin, direction, maxDistance, layerMask, triggers);
+                                             float maxDistance, std::uint32_t layerMask, bool hitTriggers) {
+  return world_->Raycast(origin, direction, maxDistance, layerMask, hitTriggers);
 }
 
 void Physics3D::FixedStep(Device& /*device*/, double step) {

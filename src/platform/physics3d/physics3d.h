@@ -28,8 +28,6 @@ namespace physics3d_internal {
 class World;
 }
 
-enum class QueryTriggers { kCollide, kIgnore };
-
 class Physics3D final : public Subsystem {
  public:
   static constexpr std::uint32_t kAllLayers = 0xFFFFFFFFu;
@@ -49,11 +47,11 @@ class Physics3D final : public Subsystem {
   int solverIterations = 10;
 
   // The nearest collider hit by the ray from `origin` along `direction` within `maxDistance` (at most
-  // 1e5) whose object's layer is in `layerMask` (bit n = GameObject::layer n). A ray that starts inside
-  // a collider does not hit that collider.
+  // 1e5) whose object's layer is in `layerMask` (bit n = GameObject::layer n), triggers included unless
+  // `hitTriggers` is false. A ray that starts inside a collider does not hit that collider.
   std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction,
                                     float maxDistance = 1e5f, std::uint32_t layerMask = kAllLayers,
-                                    QueryTriggers triggers = QueryTriggers::kCollide);
+                                    bool hitTriggers = true);
 
   void FixedStep(Device& device, double step) override;
 

@@ -240,7 +240,7 @@ class RayCallback final : public btCollisionWorld::RayResultCallback {
 }  // namespace
 
 std::optional<RaycastHit> World::Raycast(const glm::vec3& origin, const glm::vec3& direction,
-                                         float maxDistance, std::uint32_t layerMask, QueryTriggers triggers) {
+                                         float maxDistance, std::uint32_t layerMask, bool hitTriggers) {
   const float length = glm::length(direction);
   if (!(length > 0) || !(maxDistance > 0)) return std::nullopt;
   Sync();
@@ -248,7 +248,7 @@ std::optional<RaycastHit> World::Raycast(const glm::vec3& origin, const glm::vec
   const float distance = std::min(maxDistance, 1e5f);
   const btVector3 from = ToBt(origin);
   const btVector3 to = ToBt(origin + direction / length * distance);
-  RayCallback callback(*this, layerMask, triggers == QueryTriggers::kCollide);
+  RayCallback callback(*this, layerMask, hitTriggers);
   world_->rayTest(from, to, callback);
   if (!callback.hit) return std::nullopt;
   RaycastHit hit;

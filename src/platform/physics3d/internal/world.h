@@ -140,7 +140,7 @@ class World {
   void DispatchReports();
 
   std::optional<RaycastHit> Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
-                                    std::uint32_t layerMask, QueryTriggers triggers);
+                                    std::uint32_t layerMask, bool hitTriggers);
 
   // Hooks of the Bullet world.
   void BeforeSolve();
