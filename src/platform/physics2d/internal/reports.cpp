@@ -254,9 +254,11 @@ std::vector<Collider2D*> World::OverlapPoint(const glm::vec2& point, std::uint32
     const float zb = b->collider->transform().position().z;
     return za != zb ? za < zb : a->id < b->id;
   });
-  if (firstOnly && hits.size() > 1) hits.resize(1);
   std::vector<Collider2D*> result;
-  for (ColliderState* s : hits) result.push_back(s->collider);
+  for (ColliderState* s : hits) {
+    result.push_back(s->collider);
+    if (firstOnly) break;
+  }
   return result;
 }
 
