@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/engine.h"
@@ -133,6 +136,554 @@ TEST(Ui, DemoPanelDrawsReadableTextAndButtons) {
   const engine::Rect bodyRect = body.GetComponent<RectTransform>()->screenRect();
   EXPECT_GT(CountNear(*frame, bodyRect, Color32{255, 80, 80, 255}, 10), 30) << "the coloured span shows red";
   EXPECT_GT(CountNear(*frame, bodyRect, Color32{255, 255, 255, 255}, 10), 300);
+}
+
+TEST(Ui, RectanglesFollowAnchorsPivotsAndTheScreenSize) {
+  for (auto [width, height] : {std::pair{720, 1280}, std::pair{1080, 2340}, std::pair{1536, 2048}}) {
+    Ui ui(width, height);
+    const float scale = static_cast<float>(width) / 720.0f;  // the canvas matches the screen's width
+    EXPECT_FLOAT_EQ(ui.canvas->scale(), scale);
+    GameObject& bar = ui.Object("Top Bar");
+    auto* rect = bar.GetComponent<RectTransform>();
+    rect->Set({0, 1}, {1, 1}, {0.5f, 1}, {0, -10}, {-40, 100});  // stretched across the top
+    const engine::Rect r = rect->screenRect();
+    EXPECT_NEAR(r.xMin(), 20 * scale, 1e-3) << width;
+    EXPECT_NEAR(r.xMax(), static_cast<float>(width) - 20 * scale, 1e-3);
+    EXPECT_NEAR(r.yMax(), static_cast<float>(height) - 10 * scale, 1e-3);
+    EXPECT_NEAR(r.height, 100 * scale, 1e-3);
+    GameObject& badge = ui.Object("Badge", &bar);
+    auto* badgeRect = badge.GetComponent<RectTransform>();
+    badgeRect->Set({1, 0}, {1, 0}, {1, 0}, {-5, 5}, {50, 30});  // bottom-right corner of the bar
+    EXPECT_NEAR(badgeRect->screenRect().xMax(), r.xMax() - 5 * scale, 1e-3);
+    EXPECT_NEAR(badgeRect->screenRect().yMin(), r.yMin() + 5 * scale, 1e-3);
+    // The Transform carries the pivot in screen pixels, and moving it moves the rectangle.
+    EXPECT_NEAR(badge.transform().position().x, r.xMax() - 5 * scale, 1e-3);
+    badge.transform().Translate({-10 * scale, 0, 0});
+    EXPECT_NEAR(badgeRect->anchoredPosition().x, -15, 1e-3) << "a move of the Transform is adopted";
+    EXPECT_NEAR(badgeRect->offsetMin().x, -65, 1e-3);
+  }
+  Ui tall(720, 1560);
+  tall.canvas->matchWidthOrHeight = 1;
+  EXPECT_FLOAT_EQ(tall.canvas->scale(), 1560.0f / 1280.0f);
+  EXPECT_NEAR(tall.canvas->rootRect().width, 720.0f * 1280.0f / 1560.0f, 1e-2);
+}
+
+TEST(Ui, OnlyShownInteractableUncoveredButtonsTakeClicks) {
+  struct Case {
+    const char* name;
+    void (*prepare)(Ui& ui, GameObject& button);
+    bool clicks;
+  };
+  const Case cases[] = {
+      {"shown and interactable", [](Ui&, GameObject&) {}, true},
+      {"hidden", [](Ui&, GameObject& b) { b.SetActive(false); }, false},
+      {"parent hidden", [](Ui&, GameObject& b) { b.transform().parent()->gameObject().SetActive(false); },
+       false},
+      {"not interactable", [](Ui&, GameObject& b) { b.GetComponent<Button>()->interactable = false; }, false},
+      {"component disabled", [](Ui&, GameObject& b) { b.GetComponent<Button>()->enabled = false; }, false},
+      {"group not interactable",
+       [](Ui&, GameObject& b) {
+         b.transform().parent()->gameObject().AddComponent<engine::CanvasGroup>().interactable = false;
+       },
+       false},
+      {"group lets touches through",
+       [](Ui&, GameObject& b) {
+         b.transform().parent()->gameObject().AddComponent<engine::CanvasGroup>().blocksRaycasts = false;
+       },
+       false},
+      {"covered by a later panel",
+       [](Ui& ui, GameObject&) {
+         ui.Box("Cover", {0, 0}, {720, 1280}, Color(0, 0, 0, 0.5f));
+       },
+       false},
+      {"covered by a panel that ignores touches",
+       [](Ui& ui, GameObject&) {
+         ui.Box("Cover", {0, 0}, {720, 1280}, Color(0, 0, 0, 0.5f)).GetComponent<Image>()->raycastTarget =
+             false;
+       },
+       true},
+      {"graphics ignore touches",
+       [](Ui&, GameObject& b) {
+         b.GetComponent<Image>()->raycastTarget = false;
+         b.GetComponentInChildren<Text>()->raycastTarget = false;
+       },
+       false},
+      {"label takes the touch for its button",
+       [](Ui&, GameObject& b) { b.GetComponent<Image>()->raycastTarget = false; }, true},
+  };
+  for (const Case& c : cases) {
+    Ui ui;
+    int clicks = 0;
+    GameObject& holder = ui.Object("Holder");
+    holder.GetComponent<RectTransform>()->Stretch();
+    Button& button = ui.MakeButton("Play", {0, 0}, {300, 100}, clicks, &holder);
+    ui.device.Tick(1.0 / 60);
+    c.prepare(ui, button.gameObject());
+    ui.Tap({360, 640});
+    EXPECT_EQ(clicks, c.clicks ? 1 : 0) << c.name;
+    float x = 0, y = 0;
+    EXPECT_EQ(!engine::ClickTarget(button.gameObject(), x, y).has_value(), c.clicks) << c.name;
+  }
+}
+
+TEST(Ui, ClicksGoToWhatIsDrawnOnTop) {
+  Ui ui;
+  int under = 0, over = 0, popup = 0;
+  ui.MakeButton("Under", {0, 0}, {300, 100}, under);
+  ui.MakeButton("Over", {100, 0}, {300, 100}, over);  // a later sibling, drawn over the first
+  // A canvas made earlier but ordered higher draws and takes touches over both.
+  GameObject& top = ui.device.CreateGameObject("Popup Canvas");
+  top.AddComponent<Canvas>().sortingOrder = 5;
+  GameObject& bottom = ui.device.CreateGameObject("Background Canvas");
+  bottom.AddComponent<Canvas>().sortingOrder = -5;
+  GameObject& popupButton = ui.Box("Popup", {-250, 0}, {200, 100}, Color::FromBytes(250, 120, 20), &top);
+  popupButton.AddComponent<Button>().onClick.AddListener([&popup] { ++popup; });
+  ui.Box("Backdrop", {0, 0}, {720, 1280}, Color::FromBytes(10, 10, 10), &bottom);
+  ui.device.Tick(1.0 / 60);
+
+  ui.Tap({360 - 120, 640});  // only the first button
+  ui.Tap({360 + 20, 640});   // where both overlap
+  ui.Tap({360 - 170, 640});  // the popup over the first button
+  EXPECT_EQ(under, 1);
+  EXPECT_EQ(over, 1);
+  EXPECT_EQ(popup, 1);
+  ui.device.Advance(0.3);  // the pressed tint fades out
+  const auto frame = ui.renderer->Capture();
+  EXPECT_EQ(frame->GetPixel32(360 - 170, 640), (Color32{250, 120, 20, 255})) << "drawn over, too";
+  EXPECT_EQ(frame->GetPixel32(20, 20), (Color32{10, 10, 10, 255})) << "the low canvas is under the others";
+}
+
+TEST(Ui, RadialFillStartsAtTheTopAndRunsClockwise) {
+  // Which quadrants of the clock are painted, in clockwise order from the top-right.
+  struct Case {
+    float amount;
+    bool clockwise;
+    bool topRight, bottomRight, bottomLeft, topLeft;
+  };
+  const Case cases[] = {
+      {0.0f, true, false, false, false, false}, {0.2f, true, true, false, false, false},
+      {0.45f, true, true, true, false, false},  {0.7f, true, true, true, true, false},
+      {1.0f, true, true, true, true, true},     {0.2f, false, false, false, false, true},
+      {0.7f, false, false, true, true, true},
+  };
+  for (const Case& c : cases) {
+    Ui ui;
+    GameObject& clock = ui.Box("Clock", {0, 0}, {400, 400}, Color::FromBytes(60, 220, 90));
+    auto* image = clock.GetComponent<Image>();
+    image->type = Image::Type::kFilled;
+    image->fillMethod = Image::FillMethod::kRadial360;
+    image->fillOrigin = Image::FillOrigin::kTop;
+    image->fillClockwise = c.clockwise;
+    image->fillAmount = c.amount;
+    ui.device.Tick(1.0 / 60);
+    const auto frame = ui.renderer->Capture();
+    auto painted = [&](int dx, int dy) { return frame->GetPixel32(360 + dx, 640 + dy).g > 200; };
+    // Points at the middle of each quadrant, off the diagonals.
+    EXPECT_EQ(painted(120, 60), c.topRight) << c.amount << " clockwise " << c.clockwise;
+    EXPECT_EQ(painted(120, -60), c.bottomRight) << c.amount << " clockwise " << c.clockwise;
+    EXPECT_EQ(painted(-120, -60), c.bottomLeft) << c.amount << " clockwise " << c.clockwise;
+    EXPECT_EQ(painted(-120, 60), c.topLeft) << c.amount << " clockwise " << c.clockwise;
+  }
+  // A quarter exactly: the right half of the top edge up to the middle of the right edge.
+  Ui ui;
+  GameObject& clock = ui.Box("Clock", {0, 0}, {400, 400}, Color::FromBytes(60, 220, 90));
+  auto* image = clock.GetComponent<Image>();
+  image->type = Image::Type::kFilled;
+  image->fillAmount = 0.25f;
+  ui.device.Tick(1.0 / 60);
+  const auto frame = ui.renderer->Capture();
+  EXPECT_GT(frame->GetPixel32(360 + 190, 640 + 10).g, 200);
+  EXPECT_LT(frame->GetPixel32(360 + 190, 640 - 10).g, 200);
+  EXPECT_GT(frame->GetPixel32(360 + 10, 640 + 190).g, 200);
+  EXPECT_LT(frame->GetPixel32(360 - 10, 640 + 190).g, 200);
+}
+
+TEST(Ui, ColourMarkupPaintsItsSpansAndIsNotShown) {
+  const std::pair<const char*, const char*> shown[] = {
+      {"<color=#ff0000ff>Red</color> text", "Red text"},
+      {"<color=#00ff00>green</color>", "green"},
+      {"<color=yellow>named</color>", "named"},
+      {"<b>bold</b> and <i>slanted</i> <size=40>big</size>", "bold and slanted big"},
+      {"open <color=#ff0000>to the end", "open to the end"},
+      {"a </color> closes nothing", "a </color> closes nothing"},
+      {"<color=#zz0000>bad value</color>", "<color=#zz0000>bad value</color>"},
+      {"<unknown>tag", "<unknown>tag"},
+      {"1 < 2 > 0", "1 < 2 > 0"},
+  };
+  Ui ui;
+  GameObject& label = ui.Object("Label");
+  label.GetComponent<RectTransform>()->Place({0.5f, 0.5f}, {0, 0}, {700, 200});
+  auto& text = label.AddComponent<Text>("", 80, engine::TextAnchor::kMiddleCenter);
+  for (auto [markup, plain] : shown) {
+    text.text = markup;
+    EXPECT_EQ(text.displayedText(), plain) << markup;
+    EXPECT_EQ(engine::ShownText(label), plain);
+  }
+  text.supportRichText = false;
+  text.text = "<b>as typed</b>";
+  EXPECT_EQ(text.displayedText(), "<b>as typed</b>");
+
+  text.supportRichText = true;
+  text.fontStyle = engine::FontStyle::kBold;
+  text.text = "<color=#ff0000ff>RRRR</color> <color=#00ff00>GGGG</color>";
+  ui.device.Tick(1.0 / 60);
+  const auto frame = ui.renderer->Capture();
+  const engine::Rect area = label.GetComponent<RectTransform>()->screenRect();
+  const engine::Rect left{area.x, area.y, area.width / 2, area.height};
+  const engine::Rect right{area.center().x, area.y, area.width / 2, area.height};
+  EXPECT_GT(CountNear(*frame, left, {255, 0, 0, 255}, 30), 500);
+  EXPECT_EQ(CountNear(*frame, left, {0, 255, 0, 255}, 30), 0);
+  EXPECT_GT(CountNear(*frame, right, {0, 255, 0, 255}, 30), 500);
+  EXPECT_EQ(CountNear(*frame, right, {255, 0, 0, 255}, 30), 0);
+}
+
+TEST(Ui, TextWrapsAlignsAndFitsItsRectangle) {
+  Ui ui;
+  GameObject& label = ui.Object("Label");
+  label.GetComponent<RectTransform>()->Place({0.5f, 0.5f}, {0, 0}, {300, 400});
+  auto& text = label.AddComponent<Text>("one two three four five six seven eight nine ten", 40);
+  const float oneLine = text.preferredWidth();
+  EXPECT_GT(oneLine, 300) << "unwrapped, the text is wider than its box";
+  EXPECT_GT(text.preferredHeight(), 3 * 40) << "wrapped into several lines";
+  text.lineSpacing = 2;
+  const float spaced = text.preferredHeight();
+  text.lineSpacing = 1;
+  EXPECT_GT(spaced, text.preferredHeight() * 1.5f);
+  // Best fit shrinks a long text until it fits.
+  text.text = "Supercalifragilistic expialidocious";
+  text.resizeTextForBestFit = true;
+  text.resizeTextMinSize = 10;
+  text.resizeTextMaxSize = 120;
+  label.GetComponent<RectTransform>()->SetSizeDelta({300, 60});
+  text.color = Color::White();
+  ui.device.Tick(1.0 / 60);
+  const auto frame = ui.renderer->Capture();
+  const engine::Rect area = label.GetComponent<RectTransform>()->screenRect();
+  const engine::Rect below{area.x, area.y - 60, area.width, 60};
+  EXPECT_GT(CountNear(*frame, area, {255, 255, 255, 255}, 40), 100);
+  EXPECT_EQ(CountNear(*frame, below, {255, 255, 255, 255}, 40), 0) << "nothing spills out of the box";
+}
+
+struct Field {
+  Ui ui;
+  engine::InputField* field;
+  std::vector<std::string> changes;
+  std::vector<std::string> ends;
+
+  Field() {
+    GameObject& box = ui.Box("Room Code", {0, 200}, {400, 90}, Color::FromBytes(240, 240, 240));
+    field = &box.AddComponent<engine::InputField>();
+    GameObject& shown = ui.Object("Text", &box);
+    shown.GetComponent<RectTransform>()->Stretch(10, 0, 10, 0);
+    shown.AddComponent<Text>("", 40, engine::TextAnchor::kMiddleLeft).color = Color::Black();
+    GameObject& hint = ui.Object("Placeholder", &box);
+    hint.GetComponent<RectTransform>()->Stretch(10, 0, 10, 0);
+    field->placeholder = hint.AddComponent<Text>("Enter code", 40, engine::TextAnchor::kMiddleLeft);
+    field->textComponent = shown.GetComponent<Text>();
+    field->onValueChanged.AddListener([this](const std::string& v) { changes.push_back(v); });
+    field->onEndEdit.AddListener([this](const std::string& v) { ends.push_back(v); });
+    ui.device.Tick(1.0 / 60);
+  }
+  void Type(const std::string& text) {
+    ui.device.input().InjectText(text);
+    ui.device.Tick(1.0 / 60);
+  }
+  void Key(engine::Key key) {
+    ui.device.input().InjectKey(key);
+    ui.device.Tick(1.0 / 60);
+  }
+};
+
+TEST(Ui, InputFieldTakesTypedTextWhileFocused) {
+  Field f;
+  f.Type("12");
+  EXPECT_EQ(f.field->text(), "") << "not focused: typing goes nowhere";
+  f.ui.Tap(f.ui.Centre(f.field->gameObject()));
+  EXPECT_TRUE(f.field->isFocused());
+  f.Type("Zé");
+  f.Type("!");
+  EXPECT_EQ(f.field->text(), "Zé!");
+  EXPECT_EQ(f.field->textComponent->text, "Zé!");
+  EXPECT_FALSE(f.field->placeholder->enabled) << "the hint hides once there is text";
+  f.Key(engine::Key::kBackspace);
+  f.Key(engine::Key::kBackspace);
+  EXPECT_EQ(f.field->text(), "Z") << "backspace removes whole characters";
+  f.Key(engine::Key::kReturn);
+  EXPECT_FALSE(f.field->isFocused());
+  EXPECT_EQ(f.ends, std::vector<std::string>{"Z"});
+  EXPECT_EQ(f.changes, (std::vector<std::string>{"Zé", "Zé!", "Zé", "Z"}));
+  f.Type("x");
+  EXPECT_EQ(f.field->text(), "Z") << "editing ended";
+}
+
+TEST(Ui, InputFieldLimitsItsTextAndEndsEditingWhenThePointerGoesElsewhere) {
+  Field f;
+  f.field->characterLimit = 4;
+  f.field->contentType = engine::InputField::ContentType::kIntegerNumber;
+  f.ui.Tap(f.ui.Centre(f.field->gameObject()));
+  f.Type("1a2-b34\n56");
+  EXPECT_EQ(f.field->text(), "1234") << "digits only, four at most";
+  f.ui.Tap({20, 20});  // on nothing
+  EXPECT_FALSE(f.field->isFocused());
+  EXPECT_EQ(f.ends, std::vector<std::string>{"1234"});
+  // The driver types as a user would: focus, text, end of editing.
+  EXPECT_EQ(engine::TypeText(f.field->gameObject(), "9876543"), std::nullopt);
+  EXPECT_EQ(f.field->text(), "9876");
+  EXPECT_EQ(f.ends.back(), "9876");
+  EXPECT_EQ(engine::ShownText(f.field->gameObject()), "9876");
+  f.field->interactable = false;
+  EXPECT_TRUE(engine::TypeText(f.field->gameObject(), "1").has_value());
+  EXPECT_TRUE(engine::TypeText(f.ui.canvas->gameObject(), "1").has_value()) << "no field there";
+}
+
+TEST(Ui, ToggleFlipsOnClickAndShowsItsCheckmark) {
+  Ui ui;
+  GameObject& box = ui.Box("Sound", {0, 0}, {120, 120}, Color::White());
+  auto& toggle = box.AddComponent<engine::Toggle>();
+  GameObject& mark = ui.Box("Checkmark", {0, 0}, {80, 80}, Color::FromBytes(30, 160, 60), &box);
+  toggle.graphic = mark.GetComponent<Image>();
+  std::vector<bool> values;
+  toggle.onValueChanged.AddListener([&values](bool on) { values.push_back(on); });
+  ui.device.Tick(1.0 / 60);
+  EXPECT_TRUE(toggle.isOn());
+  ui.Tap({360, 640});
+  EXPECT_FALSE(toggle.isOn());
+  EXPECT_FALSE(mark.GetComponent<Image>()->enabled);
+  EXPECT_NE(ui.renderer->Capture()->GetPixel32(360, 640), (Color32{30, 160, 60, 255}));
+  ui.Tap({360, 640});
+  EXPECT_TRUE(toggle.isOn());
+  EXPECT_EQ(ui.renderer->Capture()->GetPixel32(360, 640), (Color32{30, 160, 60, 255}));
+  toggle.SetIsOnWithoutNotify(false);
+  EXPECT_EQ(values, (std::vector<bool>{false, true}));
+}
+
+TEST(Ui, ButtonsTintWhilePressedAndWhenDisabled) {
+  Ui ui;
+  int clicks = 0;
+  Button& button = ui.MakeButton("Play", {0, 0}, {300, 100}, clicks);
+  button.colors.fadeDuration = 0;
+  ui.device.Tick(1.0 / 60);
+  auto* image = button.gameObject().GetComponent<Image>();
+  EXPECT_EQ(image->transitionTint(), button.colors.normalColor);
+  ui.device.input().InjectPointer({PointerEvent::Kind::kDown, {360, 640}});
+  ui.device.Advance(2.0 / 60);
+  EXPECT_EQ(image->transitionTint(), button.colors.pressedColor);
+  EXPECT_LT(ui.renderer->Capture()->GetPixel32(360, 620).b, 220 * 0.8f) << "a pressed button looks darker";
+  ui.device.input().InjectPointer({PointerEvent::Kind::kUp, {360, 640}});
+  ui.device.Advance(2.0 / 60);
+  EXPECT_EQ(clicks, 1);
+  button.interactable = false;
+  ui.device.Tick(1.0 / 60);
+  EXPECT_EQ(image->transitionTint(), button.colors.disabledColor);
+}
+
+// A strip that, like a swipe pager, keeps the pointer's record from the press and reads its movement.
+struct Pager : engine::Component, engine::IPointerDownHandler, engine::IPointerUpHandler {
+  engine::PointerEventData* data = nullptr;
+  std::vector<float> deltas;
+  void OnPointerDown(engine::PointerEventData& e) override { data = &e; }
+  void OnPointerUp(engine::PointerEventData&) override { data = nullptr; }
+  void Update() override {
+    if (data) deltas.push_back(data->delta.x);
+  }
+};
+
+TEST(Ui, AKeptPointerRecordShowsEachFramesMovement) {
+  Ui ui;
+  GameObject& strip = ui.Box("Strip", {0, 0}, {720, 300}, Color::FromBytes(50, 50, 50));
+  auto& pager = strip.AddComponent<Pager>();
+  ui.device.Tick(1.0 / 60);
+  ui.device.input().InjectPointer({PointerEvent::Kind::kDown, {300, 640}});
+  ui.device.Tick(1.0 / 60);
+  for (float x : {320.0f, 360.0f, 360.0f, 300.0f}) {
+    ui.device.input().InjectPointer({PointerEvent::Kind::kMove, {x, 640}});
+    ui.device.Tick(1.0 / 60);
+  }
+  ui.device.input().InjectPointer({PointerEvent::Kind::kUp, {300, 640}});
+  ui.device.Tick(1.0 / 60);
+  EXPECT_EQ(pager.deltas, (std::vector<float>{0, 20, 40, 0, -60}));
+  EXPECT_EQ(pager.data, nullptr);
+}
+
+// A scroll list of rows that are buttons.
+struct List {
+  Ui ui;
+  engine::ScrollRect* scroll;
+  RectTransform* content;
+  std::vector<int> clicks = std::vector<int>(20, 0);
+
+  List() {
+    GameObject& view = ui.Box("Leaderboard", {0, 0}, {600, 500}, Color::FromBytes(20, 20, 30));
+    view.AddComponent<engine::RectMask2D>();
+    scroll = &view.AddComponent<engine::ScrollRect>();
+    GameObject& rows = ui.Object("Content", &view);
+    content = rows.GetComponent<RectTransform>();
+    content->Set({0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 0});
+    auto& layout = rows.AddComponent<engine::VerticalLayoutGroup>();
+    layout.spacing = 10;
+    layout.fitContent = true;
+    scroll->content = content;
+    for (int i = 0; i < 20; ++i) {
+      GameObject& row =
+          ui.Box("Row " + std::to_string(i), {0, 0}, {600, 90}, Color::FromBytes(60, 90, 160), &rows);
+      row.AddComponent<Button>().onClick.AddListener([this, i] { ++clicks[static_cast<std::size_t>(i)]; });
+    }
+    ui.device.Tick(1.0 / 60);
+  }
+
+  void Drag(glm::vec2 from, glm::vec2 to, int steps = 6) {
+    ui.device.input().InjectPointer({PointerEvent::Kind::kDown, from});
+    ui.device.Tick(1.0 / 60);
+    for (int s = 1; s <= steps; ++s) {
+      ui.device.input().InjectPointer(
+          {PointerEvent::Kind::kMove, from + (to - from) * (static_cast<float>(s) / steps)});
+      ui.device.Tick(1.0 / 60);
+    }
+    ui.device.input().InjectPointer({PointerEvent::Kind::kUp, to});
+    ui.device.Tick(1.0 / 60);
+  }
+};
+
+TEST(Ui, ScrollListsDragWithinTheirContentAndClipIt) {
+  List list;
+  EXPECT_NEAR(list.content->rect().height, 20 * 90 + 19 * 10, 1e-3) << "the layout sizes the content";
+  EXPECT_FLOAT_EQ(list.scroll->verticalNormalizedPosition(), 1.0f) << "starts at the top";
+  // Row 8 lies below the viewport: it is neither drawn nor clickable.
+  GameObject* row8 =
+      list.content->transform().GetChild(8) ? &list.content->transform().GetChild(8)->gameObject() : nullptr;
+  ASSERT_NE(row8, nullptr);
+  const glm::vec2 hidden = list.ui.Centre(*row8);
+  EXPECT_LT(hidden.y, 640 - 250);
+  list.ui.Tap(hidden);
+  EXPECT_EQ(list.clicks[8], 0);
+  EXPECT_NE(list.ui.renderer->Capture()->GetPixel32(static_cast<int>(hidden.x), static_cast<int>(hidden.y)),
+            (Color32{60, 90, 160, 255}));
+  float x = 0, y = 0;
+  EXPECT_TRUE(engine::ClickTarget(*row8, x, y).has_value()) << "off the list's viewport";
+
+  // Dragging up by 400 pixels scrolls by as much; the press on a row does not click it.
+  list.scroll->inertia = false;
+  list.Drag({360, 500}, {360, 900});
+  EXPECT_EQ(std::count(list.clicks.begin(), list.clicks.end(), 0), 20);
+  EXPECT_NEAR(list.content->anchoredPosition().y, 400, 1.0);
+  list.ui.Tap(list.ui.Centre(*row8));
+  EXPECT_EQ(list.clicks[8], 1) << "scrolled into view, the row takes clicks";
+  // A flick glides on after the release and stops at the end of the list.
+  list.scroll->inertia = true;
+  list.Drag({360, 400}, {360, 1000}, 3);
+  EXPECT_GT(list.scroll->velocity().y, 0);
+  list.ui.device.Advance(1.0);
+  EXPECT_NEAR(list.scroll->verticalNormalizedPosition(), 0.0f, 1e-3);
+  EXPECT_NEAR(list.content->anchoredPosition().y, 20 * 90 + 19 * 10 - 500, 1.0);
+  list.scroll->SetVerticalNormalizedPosition(1.0f);
+  EXPECT_NEAR(list.content->anchoredPosition().y, 0, 1e-3);
+}
+
+TEST(Ui, ClickTargetsAreInScreenshotPixelsAndRefusalsSayWhy) {
+  Ui ui;
+  int clicks = 0;
+  Button& button = ui.MakeButton("Play", {100, 300}, {200, 100}, clicks);
+  ui.device.Tick(1.0 / 60);
+  float x = -1, y = -1;
+  ASSERT_EQ(engine::ClickTarget(button.gameObject(), x, y), std::nullopt);
+  EXPECT_FLOAT_EQ(x, 460);
+  EXPECT_FLOAT_EQ(y, 1280 - 940) << "origin at the top-left";
+  // The label is a way to the same button.
+  x = y = -1;
+  ASSERT_EQ(engine::ClickTarget(button.transform().Find("Label")->gameObject(), x, y), std::nullopt);
+  EXPECT_FLOAT_EQ(x, 460);
+  EXPECT_EQ(engine::ShownText(button.gameObject()), "Play") << "a button shows its label's text";
+
+  auto refusal = [&](GameObject& o) { return engine::ClickTarget(o, x, y).value_or(""); };
+  button.interactable = false;
+  EXPECT_NE(refusal(button.gameObject()).find("not interactable"), std::string::npos);
+  button.interactable = true;
+  GameObject& cover = ui.Box("Dialog", {0, 0}, {720, 1280}, Color(0, 0, 0, 0.6f));
+  EXPECT_NE(refusal(button.gameObject()).find("covered by 'Canvas/Dialog'"), std::string::npos)
+      << refusal(button.gameObject());
+  cover.SetActive(false);
+  button.gameObject().SetActive(false);
+  EXPECT_NE(refusal(button.gameObject()).find("hidden"), std::string::npos);
+  GameObject& plain = ui.Box("Decoration", {0, 0}, {50, 50}, Color::White());
+  EXPECT_NE(refusal(plain).find("not a control"), std::string::npos);
+  EXPECT_EQ(engine::ShownText(plain), std::nullopt);
+
+  // A drawn 3D object is clicked where the main camera shows it.
+  GameObject& camera = ui.device.CreateGameObject("Main Camera");
+  camera.tag = "MainCamera";
+  camera.AddComponent<engine::Camera>();
+  camera.transform().SetPosition({0, 0, -10});
+  GameObject& disc = ui.device.CreateGameObject("Disc");
+  disc.transform().SetPosition({0, 0, 0});
+  disc.AddComponent<engine::MeshRenderer>(engine::MeshKind::kCylinder);
+  ASSERT_EQ(engine::ClickTarget(disc, x, y), std::nullopt);
+  EXPECT_NEAR(x, 360, 1e-3);
+  EXPECT_NEAR(y, 640, 1e-3);
+  disc.transform().SetPosition({0, 0, -20});
+  EXPECT_NE(refusal(disc).find("off the screen"), std::string::npos) << "behind the camera";
+}
+
+// Accepts touches only while a flag is set, as a scene's raycast filter would.
+struct Gate : engine::Component, engine::ICanvasRaycastFilter {
+  bool open = true;
+  bool IsRaycastLocationValid(glm::vec2) const override { return open; }
+};
+
+TEST(Ui, RaycastFiltersOnAnObjectOrItsParentsRefuseTouches) {
+  Ui ui;
+  int clicks = 0;
+  GameObject& holder = ui.Object("Holder");
+  holder.GetComponent<RectTransform>()->Stretch();
+  auto& gate = holder.AddComponent<Gate>();
+  ui.MakeButton("Play", {0, 0}, {300, 100}, clicks, &holder);
+  ui.device.Tick(1.0 / 60);
+  ui.Tap({360, 640});
+  gate.open = false;
+  ui.Tap({360, 640});
+  EXPECT_EQ(clicks, 1);
+  EXPECT_FALSE(ui.events->IsPointerOverGameObject());
+  gate.open = true;
+  ui.device.input().InjectPointer({PointerEvent::Kind::kMove, {360, 640}});
+  ui.device.Tick(1.0 / 60);
+  EXPECT_TRUE(ui.events->IsPointerOverGameObject());
+  EXPECT_EQ(ui.events->RaycastAll({360, 640}).size(), 2u) << "the label and the button's image";
+}
+
+// A parent that takes drags: a press on a child button that turns into a drag ends without a click.
+struct DragCounter : engine::Component,
+                     engine::IBeginDragHandler,
+                     engine::IDragHandler,
+                     engine::IEndDragHandler {
+  std::vector<std::string> events;
+  void OnBeginDrag(engine::PointerEventData&) override { events.push_back("begin"); }
+  void OnDrag(engine::PointerEventData& e) override { events.push_back(e.dragging ? "drag" : "drag?"); }
+  void OnEndDrag(engine::PointerEventData&) override { events.push_back("end"); }
+};
+
+TEST(Ui, DragsPastTheThresholdGoToTheDragHandlerAndCancelTheClick) {
+  Ui ui;
+  int clicks = 0;
+  GameObject& panel = ui.Box("Panel", {0, 0}, {700, 700}, Color::FromBytes(30, 30, 30));
+  auto& drags = panel.AddComponent<DragCounter>();
+  ui.MakeButton("Play", {0, 0}, {300, 100}, clicks, &panel);
+  ui.device.Tick(1.0 / 60);
+  // Small jitter under the threshold keeps the click.
+  ui.device.input().InjectPointer({PointerEvent::Kind::kDown, {360, 640}});
+  ui.device.input().InjectPointer({PointerEvent::Kind::kMove, {364, 642}});
+  ui.device.input().InjectPointer({PointerEvent::Kind::kUp, {364, 642}});
+  ui.device.Advance(3.0 / 60);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_TRUE(drags.events.empty());
+  ui.device.input().InjectPointer({PointerEvent::Kind::kDown, {360, 640}});
+  ui.device.Tick(1.0 / 60);
+  ui.device.input().InjectPointer({PointerEvent::Kind::kMove, {380, 640}});
+  ui.device.Tick(1.0 / 60);
+  ui.device.input().InjectPointer({PointerEvent::Kind::kMove, {400, 640}});
+  ui.device.Tick(1.0 / 60);
+  ui.device.input().InjectPointer({PointerEvent::Kind::kUp, {400, 640}});
+  ui.device.Tick(1.0 / 60);
+  EXPECT_EQ(clicks, 1) << "the drag took the press";
+  EXPECT_EQ(drags.events, (std::vector<std::string>{"begin", "drag", "drag", "end"}));
 }
 
 }  // namespace

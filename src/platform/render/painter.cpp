@@ -107,9 +107,15 @@ void Painter::DrawTriangles(const Texture* texture, std::span<const PaintVertex>
     if (!upload) return;
     SDL_QueryTexture(upload, nullptr, nullptr, &tw, &th);
   }
-  if (upload != batchTexture_) {
+  // Opaque pixels under opaque vertices need no blending, which SDL's software filler does several times
+  // faster (the pitch covers most of the screen).
+  bool opaque =
+      std::all_of(triangles.begin(), triangles.end(), [](const PaintVertex& v) { return v.color.a == 255; });
+  if (opaque && texture) opaque = textures_.IsOpaque(*texture);
+  if (upload != batchTexture_ || opaque != batchOpaque_) {
     Flush();
     batchTexture_ = upload;
+    batchOpaque_ = opaque;
   }
   for (std::size_t i = 0; i + 2 < triangles.size(); i += 3) {
     Emit(triangles[i], triangles[i + 1], triangles[i + 2], tw, th, 0);
@@ -158,6 +164,12 @@ void Painter::Emit(const PaintVertex& a, const PaintVertex& b, const PaintVertex
 
 void Painter::Flush() {
   if (batch_.empty()) return;
+  const SDL_BlendMode mode = batchOpaque_ ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  if (batchTexture_) {
+    SDL_SetTextureBlendMode(batchTexture_, mode);
+  } else {
+    SDL_SetRenderDrawBlendMode(target_, mode);
+  }
   SDL_RenderGeometry(target_, batchTexture_, batch_.data(), static_cast<int>(batch_.size()), nullptr, 0);
   ++drawCalls_;
   batch_.clear();

@@ -73,6 +73,7 @@ class Painter {
   bool software_ = false;
   std::optional<Rect> clip_;
   SDL_Texture* batchTexture_ = nullptr;
+  bool batchOpaque_ = false;
   std::vector<SDL_Vertex> batch_;
   int triangles_ = 0;
   int drawCalls_ = 0;

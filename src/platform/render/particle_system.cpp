@@ -16,8 +16,9 @@ float ParticleSystem::Uniform(float lo, float hi) {
   return std::uniform_real_distribution<float>(lo, hi)(random_);
 }
 
-void ParticleSystem::Awake() {
-  if (playOnAwake) Play();
+void ParticleSystem::Start() {
+  // Start rather than Awake, so settings made right after AddComponent are in force for the first cycle.
+  if (playOnAwake && !playing_) Play();
 }
 
 void ParticleSystem::Play() {

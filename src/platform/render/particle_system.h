@@ -3,7 +3,8 @@
 // object into a cone, living for a while under gravity and drag, drawn facing the camera. Particles live in
 // world space, so an emitter that moves leaves its particles behind.
 //
-// Showing the object starts the effect again when playOnAwake is set; Play and Stop control it directly.
+// With playOnAwake the effect starts before the object's first frame, and again whenever the object is
+// shown after being hidden; Play and Stop control it directly.
 // Each system draws from its own seeded generator, so effects never disturb the game's random numbers and
 // every run draws the same pictures.
 
@@ -29,10 +30,11 @@ class ParticleSystem : public Drawable {
   float startSpeedMax = 2.0f;
   float startSizeMin = 0.1f;  // world units, the quad's width
   float startSizeMax = 0.15f;
-  float aspectRatio = 1.0f;                        // height over width; confetti uses about 0.5, rain about 6
-  std::vector<Color> startColors{Color::White()};  // each particle takes one at random
-  float rateOverTime = 20.0f;                      // particles per second while emitting
-  int burstCount = 0;                              // particles emitted at once at the start of each cycle
+  float aspectRatio = 1.0f;  // height over width; confetti uses about 0.5, rain about 6
+  std::vector<Color> startColors =
+      std::vector<Color>(1, Color::White());  // each particle takes one at random
+  float rateOverTime = 20.0f;                 // particles per second while emitting
+  int burstCount = 0;                         // particles emitted at once at the start of each cycle
   int maxParticles = 500;
   glm::vec3 gravity{0.0f};                // world units per second squared
   float drag = 0.0f;                      // fraction of speed lost per second
@@ -54,7 +56,7 @@ class ParticleSystem : public Drawable {
   bool isEmitting() const;
   int particleCount() const { return static_cast<int>(particles_.size()); }
 
-  void Awake() override;
+  void Start() override;
   void Update() override;
   void Collect(render_internal::SceneSink& sink) override;
 

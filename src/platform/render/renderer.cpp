@@ -112,24 +112,44 @@ bool Renderer::EnsureOffscreen(int width, int height) {
   return offscreenRenderer_ != nullptr;
 }
 
-std::shared_ptr<Texture> Renderer::Capture() {
+bool Renderer::DrawOffscreen() {
   const int width = std::max(1, device_.screen().width);
   const int height = std::max(1, device_.screen().height);
   const int ss = std::clamp(options.supersample, 1, 4);
   if (!EnsureOffscreen(width * ss, height * ss)) {
     device_.log().error("cannot make an offscreen surface of {}x{}: {}", width * ss, height * ss,
                         SDL_GetError());
-    return nullptr;
+    return false;
   }
   DrawFrame(TargetFor(offscreenRenderer_), width * ss, height * ss);
   SDL_RenderFlush(offscreenRenderer_);
+  return true;
+}
+
+std::shared_ptr<Texture> Renderer::Capture() {
+  if (!DrawOffscreen()) return nullptr;
+  const int width = std::max(1, device_.screen().width);
+  const int height = std::max(1, device_.screen().height);
+  const int ss = std::clamp(options.supersample, 1, 4);
 
   std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   const auto* pixels = static_cast<const std::uint8_t*>(offscreen_->pixels);
   const int pitch = offscreen_->pitch;
-  const std::uint32_t samples = static_cast<std::uint32_t>(ss * ss);
+  const auto samples = static_cast<std::uint32_t>(ss * ss);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
+    std::uint8_t* out = rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
+    if (ss == 1) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(pixels + y * pitch);
+      for (int x = 0; x < width; ++x, out += 4) {
+        const std::uint32_t p = row[x];
+        out[0] = static_cast<std::uint8_t>(p >> 16);
+        out[1] = static_cast<std::uint8_t>(p >> 8);
+        out[2] = static_cast<std::uint8_t>(p);
+        out[3] = 255;
+      }
+      continue;
+    }
+    for (int x = 0; x < width; ++x, out += 4) {
       std::uint32_t r = 0, g = 0, b = 0;
       for (int dy = 0; dy < ss; ++dy) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(pixels + (y * ss + dy) * pitch);
@@ -140,16 +160,13 @@ std::shared_ptr<Texture> Renderer::Capture() {
           b += p & 0xff;
         }
       }
-      std::uint8_t* out =
-          rgba.data() +
-          (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 4;
       out[0] = static_cast<std::uint8_t>(r / samples);
       out[1] = static_cast<std::uint8_t>(g / samples);
       out[2] = static_cast<std::uint8_t>(b / samples);
       out[3] = 255;
     }
   }
-  return Texture::Create(width, height, rgba);
+  return Texture::Adopt(width, height, std::move(rgba));
 }
 
 std::optional<std::string> Renderer::Screenshot(const std::filesystem::path& file) {

@@ -47,6 +47,9 @@ class Renderer final : public Subsystem {
   // Releases what was uploaded to `target`; call it before SDL_DestroyRenderer.
   void ForgetTarget(SDL_Renderer* target);
 
+  // Draws the current frame into the offscreen surface (what Capture and Screenshot read); false when the
+  // surface cannot be made.
+  bool DrawOffscreen();
   // Draws the current frame offscreen at the screen's size and returns it (pixel (0, 0) bottom-left).
   std::shared_ptr<Texture> Capture();
   // Writes the current frame as a PNG; an error text when it cannot.

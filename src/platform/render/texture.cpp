@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace engine {
 
@@ -13,6 +14,12 @@ Texture::Texture(int width, int height)
 std::shared_ptr<Texture> Texture::Create(int width, int height, std::span<const std::uint8_t> rgba) {
   auto texture = std::make_shared<Texture>(width, height);
   std::memcpy(texture->pixels_.data(), rgba.data(), std::min(rgba.size(), texture->pixels_.size()));
+  return texture;
+}
+
+std::shared_ptr<Texture> Texture::Adopt(int width, int height, std::vector<std::uint8_t>&& rgba) {
+  auto texture = std::make_shared<Texture>(width, height);
+  if (rgba.size() == texture->pixels_.size()) texture->pixels_ = std::move(rgba);
   return texture;
 }
 

@@ -25,6 +25,8 @@ class Texture {
 
   // `rgba` holds width * height * 4 bytes, rows top first; a shorter buffer leaves the rest transparent.
   static std::shared_ptr<Texture> Create(int width, int height, std::span<const std::uint8_t> rgba);
+  // Takes the buffer over (rows top first); a buffer of the wrong size is replaced by transparency.
+  static std::shared_ptr<Texture> Adopt(int width, int height, std::vector<std::uint8_t>&& rgba);
   static std::shared_ptr<Texture> Create(int width, int height, Color fill);
   std::shared_ptr<Texture> Clone() const;
 

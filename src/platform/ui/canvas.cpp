@@ -80,6 +80,10 @@ void Canvas::Awake() {
   if (!gameObject().GetComponent<RectTransform>()) gameObject().AddComponent<RectTransform>();
 }
 
+void Canvas::Update() {
+  if (isRootCanvas()) Layout();
+}
+
 void Canvas::Layout() {
   ApplyRootTransform();
   LayoutTree(gameObject());

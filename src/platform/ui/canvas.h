@@ -37,6 +37,8 @@ class Canvas : public ScreenOverlay {
   void Layout();
 
   void Awake() override;
+  // Lays out every frame, so sizes and positions are current for game code even when nothing is drawn.
+  void Update() override;
   int overlayOrder() const override { return sortingOrder; }
   void DrawOverlay(Painter& painter) override;
 

@@ -76,16 +76,33 @@ void TextureCache::Release(Entry& entry) {
   }
 }
 
-SDL_Texture* TextureCache::Get(const Texture& texture, int level) {
-  const int count = LevelCount(texture);
-  level = std::clamp(level, 0, count - 1);
+TextureCache::Entry& TextureCache::Current(const Texture& texture) {
   Entry& entry = entries_[&texture];
   if (!SameOwner(entry.identity, texture.identity()) || entry.version != texture.version()) {
     Release(entry);
     entry.identity = texture.identity();
     entry.version = texture.version();
-    entry.levels.assign(static_cast<std::size_t>(count), nullptr);
+    entry.levels.assign(static_cast<std::size_t>(LevelCount(texture)), nullptr);
+    entry.opaque = -1;
   }
+  return entry;
+}
+
+bool TextureCache::IsOpaque(const Texture& texture) {
+  Entry& entry = Current(texture);
+  if (entry.opaque < 0) {
+    const auto bytes = texture.rgbaTopDown();
+    bool opaque = true;
+    for (std::size_t i = 3; i < bytes.size() && opaque; i += 4) opaque = bytes[i] == 255;
+    entry.opaque = opaque ? 1 : 0;
+  }
+  return entry.opaque == 1;
+}
+
+SDL_Texture* TextureCache::Get(const Texture& texture, int level) {
+  const int count = LevelCount(texture);
+  level = std::clamp(level, 0, count - 1);
+  Entry& entry = Current(texture);
   auto& slot = entry.levels[static_cast<std::size_t>(level)];
   if (slot) return slot;
   const auto levels = BuildLevels(texture, level + 1);

@@ -23,6 +23,8 @@ class TextureCache {
   // The upload of `level` (0 = full size), refreshed when the texture's version changed; null when the
   // target refuses it.
   SDL_Texture* Get(const Texture& texture, int level);
+  // Whether every pixel of the texture is fully opaque (then it can be drawn without blending).
+  bool IsOpaque(const Texture& texture);
   // Number of levels down to a 1-pixel side.
   static int LevelCount(const Texture& texture);
   // Releases uploads of textures that no longer exist.
@@ -33,8 +35,10 @@ class TextureCache {
     std::weak_ptr<const int> identity;
     std::uint64_t version = 0;
     std::vector<SDL_Texture*> levels;
+    int opaque = -1;  // unknown until asked
   };
   void Release(Entry& entry);
+  Entry& Current(const Texture& texture);
 
   SDL_Renderer* target_;
   std::unordered_map<const Texture*, Entry> entries_;
