@@ -354,6 +354,40 @@ TEST(Physics2D, OverlapPointFindsTheColliderUnderAPoint) {
   EXPECT_EQ(board.physics.OverlapPoint({-1.5f, -1.5f})->gameObject().name, "Board");
 }
 
+TEST(Physics2D, RaycastHitsTheNearestColliderOnTheMaskedLayers) {
+  Board board;
+  board.Pocket("Pocket", {1, 0}, 0.2f);
+  Rigidbody2D& puck = board.Puck("Puck", {2, 0}, 0.1f);
+  puck.gameObject().layer = 8;
+  board.Cushion("Cushion", {3, -1}, {3, 1});
+  struct Case {
+    std::uint32_t mask;
+    bool hitTriggers;
+    const char* expected;
+    float distance;
+  };
+  const Case cases[] = {
+      {Physics2D::kAllLayers, true, "Pocket", 0.8f},
+      {Physics2D::kAllLayers, false, "Puck", 1.9f},
+      {~(1u << 8), false, "Cushion", 3.0f},
+      {1u << 5, true, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.expected ? c.expected : "nothing");
+    const auto hit = board.physics.Raycast({0, 0}, {1, 0}, 10, c.mask, c.hitTriggers);
+    if (!c.expected) {
+      EXPECT_FALSE(hit);
+      continue;
+    }
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->gameObject().name, c.expected);
+    EXPECT_NEAR(hit->distance, c.distance, 0.02f);
+    EXPECT_NEAR(hit->normal.x, -1.0f, 1e-3f);
+    EXPECT_EQ(static_cast<bool>(hit->rigidbody), std::string(c.expected) == "Puck");
+  }
+  EXPECT_FALSE(board.physics.Raycast({0, 0}, {1, 0}, 0.5f)) << "beyond the distance";
+}
+
 TEST(Physics2D, CollisionEnterCarriesTheImpactVelocity) {
   Board board;
   Rigidbody2D& striker = board.Puck("striker", {0, 0}, 0.15f);

@@ -308,6 +308,24 @@ TEST(Physics3D, ReportsOfAColliderOnAChildAlsoReachTheBodyObject) {
   EXPECT_EQ(child.GetComponent<SphereCollider>()->attachedRigidbody(), &body);
 }
 
+TEST(Physics3D, ATriggerOnAMovingBodyTravelsWithItWithoutStoppingIt) {
+  Scene scene;
+  scene.Box("Crate", {3, 0.8f, 0}, {0.5f, 0.5f, 0.5f});
+  Rigidbody& carrier = scene.Ball("carrier", {0, 0, 0});
+  carrier.useGravity = false;
+  carrier.angularDrag = 0;
+  GameObject& sensor = scene.device.CreateGameObject("Sensor", &carrier.transform());
+  auto& reach = sensor.AddComponent<SphereCollider>();
+  reach.radius = 1.0f;
+  reach.isTrigger = true;
+  auto& ear = carrier.gameObject().AddComponent<Recorder>();
+  carrier.SetVelocity({2, 0, 0});
+  Steps(scene.device, 150);
+  EXPECT_EQ(Collapsed(ear.heard), (std::vector<std::string>{"enter Crate", "stay Crate", "exit Crate"}));
+  EXPECT_EQ(carrier.velocity(), glm::vec3(2, 0, 0)) << "a trigger has no contact response";
+  EXPECT_NEAR(carrier.transform().position().x, 6.0f, 1e-3f);
+}
+
 TEST(Physics3D, RaycastHitsTheNearestColliderOnTheMaskedLayers) {
   Scene scene;
   GameObject& near = scene.Box("near", {0, 0, 3}, {2, 2, 1});

@@ -172,7 +172,9 @@ void World::Sync() {
 
 BodyState& World::Prepare(const Rigidbody2D& rigidbody) {
   BodyState& s = *rigidbody.state_;
+  if (!rigidbody.gameObject().activeInHierarchy()) return s;  // stays out of the world: nothing to do
   if (!s.body->IsEnabled()) {
+    // New or just activated: its colliders join it in the sync of the whole scene.
     Sync();
   } else {
     ApplySettings(s);

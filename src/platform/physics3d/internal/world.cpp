@@ -204,7 +204,9 @@ void World::Sync() {
 
 BodyState& World::Prepare(const Rigidbody& rigidbody) {
   BodyState& s = *rigidbody.state_;
+  if (!rigidbody.gameObject().activeInHierarchy()) return s;  // stays out of the world: nothing to do
   if (s.shapeDirty || !s.inWorld) {
+    // New, or its colliders changed: the whole scene decides its shape.
     Sync();
   } else {
     ApplySettings(s);
