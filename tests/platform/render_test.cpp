@@ -9,6 +9,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -468,6 +470,17 @@ TEST(Render, ScreenshotsArePngFilesOfTheFrame) {
   SDL_FreeSurface(rgba);
   SDL_FreeSurface(loaded);
 
+  // The file decodes back into a texture with the frame's pixels.
+  std::ifstream in(file, std::ios::binary);
+  const std::vector<std::uint8_t> png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  Texture decoded(1, 1);
+  ASSERT_TRUE(decoded.LoadImage(png));
+  EXPECT_EQ(decoded.width(), 720);
+  EXPECT_EQ(decoded.GetPixel32(x, y), inFrame);
+  const std::vector<std::uint8_t> garbage(64, 7);
+  EXPECT_FALSE(decoded.LoadImage(garbage)) << "what does not decode is refused";
+  EXPECT_EQ(decoded.width(), 720) << "and leaves the texture as it was";
+
   // A folder in the way of the file is reported, not a crash.
   EXPECT_TRUE(engine::TakeScreenshot(scene.device, PictureDir().string()).has_value());
   Device bare;
@@ -624,6 +637,31 @@ TEST(Render, ParticleSystemsPlayStopAndRestartWhenShown) {
   scene.device.Advance(0.1);
   EXPECT_TRUE(drops.isPlaying());
   EXPECT_GT(drops.particleCount(), 0);
+}
+
+
+TEST(Render, WindowRenderersGetTheFrameScaledToTheirOutput) {
+  Scene scene;
+  const Color red = Color::FromBytes(220, 40, 40);
+  scene.Disc("Disc", {0, 0.09f, 0}, red);
+  scene.device.Tick(1.0 / 60);
+  // A high-density window: twice as many output pixels as screen pixels.
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 1440, 2560, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* window = SDL_CreateSoftwareRenderer(surface);
+  ASSERT_NE(window, nullptr);
+  scene.renderer->DrawInto(window);
+  SDL_RenderFlush(window);
+  const glm::vec3 at = scene.camera->WorldToScreenPoint({0.25f, 0.18f, 0});
+  const int x = static_cast<int>(at.x * 2);
+  const int y = static_cast<int>((1280 - at.y) * 2);
+  const std::uint32_t pixel = static_cast<const std::uint32_t*>(surface->pixels)[y * (surface->pitch / 4) + x];
+  EXPECT_NEAR(static_cast<int>((pixel >> 16) & 0xff), red.To32().r, 12);
+  EXPECT_NEAR(static_cast<int>(pixel & 0xff), red.To32().b, 12);
+  scene.renderer->ForgetTarget(window);
+  SDL_DestroyRenderer(window);
+  SDL_FreeSurface(surface);
+  scene.device.Tick(1.0 / 60);
+  EXPECT_TRUE(scene.renderer->Capture()) << "the offscreen target is unaffected";
 }
 
 }  // namespace

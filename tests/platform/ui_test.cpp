@@ -686,4 +686,121 @@ TEST(Ui, DragsPastTheThresholdGoToTheDragHandlerAndCancelTheClick) {
   EXPECT_EQ(drags.events, (std::vector<std::string>{"begin", "drag", "drag", "end"}));
 }
 
+
+std::shared_ptr<engine::Texture> Stripes(int w, int h, Color a, Color b, int band) {
+  auto t = std::make_shared<engine::Texture>(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) t->SetPixel(x, y, (y / band) % 2 ? a : b);
+  }
+  t->Apply();
+  return t;
+}
+
+std::shared_ptr<engine::Texture> Face(Color c) {
+  auto t = std::make_shared<engine::Texture>(128, 128);
+  for (int y = 0; y < 128; ++y) {
+    for (int x = 0; x < 128; ++x) {
+      const float r = std::hypot(static_cast<float>(x) - 63.5f, static_cast<float>(y) - 63.5f);
+      t->SetPixel(x, y, r > 48 && r < 55 ? Color::White() : c);
+    }
+  }
+  t->Apply();
+  return t;
+}
+
+TEST(Ui, DemoMatchScreenDrawsTheInterfaceOverThePitch) {
+  Ui ui;
+  ui.renderer->options.supersample = 2;
+  GameObject& cam = ui.device.CreateGameObject("Main Camera");
+  cam.tag = "MainCamera";
+  auto& camera = cam.AddComponent<engine::Camera>();
+  camera.fieldOfView = 65;
+  cam.transform().SetPosition({0, 13, -5.5f});
+  cam.transform().LookAt({0, 0, 0.8f});
+  using engine::Material;
+  GameObject& pitch = ui.device.CreateGameObject("Pitch");
+  pitch.transform().SetLocalScale({10, 1, 15});
+  pitch.AddComponent<engine::MeshRenderer>(
+           engine::MeshKind::kPlane,
+           std::vector{Material::Create("grass", Material::Shader::kUnlit, Color::White(),
+                                        Stripes(64, 96, Color::FromBytes(58, 150, 70), Color::FromBytes(48, 132, 60), 8))})
+      .sortingOrder = -10;
+  const Color red = Color::FromBytes(225, 50, 60);
+  const glm::vec3 spots[] = {{-2, 0.09f, -3}, {2, 0.09f, -3}, {-1.5f, 0.09f, 3}, {1.5f, 0.09f, 3}};
+  for (int i = 0; i < 4; ++i) {
+    GameObject& disc = ui.device.CreateGameObject("Disc " + std::to_string(i));
+    disc.transform().SetPosition(spots[i]);
+    disc.transform().SetLocalScale({1.0f, 0.18f, 1.0f});
+    disc.AddComponent<engine::MeshRenderer>(
+        engine::MeshKind::kCylinder,
+        std::vector{Material::Create("rim", Material::Shader::kLit, Color::FromBytes(235, 235, 240)),
+                    Material::Create("face", Material::Shader::kLit, Color::White(),
+                                     Face(i < 2 ? red : Color::FromBytes(40, 110, 230)))});
+  }
+  GameObject& ball = ui.device.CreateGameObject("Ball");
+  ball.transform().SetPosition({0, 0.25f, 0});
+  ball.transform().SetLocalScale(glm::vec3(0.5f));
+  ball.AddComponent<engine::MeshRenderer>(engine::MeshKind::kSphere,
+                                          std::vector{Material::Create("ball", Material::Shader::kLit, Color::White())});
+
+  // The match's interface: a score bar with both names and the turn clock, a chat button, a panel.
+  GameObject& bar = ui.Object("Score Bar");
+  bar.GetComponent<RectTransform>()->Set({0, 1}, {1, 1}, {0.5f, 1}, {0, -20}, {-40, 150});
+  bar.AddComponent<Image>().color = Color::FromBytes(18, 26, 48, 230);
+  auto label = [&](GameObject& parent, const std::string& name, const std::string& shown, glm::vec2 anchor,
+                   glm::vec2 at, glm::vec2 size, int fontSize, engine::TextAnchor align) -> Text& {
+    GameObject& o = ui.Object(name, &parent);
+    o.GetComponent<RectTransform>()->Place(anchor, at, size);
+    auto& t = o.AddComponent<Text>(shown, fontSize, align);
+    return t;
+  };
+  label(bar, "You", "Ayla", {0, 0.5f}, {30, 18}, {220, 60}, 38, engine::TextAnchor::kMiddleLeft).fontStyle =
+      engine::FontStyle::kBold;
+  label(bar, "Coins", "<color=#ffd24dff>12.50K</color> coins", {0, 0.5f}, {30, -32}, {260, 40}, 26,
+        engine::TextAnchor::kMiddleLeft);
+  label(bar, "Them", "Marek", {1, 0.5f}, {-30, 18}, {220, 60}, 38, engine::TextAnchor::kMiddleRight).fontStyle =
+      engine::FontStyle::kBold;
+  Text& score = label(bar, "Score", "1 : 0", {0.5f, 0.5f}, {0, 0}, {160, 80}, 54, engine::TextAnchor::kMiddleCenter);
+  score.fontStyle = engine::FontStyle::kBold;
+  GameObject& clock = ui.Box("Turn Clock", {0, -140}, {110, 110}, Color::FromBytes(70, 220, 110), &bar);
+  clock.GetComponent<RectTransform>()->Place({0.5f, 0}, {0, -70}, {110, 110});
+  auto* fill = clock.GetComponent<Image>();
+  auto disc = std::make_shared<engine::Texture>(128, 128);
+  for (int y = 0; y < 128; ++y) {
+    for (int x = 0; x < 128; ++x) {
+      const float r = std::hypot(static_cast<float>(x) - 63.5f, static_cast<float>(y) - 63.5f);
+      disc->SetPixel(x, y, Color(1, 1, 1, std::clamp(63.5f - r, 0.0f, 1.0f)));
+    }
+  }
+  disc->Apply();
+  fill->sprite = engine::Sprite::Create(disc);
+  fill->type = Image::Type::kFilled;
+  fill->fillAmount = 0.65f;
+  label(clock, "Seconds", "19", {0.5f, 0.5f}, {0, 0}, {110, 110}, 44, engine::TextAnchor::kMiddleCenter).color =
+      Color::FromBytes(18, 26, 48);
+  int clicks = 0;
+  GameObject& chat = ui.MakeButton("Chat", {0, 0}, {150, 80}, clicks).gameObject();
+  chat.GetComponent<RectTransform>()->Place({1, 0}, {-30, 30}, {150, 80});
+  GameObject& freeze = ui.MakeButton("Freeze", {0, 0}, {150, 80}, clicks).gameObject();
+  freeze.GetComponent<RectTransform>()->Place({0, 0}, {30, 30}, {150, 80});
+  freeze.GetComponent<Button>()->interactable = false;
+  ui.device.Advance(0.2);
+
+  std::filesystem::create_directories(PictureDir());
+  ASSERT_FALSE(ui.renderer->Screenshot(PictureDir() / "match.png"));
+  const auto frame = ui.renderer->Capture();
+  const engine::Rect scoreArea = score.gameObject().GetComponent<RectTransform>()->screenRect();
+  EXPECT_GT(CountNear(*frame, scoreArea, {255, 255, 255, 255}, 30), 200) << "the score is written";
+  const engine::Rect coins = bar.transform().Find("Coins")->gameObject().GetComponent<RectTransform>()->screenRect();
+  EXPECT_GT(CountNear(*frame, coins, {255, 210, 77, 255}, 30), 40) << "the amount in its colour";
+  // The first disc's top shows its face colour where nothing covers it.
+  const glm::vec3 top = camera.WorldToScreenPoint(spots[0] + glm::vec3(0.25f, 0.09f, 0));
+  const Color32 seen = frame->GetPixel32(static_cast<int>(top.x), static_cast<int>(top.y));
+  EXPECT_NEAR(seen.r, red.To32().r, 12);
+  EXPECT_NEAR(seen.g, red.To32().g, 12);
+  // The disabled freeze button is drawn dimmed: its blue shows through at half strength.
+  const glm::vec2 f = ui.Centre(freeze);
+  EXPECT_LT(frame->GetPixel32(static_cast<int>(f.x) - 60, static_cast<int>(f.y) - 30).b, 200);
+}
+
 }  // namespace

@@ -1,6 +1,10 @@
 #include "platform/render/texture.h"
 
+#include <SDL.h>
+#include <SDL_image.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -110,6 +114,29 @@ void Texture::Reinitialize(int width, int height, std::span<const std::uint8_t> 
   pixels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_) * 4, 0);
   std::memcpy(pixels_.data(), rgba.data(), std::min(rgba.size(), pixels_.size()));
   ++version_;
+}
+
+bool Texture::LoadImage(std::span<const std::uint8_t> encoded) {
+  if (encoded.empty() || encoded.size() > static_cast<std::size_t>(INT32_MAX)) return false;
+  SDL_RWops* stream = SDL_RWFromConstMem(encoded.data(), static_cast<int>(encoded.size()));
+  if (!stream) return false;
+  SDL_Surface* decoded = IMG_Load_RW(stream, 1);
+  if (!decoded) return false;
+  const bool fits = decoded->w > 0 && decoded->h > 0 && decoded->w <= kMaxImageSide && decoded->h <= kMaxImageSide;
+  SDL_Surface* rgba = fits ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+  SDL_FreeSurface(decoded);
+  if (!rgba) return false;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(rgba->w) * static_cast<std::size_t>(rgba->h) * 4);
+  SDL_LockSurface(rgba);
+  for (int y = 0; y < rgba->h; ++y) {
+    std::memcpy(pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(rgba->w) * 4,
+                static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<std::ptrdiff_t>(y) * rgba->pitch,
+                static_cast<std::size_t>(rgba->w) * 4);
+  }
+  SDL_UnlockSurface(rgba);
+  Reinitialize(rgba->w, rgba->h, pixels);
+  SDL_FreeSurface(rgba);
+  return true;
 }
 
 }  // namespace engine

@@ -49,6 +49,11 @@ class Texture {
   // Sizes other than width * height are refused (false).
   bool SetPixels(std::span<const Color> pixels);
   bool SetPixels32(std::span<const Color32> pixels);
+  // Replaces the picture with an encoded image (PNG, JPEG, ...), e.g. a downloaded profile picture, and
+  // applies it. Data that does not decode, or decodes larger than kMaxImageSide on a side, is refused
+  // (false) and leaves the texture as it was.
+  bool LoadImage(std::span<const std::uint8_t> encoded);
+  static constexpr int kMaxImageSide = 4096;
   // Replaces the size and every pixel (rows top first, as Create).
   void Reinitialize(int width, int height, std::span<const std::uint8_t> rgba);
 

@@ -199,6 +199,11 @@ bool RectTransform::ContainsScreenPoint(glm::vec2 point) const {
   return positive == 0 || negative == 0;
 }
 
+glm::vec2 RectTransform::ScreenPointToLocal(glm::vec2 point) const {
+  RefreshChain();
+  return glm::vec2(transform().InverseTransformPoint({point, 0.0f}));
+}
+
 Canvas* RectTransform::canvas() const {
   for (Transform* t = &transform(); t; t = t->parent()) {
     if (Canvas* c = t->gameObject().GetComponent<Canvas>()) return c;

@@ -62,6 +62,8 @@ class RectTransform : public Component, public AnchoredPositionAnimatable {
   // The bounding box of the world corners.
   Rect screenRect() const;
   bool ContainsScreenPoint(glm::vec2 point) const;
+  // A screen point in the object's own space (where rect() lives).
+  glm::vec2 ScreenPointToLocal(glm::vec2 point) const;
   // The nearest canvas at or above this object.
   Canvas* canvas() const;
 
