@@ -3,11 +3,15 @@
 #include <enet/enet.h>
 #include <poll.h>
 #include <spdlog/spdlog.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdint>
 #include <deque>
+#include <mutex>
 #include <thread>
 #include <unordered_map>
 
@@ -18,18 +22,26 @@ namespace rooms::enet {
 namespace {
 
 using protocol::Channel;
+using protocol::DisconnectCause;
 
 constexpr std::uint32_t kChannels = protocol::kChannelCount;
-// Large enough to take a burst from thousands of peers between two polls; the kernel may cap it.
+// Large enough to take a burst from thousands of peers between two rounds; the kernel may cap it.
 constexpr int kSocketBufferBytes = 8 * 1024 * 1024;
 // A peer closed by the server gets this long to take its last messages before it is reset.
 constexpr Micros kCloseGrace = std::chrono::seconds(3);
+// How long a stopping server waits for its peers to acknowledge the disconnect.
+constexpr Micros kShutdownGrace = std::chrono::milliseconds(300);
+// Peer ids carry their host's index in the top bits, so each host thread makes ids on its own.
+constexpr int kHostShift = 48;
 
 PeerId IdOf(const ENetPeer* peer) {
   return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data));
 }
 void SetId(ENetPeer* peer, PeerId id) {
   peer->data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+}
+std::size_t HostOf(PeerId id) {
+  return static_cast<std::size_t>(id >> kHostShift);
 }
 
 void ApplyTimeout(ENetPeer* peer, Micros timeout) {
@@ -38,24 +50,85 @@ void ApplyTimeout(ENetPeer* peer, Micros timeout) {
   enet_peer_timeout(peer, 0, std::min<enet_uint32>(5000, max_ms), max_ms);
 }
 
+int PollMillis(Micros interval) {
+  return static_cast<int>(
+      std::max<std::int64_t>(1, std::chrono::duration_cast<std::chrono::milliseconds>(interval).count()));
+}
+
+// A counter the other thread can wait on with poll().
+class Wakeup {
+ public:
+  Wakeup() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+  ~Wakeup() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Wakeup(const Wakeup&) = delete;
+  Wakeup& operator=(const Wakeup&) = delete;
+  bool valid() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  void Signal() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(fd_, &one, sizeof one);
+  }
+  void Clear() {
+    std::uint64_t value = 0;
+    [[maybe_unused]] const auto read = ::read(fd_, &value, sizeof value);
+  }
+
+ private:
+  int fd_;
+};
+
+// What a host thread hands to the service thread. Received packets change hands; the service side
+// destroys them.
+struct Inbound {
+  enum Kind : std::uint8_t { kConnected, kFrame, kDisconnected } kind;
+  PeerId peer;
+  ENetPacket* packet = nullptr;
+};
+
+// What the service thread hands to a host thread: a packet to send, or a peer to close.
+struct Outbound {
+  PeerId peer;
+  ENetPacket* packet = nullptr;  // null: close with `cause`
+  Channel channel = Channel::kReliable;
+  DisconnectCause cause = DisconnectCause::kNone;
+};
+
 }  // namespace
 
+// The service runs on the thread that calls Run. Every ENet host runs on a thread of its own: ENet and
+// the kernel's UDP path cost far more per message than the service does, so this is what spreads a
+// busy server over cores. The two sides meet only in the two mutex-guarded batches below.
 class Server::Impl final : public Outbox {
  public:
   Impl(const ServerSettings& settings, Settings service_settings)
       : settings_(settings), service_(clock_, *this, std::move(service_settings)) {}
 
   ~Impl() override {
+    // Tell every peer, hand the goodbyes to the host threads, and let them send before they stop.
     service_.Shutdown();
-    // Give the goodbyes a moment to leave; nobody waits for answers.
-    for (ENetHost* host : hosts_) enet_host_flush(host);
-    for (ENetHost* host : hosts_) enet_host_destroy(host);
+    Deliver();
+    Drop(inbound_);
+    for (auto& host : hosts_) {
+      host->stop.store(true);
+      host->wakeup.Signal();
+    }
+    for (auto& host : hosts_) {
+      if (host->thread.joinable()) host->thread.join();
+      Drop(host->outbound);
+      enet_host_destroy(host->enet);
+    }
   }
 
   bool Bind(std::string& error) {
     if (settings_.hosts < 1 || settings_.peers_per_host < 1 ||
         settings_.peers_per_host > ENET_PROTOCOL_MAXIMUM_PEER_ID) {
       error = "hosts must be at least 1 and peers per host between 1 and 4095";
+      return false;
+    }
+    if (!service_wakeup_.valid()) {
+      error = "cannot create an eventfd";
       return false;
     }
     for (int i = 0; i < settings_.hosts; ++i) {
@@ -70,21 +143,29 @@ class Server::Impl final : public Outbox {
         return false;
       }
       address.port = static_cast<enet_uint16>(port);
-      ENetHost* host = enet_host_create(&address, settings_.peers_per_host, kChannels, 0, 0);
-      if (host == nullptr) {
+      ENetHost* enet = enet_host_create(&address, settings_.peers_per_host, kChannels, 0, 0);
+      if (enet == nullptr) {
         error = "cannot listen on " + settings_.host + ":" + std::to_string(port);
         return false;
       }
-      enet_socket_set_option(host->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
-      enet_socket_set_option(host->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
-      hosts_.push_back(host);
+      enet_socket_set_option(enet->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
+      enet_socket_set_option(enet->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
+      auto host = std::make_unique<Host>();
+      host->index = static_cast<std::size_t>(i);
+      host->enet = enet;
+      hosts_.push_back(std::move(host));
+      pending_.emplace_back();
+    }
+    for (auto& host : hosts_) {
+      Host* h = host.get();
+      h->thread = std::thread([this, h] { HostLoop(*h); });
     }
     return true;
   }
 
   std::vector<std::uint16_t> ports() const {
     std::vector<std::uint16_t> out;
-    for (const ENetHost* host : hosts_) out.push_back(host->address.port);
+    for (const auto& host : hosts_) out.push_back(host->enet->address.port);
     return out;
   }
 
@@ -94,7 +175,7 @@ class Server::Impl final : public Outbox {
     Micros next_stats = clock_.Now() + settings_.stats_interval;
     ServiceStats last = service_.stats();
     while (!stop.stop_requested()) {
-      Poll();
+      Round();
       if (settings_.stats_interval > Micros::zero() && clock_.Now() >= next_stats) {
         const ServiceStats now = service_.stats();
         const double seconds = std::chrono::duration<double>(settings_.stats_interval).count();
@@ -110,119 +191,231 @@ class Server::Impl final : public Outbox {
     spdlog::info("brevanta-rooms stopping");
   }
 
-  void Poll() {
-    Wait();
-    // Let a round's worth of traffic gather (see ServerSettings::min_round).
-    const Micros since = clock_.Now() - last_round_;
-    if (since < settings_.min_round) std::this_thread::sleep_for(settings_.min_round - since);
-    last_round_ = clock_.Now();
-    for (ENetHost* host : hosts_) Drain(host);
-    service_.Tick();
-    ResetOverdue();
-    for (ENetHost* host : hosts_) enet_host_flush(host);
-  }
-
   ServiceStats stats() const { return service_.stats(); }
 
-  // Outbox ----------------------------------------------------------------------------------------
-
+  // Outbox: service thread only. Packets are made here (ENet's packet functions touch no host state)
+  // and sent by the peer's host thread.
   void Send(PeerId id, const protocol::Message& message) override {
-    const auto it = peers_.find(id);
-    if (it == peers_.end()) return;
     scratch_.clear();
     protocol::EncodeTo(message, scratch_);
     const Channel channel = protocol::ChannelFor(message);
     ENetPacket* packet = enet_packet_create(scratch_.data(), scratch_.size(),
                                             channel == Channel::kReliable ? ENET_PACKET_FLAG_RELIABLE : 0);
     if (packet == nullptr) return;
-    if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet) != 0)
-      enet_packet_destroy(packet);
+    pending_.at(HostOf(id)).push_back(Outbound{id, packet, channel, DisconnectCause::kNone});
   }
 
-  void Close(PeerId id, protocol::DisconnectCause cause) override {
-    const auto it = peers_.find(id);
-    if (it == peers_.end()) return;
-    ENetPeer* peer = it->second;
-    peers_.erase(it);
-    // After what is queued (the DisconnectNotice) has gone; the cause also rides on the disconnect itself.
-    enet_peer_disconnect_later(peer, static_cast<enet_uint32>(cause));
-    closing_.push_back(Closing{clock_.Now() + kCloseGrace, peer, id});
+  void Close(PeerId id, DisconnectCause cause) override {
+    pending_.at(HostOf(id)).push_back(Outbound{id, nullptr, Channel::kReliable, cause});
   }
 
  private:
-  struct Closing {
-    Micros deadline;
-    ENetPeer* peer;
-    PeerId id;
+  struct Host {
+    std::size_t index = 0;
+    ENetHost* enet = nullptr;
+    std::thread thread;
+    std::atomic<bool> stop{false};
+    Wakeup wakeup;
+    std::mutex mutex;
+    std::vector<Outbound> outbound;  // guarded by mutex
+    // Host thread only:
+    std::unordered_map<PeerId, ENetPeer*> peers;
+    std::deque<std::pair<Micros, PeerId>> closing;
+    std::unordered_map<PeerId, ENetPeer*> closing_peers;
+    PeerId next_peer = 1;
   };
 
-  void Wait() {
-    std::vector<pollfd> fds;
-    fds.reserve(hosts_.size());
-    for (const ENetHost* host : hosts_) fds.push_back(pollfd{host->socket, POLLIN, 0});
-    const auto timeout =
-        std::chrono::duration_cast<std::chrono::milliseconds>(settings_.poll_interval).count();
-    ::poll(fds.data(), fds.size(), static_cast<int>(std::max<std::int64_t>(1, timeout)));
+  static void Drop(std::vector<Inbound>& events) {
+    for (const Inbound& event : events) {
+      if (event.packet != nullptr) enet_packet_destroy(event.packet);
+    }
+    events.clear();
+  }
+  static void Drop(std::vector<Outbound>& commands) {
+    for (const Outbound& command : commands) {
+      if (command.packet != nullptr) enet_packet_destroy(command.packet);
+    }
+    commands.clear();
   }
 
-  void Drain(ENetHost* host) {
+  // Service thread ------------------------------------------------------------------------------------
+
+  void Round() {
+    pollfd fd{service_wakeup_.fd(), POLLIN, 0};
+    ::poll(&fd, 1, PollMillis(settings_.poll_interval));
+    service_wakeup_.Clear();
+    {
+      const std::lock_guard lock(inbound_mutex_);
+      batch_.swap(inbound_);
+    }
+    for (const Inbound& event : batch_) {
+      switch (event.kind) {
+        case Inbound::kConnected:
+          service_.OnPeerConnected(event.peer);
+          break;
+        case Inbound::kFrame:
+          service_.OnFrame(event.peer, {event.packet->data, event.packet->dataLength});
+          enet_packet_destroy(event.packet);
+          break;
+        case Inbound::kDisconnected:
+          service_.OnPeerDisconnected(event.peer);
+          break;
+      }
+    }
+    batch_.clear();
+    service_.Tick();
+    Deliver();
+  }
+
+  // Hands each host what the service queued for its peers, with one wake-up per host.
+  void Deliver() {
+    for (std::size_t i = 0; i < hosts_.size(); ++i) {
+      if (pending_[i].empty()) continue;
+      Host& host = *hosts_[i];
+      {
+        const std::lock_guard lock(host.mutex);
+        host.outbound.insert(host.outbound.end(), pending_[i].begin(), pending_[i].end());
+      }
+      pending_[i].clear();
+      host.wakeup.Signal();
+    }
+  }
+
+  // Host threads --------------------------------------------------------------------------------------
+
+  void HostLoop(Host& host) {
+    std::vector<Outbound> commands;
+    std::vector<Inbound> events;
+    Micros last_round{0};
+    while (!host.stop.load()) {
+      pollfd fds[2] = {{host.enet->socket, POLLIN, 0}, {host.wakeup.fd(), POLLIN, 0}};
+      ::poll(fds, 2, PollMillis(settings_.poll_interval));
+      host.wakeup.Clear();
+      // Let a round's worth of traffic gather (see ServerSettings::min_round).
+      const Micros since = clock_.Now() - last_round;
+      if (since < settings_.min_round) std::this_thread::sleep_for(settings_.min_round - since);
+      last_round = clock_.Now();
+
+      {
+        const std::lock_guard lock(host.mutex);
+        commands.swap(host.outbound);
+      }
+      Execute(host, commands);
+      Receive(host, events);
+      if (!events.empty()) {
+        {
+          const std::lock_guard lock(inbound_mutex_);
+          inbound_.insert(inbound_.end(), events.begin(), events.end());
+        }
+        events.clear();
+        service_wakeup_.Signal();
+      }
+      ResetOverdue(host);
+      enet_host_flush(host.enet);
+    }
+    // Last goodbyes queued by the service's shutdown, and a moment for the disconnects to complete so
+    // clients learn at once instead of timing out.
+    {
+      const std::lock_guard lock(host.mutex);
+      commands.swap(host.outbound);
+    }
+    Execute(host, commands);
+    const Micros deadline = clock_.Now() + kShutdownGrace;
     ENetEvent event;
-    // Each call hands out one queued event; only with the queue empty does it send and receive again.
-    while (enet_host_service(host, &event, 0) > 0) Handle(event);
+    while (!host.closing_peers.empty() && clock_.Now() < deadline) {
+      if (enet_host_service(host.enet, &event, 10) <= 0) continue;
+      if (event.type == ENET_EVENT_TYPE_DISCONNECT) host.closing_peers.erase(IdOf(event.peer));
+      if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+    }
+    enet_host_flush(host.enet);
   }
 
-  void Handle(ENetEvent& event) {
-    switch (event.type) {
-      case ENET_EVENT_TYPE_CONNECT: {
-        const PeerId id = next_peer_++;
-        SetId(event.peer, id);
-        ApplyTimeout(event.peer, settings_.peer_timeout);
-        peers_.emplace(id, event.peer);
-        service_.OnPeerConnected(id);
-        break;
+  void Execute(Host& host, std::vector<Outbound>& commands) {
+    for (const Outbound& command : commands) {
+      const auto it = host.peers.find(command.peer);
+      if (it == host.peers.end()) {
+        // The peer left before the service's answer came through.
+        if (command.packet != nullptr) enet_packet_destroy(command.packet);
+        continue;
       }
-      case ENET_EVENT_TYPE_RECEIVE: {
-        const PeerId id = IdOf(event.peer);
-        // Frames still arriving from a peer the service has closed are dropped here.
-        if (peers_.contains(id)) service_.OnFrame(id, {event.packet->data, event.packet->dataLength});
-        enet_packet_destroy(event.packet);
-        break;
+      ENetPeer* peer = it->second;
+      if (command.packet != nullptr) {
+        if (enet_peer_send(peer, static_cast<enet_uint8>(command.channel), command.packet) != 0) {
+          enet_packet_destroy(command.packet);
+        }
+        continue;
       }
-      case ENET_EVENT_TYPE_DISCONNECT: {
-        const PeerId id = IdOf(event.peer);
-        SetId(event.peer, 0);
-        if (peers_.erase(id) > 0) service_.OnPeerDisconnected(id);
-        break;
+      // After what is queued (the DisconnectNotice) has gone; the cause also rides on the disconnect.
+      host.peers.erase(it);
+      enet_peer_disconnect_later(peer, static_cast<enet_uint32>(command.cause));
+      host.closing.emplace_back(clock_.Now() + kCloseGrace, command.peer);
+      host.closing_peers.emplace(command.peer, peer);
+    }
+    commands.clear();
+  }
+
+  // Each call hands out one queued event; only with the queue empty does ENet send and receive again.
+  void Receive(Host& host, std::vector<Inbound>& events) {
+    ENetEvent event;
+    while (enet_host_service(host.enet, &event, 0) > 0) {
+      switch (event.type) {
+        case ENET_EVENT_TYPE_CONNECT: {
+          const PeerId id = (static_cast<PeerId>(host.index) << kHostShift) | host.next_peer++;
+          SetId(event.peer, id);
+          ApplyTimeout(event.peer, settings_.peer_timeout);
+          host.peers.emplace(id, event.peer);
+          events.push_back(Inbound{Inbound::kConnected, id, nullptr});
+          break;
+        }
+        case ENET_EVENT_TYPE_RECEIVE: {
+          const PeerId id = IdOf(event.peer);
+          // Frames still arriving from a peer the service has closed stop here.
+          if (host.peers.contains(id)) {
+            events.push_back(Inbound{Inbound::kFrame, id, event.packet});
+          } else {
+            enet_packet_destroy(event.packet);
+          }
+          break;
+        }
+        case ENET_EVENT_TYPE_DISCONNECT: {
+          const PeerId id = IdOf(event.peer);
+          SetId(event.peer, 0);
+          host.closing_peers.erase(id);
+          if (host.peers.erase(id) > 0) events.push_back(Inbound{Inbound::kDisconnected, id, nullptr});
+          break;
+        }
+        case ENET_EVENT_TYPE_NONE:
+          break;
       }
-      case ENET_EVENT_TYPE_NONE:
-        break;
     }
   }
 
   // A closed peer that does not finish disconnecting (it stopped acknowledging, or ignores the
   // disconnect) is dropped without ceremony.
-  void ResetOverdue() {
+  void ResetOverdue(Host& host) {
     const Micros now = clock_.Now();
-    while (!closing_.empty() && closing_.front().deadline <= now) {
-      const Closing closing = closing_.front();
-      closing_.pop_front();
-      // The slot may already hold a new connection; only reset the one that was closed.
-      if (IdOf(closing.peer) == closing.id && closing.peer->state != ENET_PEER_STATE_DISCONNECTED) {
-        SetId(closing.peer, 0);
-        enet_peer_reset(closing.peer);
-      }
+    while (!host.closing.empty() && host.closing.front().first <= now) {
+      const PeerId id = host.closing.front().second;
+      host.closing.pop_front();
+      const auto it = host.closing_peers.find(id);
+      if (it == host.closing_peers.end()) continue;  // it finished on its own
+      SetId(it->second, 0);
+      enet_peer_reset(it->second);
+      host.closing_peers.erase(it);
     }
   }
 
   ServerSettings settings_;
-  SteadyClock clock_;
-  Service service_;
-  std::vector<ENetHost*> hosts_;
-  std::unordered_map<PeerId, ENetPeer*> peers_;
-  std::deque<Closing> closing_;
-  PeerId next_peer_ = 1;
-  Micros last_round_{0};
-  std::vector<std::uint8_t> scratch_;
+  SteadyClock clock_;  // read by every thread; it holds only its start time
+  Service service_;    // service thread only
+  std::vector<std::unique_ptr<Host>> hosts_;
+  std::vector<std::vector<Outbound>> pending_;  // service thread only, per host
+  std::vector<std::uint8_t> scratch_;           // service thread only
+  std::vector<Inbound> batch_;                  // service thread only
+
+  Wakeup service_wakeup_;
+  std::mutex inbound_mutex_;
+  std::vector<Inbound> inbound_;  // guarded by inbound_mutex_
 };
 
 std::unique_ptr<Server> Server::Create(const ServerSettings& settings, Settings service_settings,
@@ -243,9 +436,6 @@ std::vector<std::uint16_t> Server::ports() const {
 }
 void Server::Run(std::stop_token stop) {
   impl_->Run(std::move(stop));
-}
-void Server::Poll() {
-  impl_->Poll();
 }
 ServiceStats Server::stats() const {
   return impl_->stats();

@@ -1,10 +1,12 @@
 // The room service on ENet: channel 0 reliable and ordered, channel 1 unreliable and sequenced.
 //
-// One ENet host holds at most 4095 peers (its protocol's peer id is 12 bits). To go past that the server
-// opens several hosts on consecutive ports, all feeding the one Service, so players on different ports
-// still meet in the same rooms; clients spread over the ports (the load tool picks them round-robin).
-// Beyond what one process and core can carry, run several processes and put a matchmaking front in
-// front of them that hands each client a server address.
+// One ENet host holds at most 4095 peers (its protocol's peer id is 12 bits). The server opens several
+// hosts on consecutive ports (--hosts), each served by a thread of its own and all feeding the one
+// Service on the thread that calls Run, so players on different ports still meet in the same rooms.
+// Clients spread over the ports (the load tool picks them round-robin). The threads are also how a busy
+// server uses more than one core: ENet and the kernel's UDP path cost far more per message than the
+// service's routing does. Past what one process carries, run several processes and route players to one
+// of them: random rooms on any, private rooms on the process chosen by a hash of the room's name.
 #pragma once
 
 #include <cstdint>
@@ -26,11 +28,11 @@ struct ServerSettings {
   std::size_t peers_per_host = 4095;
   // A peer that stops acknowledging is dropped after this (ENet's peer timeout maximum).
   Micros peer_timeout = std::chrono::seconds(10);
-  // Longest wait for traffic before the service's time-to-live rules run again.
+  // Longest wait for traffic before the service's time-to-live rules (and ENet's own timers) run again.
   Micros poll_interval = std::chrono::milliseconds(5);
-  // Shortest time between two rounds. Every ENet service round walks all of a host's peers, so with
-  // thousands of peers waking for each datagram costs more than the datagrams; gathering a round's worth
-  // first trades at most this much latency for far more throughput. Zero: handle every datagram at once.
+  // Shortest time between two rounds of one host thread. Every ENet round walks all of the host's
+  // peers, so with thousands of peers waking for each datagram costs more than the datagrams; gathering
+  // a round's worth first trades a little latency for throughput. Zero: handle every datagram at once.
   Micros min_round = std::chrono::microseconds(1000);
   // How often a statistics line is logged at info level; zero: never.
   Micros stats_interval = std::chrono::seconds(10);
@@ -49,12 +51,11 @@ class Server {
   // The bound ports, one per host, in order.
   std::vector<std::uint16_t> ports() const;
 
-  // Serves until `stop` is requested. Everything else on this object must happen on the same thread
-  // (or before Run starts and after it returns).
+  // Runs the service on the calling thread until `stop` is requested; the host threads run from Create
+  // until destruction. Destroy the server on the thread that ran it, after Run has returned.
   void Run(std::stop_token stop);
-  // One round: wait up to the poll interval for traffic, handle it, run the time rules, send.
-  void Poll();
 
+  // Not synchronised: call it from the thread that runs the server, or when it is not running.
   ServiceStats stats() const;
 
  private:

@@ -56,15 +56,16 @@ struct Player {
 
 class EnetEndToEnd : public ::testing::Test {
  protected:
-  void SetUp() override {
+  void Start(int hosts) {
     ServerSettings settings;
     settings.port = 0;
+    settings.hosts = hosts;
     settings.stats_interval = Micros::zero();
     std::string error;
     server_ = Server::Create(settings, Settings{}, error);
     ASSERT_NE(server_, nullptr) << error;
-    port_ = server_->ports().front();
-    ASSERT_NE(port_, 0);
+    ports_ = server_->ports();
+    ASSERT_EQ(ports_.size(), static_cast<std::size_t>(hosts));
     thread_ = std::jthread([this](std::stop_token stop) { server_->Run(stop); });
   }
   void TearDown() override {
@@ -72,12 +73,12 @@ class EnetEndToEnd : public ::testing::Test {
     server_.reset();
   }
 
-  Player Join() {
+  Player Join(std::size_t port_index = 0) {
     Player player;
     std::string error;
     player.host = ClientHost::Create(1, error);
     EXPECT_NE(player.host, nullptr) << error;
-    player.id = player.host->Connect(Endpoint{"127.0.0.1", port_}).value();
+    player.id = player.host->Connect(Endpoint{"127.0.0.1", ports_.at(port_index)}).value();
     return player;
   }
 
@@ -93,11 +94,12 @@ class EnetEndToEnd : public ::testing::Test {
   }
 
   std::unique_ptr<Server> server_;
-  std::uint16_t port_ = 0;
+  std::vector<std::uint16_t> ports_;
   std::jthread thread_;
 };
 
 TEST_F(EnetEndToEnd, TwoClientsMeetInARandomRoomAndPlay) {
+  Start(1);
   Player a = Join();
   Player b = Join();
   ASSERT_TRUE(Until({&a, &b}, [&] { return a.connected && b.connected; }));
@@ -159,6 +161,40 @@ TEST_F(EnetEndToEnd, TwoClientsMeetInARandomRoomAndPlay) {
   a.Send(Ping{5});
   ASSERT_TRUE(Until({&a}, [&] { return !a.All<Pong>().empty(); }));
   EXPECT_EQ(a.All<Pong>()[0].client_time, 5);
+}
+
+TEST_F(EnetEndToEnd, PlayersOnDifferentPortsShareRoomsAndShutdownReachesThem) {
+  Start(2);
+  Player a = Join(0);
+  Player b = Join(1);
+  ASSERT_TRUE(Until({&a, &b}, [&] { return a.connected && b.connected; }));
+  for (Player* p : {&a, &b}) p->Send(Connect{"brevanta", "1.5"});
+  RoomOptions options;
+  options.max_players = 2;
+  options.visible = false;
+  options.empty_room_ttl_ms = 120000;
+  a.Send(JoinOrCreateRoom{"4821", options});
+  ASSERT_TRUE(Until({&a}, [&] { return !a.All<RoomEntered>().empty(); }));
+  b.Send(JoinOrCreateRoom{"4821", options});
+  ASSERT_TRUE(
+      Until({&a, &b}, [&] { return !b.All<RoomEntered>().empty() && !a.All<PlayerEntered>().empty(); }));
+  EXPECT_FALSE(b.All<RoomEntered>()[0].created);
+  b.Send(RemoteCall{1, "ShowMessage", Target::kAll, 0, {std::string("hi"), std::int64_t{2}}});
+  ASSERT_TRUE(Until({&a}, [&] { return !a.All<RelayedCall>().empty(); }));
+  EXPECT_EQ(a.All<RelayedCall>()[0].sender, 2);
+
+  // Stopping the server tells both, with the cause, rather than leaving them to time out. The clients
+  // keep running meanwhile, as they would on their own devices, so they can answer the disconnect.
+  std::thread stopping([this] {
+    thread_ = {};
+    server_.reset();
+  });
+  const bool closed = Until({&a, &b}, [&] { return a.closed.has_value() && b.closed.has_value(); });
+  stopping.join();
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(a.All<DisconnectNotice>().at(0).cause, DisconnectCause::kServerShutdown);
+  EXPECT_EQ(*a.closed, DisconnectCause::kServerShutdown);
+  EXPECT_EQ(*b.closed, DisconnectCause::kServerShutdown);
 }
 
 TEST(EnetServerSettings, APortInUseIsReported) {
