@@ -3,6 +3,7 @@
 // frictionless and elastic and the bodies never sleep, so every step simulates the full set.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <memory>
@@ -95,7 +96,7 @@ void BM_PitchStep11Bodies(benchmark::State& state) {
     }
   }
   state.counters["moving_bodies"] =
-      benchmark::Counter(static_cast<double>(moving) / static_cast<double>(step / 50 + (step < 50)));
+      benchmark::Counter(static_cast<double>(moving) / std::max(1.0, static_cast<double>(step) / 50.0));
   state.counters["reports_per_step"] =
       benchmark::Counter(static_cast<double>(reports) / static_cast<double>(step));
   state.SetLabel("10 discs + ball, walls, 2 goal triggers; one Bullet step");
@@ -128,8 +129,10 @@ void BM_CarromStep20Bodies(benchmark::State& state) {
   std::vector<engine::Rigidbody2D*> bodies;
   for (int i = 0; i < 20; ++i) {
     engine::GameObject& o = device.CreateGameObject(i == 19 ? "Striker" : "Puck" + std::to_string(i));
+    const int row = i / 6;  // a grid of six per row
+    const int column = i % 6;
     o.transform().SetPosition(
-        {-1.5f + 0.6f * static_cast<float>(i % 6), -1.2f + 0.6f * static_cast<float>(i / 6), 0});
+        {-1.5f + 0.6f * static_cast<float>(column), -1.2f + 0.6f * static_cast<float>(row), 0});
     auto& c = o.AddComponent<engine::CircleCollider2D>();
     c.radius = i == 19 ? 0.13f : 0.1f;
     c.material = {.friction = 0, .bounciness = 1};
@@ -158,7 +161,7 @@ void BM_CarromStep20Bodies(benchmark::State& state) {
     }
   }
   state.counters["moving_bodies"] =
-      benchmark::Counter(static_cast<double>(moving) / static_cast<double>(step / 50 + (step < 50)));
+      benchmark::Counter(static_cast<double>(moving) / std::max(1.0, static_cast<double>(step) / 50.0));
   state.counters["reports_per_step"] =
       benchmark::Counter(static_cast<double>(reports) / static_cast<double>(step));
   state.SetLabel("19 pucks + striker, 4 cushions, 4 pocket triggers; one Box2D step");

@@ -11,6 +11,8 @@ namespace engine::physics2d_internal {
 namespace {
 
 ColliderState* ColliderOf(b2Fixture* fixture) {
+  // Box2D keeps user data as an integer; every fixture's holds its collider's state.
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   return reinterpret_cast<ColliderState*>(fixture->GetUserData().pointer);
 }
 

@@ -140,7 +140,7 @@ class World {
   };
   enum class TriggerReport { kEnter, kStay, kExit };
   struct TriggerEvent {
-    TriggerReport report;
+    TriggerReport report = TriggerReport::kStay;
     Ref<Collider2D> a;
     Ref<Collider2D> b;
   };

@@ -154,7 +154,7 @@ class World {
   };
   enum class TriggerReport { kEnter, kStay, kExit };
   struct TriggerEvent {
-    TriggerReport report;
+    TriggerReport report = TriggerReport::kStay;
     Ref<Collider> a;
     Ref<Collider> b;
   };
