@@ -44,6 +44,13 @@ Device::~Device() {
 
 // ---- frame ----
 
+template <class Fn>
+void Device::ForEachSubsystem(Fn&& fn) {
+  // By index: a hook may add a subsystem (a kind created on first use), which joins from the next call.
+  const std::size_t count = subsystems_.size();
+  for (std::size_t i = 0; i < count; ++i) fn(*subsystems_[i]);
+}
+
 void Device::SetClock(std::int64_t nanoseconds) {
   clockNs_ = nanoseconds;
   time_.time = ToSeconds(clockNs_);
@@ -58,7 +65,7 @@ void Device::Tick(double deltaSeconds) {
   time_.deltaTime = dt;
 
   input_.BeginFrame();
-  for (auto& s : subsystems_) s->PollEvents(*this);
+  ForEachSubsystem([&](Subsystem& s) { s.PollEvents(*this); });
   RunStarts();
 
   const std::int64_t stepNs = ToNanos(time_.fixedDeltaTime);
@@ -69,7 +76,7 @@ void Device::Tick(double deltaSeconds) {
   }
 
   RunStarts();
-  for (auto& s : subsystems_) s->EarlyUpdate(*this);
+  ForEachSubsystem([&](Subsystem& s) { s.EarlyUpdate(*this); });
   const std::size_t count = components_.size();  // components added during Update start next frame
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = components_[i];
@@ -78,7 +85,7 @@ void Device::Tick(double deltaSeconds) {
 
   scheduler_->RunDue(time_.time, time_.frameCount);
   EndOfFrame();
-  for (auto& s : subsystems_) s->Draw(*this);
+  ForEachSubsystem([&](Subsystem& s) { s.Draw(*this); });
 }
 
 void Device::Advance(double seconds, double frameSeconds) {
@@ -102,7 +109,7 @@ void Device::RunFixedStep() {
     Component* c = components_[i];
     if (c->IsAlive() && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
   }
-  for (auto& s : subsystems_) s->FixedStep(*this, time_.fixedDeltaTime);
+  ForEachSubsystem([&](Subsystem& s) { s.FixedStep(*this, time_.fixedDeltaTime); });
 
   time_.inFixedTimeStep = false;
   time_.time = frameTime;
@@ -401,7 +408,7 @@ void Device::LoadPendingScene() {
   (*builder)(*this);
   --buildDepth_;
   FlushAwake();
-  for (auto& s : subsystems_) s->SceneLoaded(*this);
+  ForEachSubsystem([&](Subsystem& s) { s.SceneLoaded(*this); });
 }
 
 }  // namespace engine

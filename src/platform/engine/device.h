@@ -158,6 +158,8 @@ class Device {
   void FreeGraveyard();
   void SetClock(std::int64_t nanoseconds);
   GameObject* FindImpl(std::string_view nameOrPath, bool includeInactive) const;
+  template <class Fn>
+  void ForEachSubsystem(Fn&& fn);
 
   std::string name_;
   std::vector<std::unique_ptr<detail::SlotValueBase>> slots_;
