@@ -10,10 +10,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -346,6 +346,23 @@ TEST(Render, TexturePixelsAreAddressedFromTheBottomLeftAndReachTheScreenOnApply)
   card.GetComponent<engine::SpriteRenderer>()->color = Color(1, 1, 1, 0.5f);
   const engine::Color32 blended = centre();
   EXPECT_NEAR(blended.b, (220 + 45) / 2, 3) << "a half-transparent tint blends with the background";
+
+  // Tiled: a two-colour sprite repeats over the whole area instead of stretching.
+  const std::vector<std::uint8_t> halves = {255, 0, 0, 255, 0, 0, 255, 255};  // left red, right blue
+  auto renderer = card.GetComponent<engine::SpriteRenderer>();
+  renderer->sprite = engine::Sprite::Create(Texture::Create(2, 1, halves), 2.0f);  // one unit wide
+  renderer->sprite.texture->smooth = false;
+  renderer->color = Color::White();
+  renderer->drawMode = engine::SpriteRenderer::DrawMode::kTiled;
+  renderer->size = {2.5f, 0.5f};  // two tiles and half of a third
+  const auto frame = scene.renderer->Capture();
+  auto at = [&](float x) {
+    const glm::vec3 p = scene.camera->WorldToScreenPoint({x, 0, 0});
+    return frame->GetPixel32(static_cast<int>(p.x), static_cast<int>(p.y));
+  };
+  for (float x : {-1.0f, 0.0f, 1.0f}) EXPECT_EQ(at(x).r, 255) << "left half of a tile at " << x;
+  for (float x : {-0.5f, 0.5f}) EXPECT_EQ(at(x).b, 255) << "right half of a tile at " << x;
+  EXPECT_EQ(at(1.5f), frame->GetPixel32(10, 10)) << "the last tile is cut at the area's edge";
 }
 
 // Paints a huge triangle with a large texture and colours that vary across it, the case SDL's software
@@ -639,7 +656,6 @@ TEST(Render, ParticleSystemsPlayStopAndRestartWhenShown) {
   EXPECT_GT(drops.particleCount(), 0);
 }
 
-
 TEST(Render, WindowRenderersGetTheFrameScaledToTheirOutput) {
   Scene scene;
   const Color red = Color::FromBytes(220, 40, 40);
@@ -654,7 +670,8 @@ TEST(Render, WindowRenderersGetTheFrameScaledToTheirOutput) {
   const glm::vec3 at = scene.camera->WorldToScreenPoint({0.25f, 0.18f, 0});
   const int x = static_cast<int>(at.x * 2);
   const int y = static_cast<int>((1280 - at.y) * 2);
-  const std::uint32_t pixel = static_cast<const std::uint32_t*>(surface->pixels)[y * (surface->pitch / 4) + x];
+  const std::uint32_t pixel =
+      static_cast<const std::uint32_t*>(surface->pixels)[y * (surface->pitch / 4) + x];
   EXPECT_NEAR(static_cast<int>((pixel >> 16) & 0xff), red.To32().r, 12);
   EXPECT_NEAR(static_cast<int>(pixel & 0xff), red.To32().b, 12);
   scene.renderer->ForgetTarget(window);

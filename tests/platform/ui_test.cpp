@@ -686,7 +686,6 @@ TEST(Ui, DragsPastTheThresholdGoToTheDragHandlerAndCancelTheClick) {
   EXPECT_EQ(drags.events, (std::vector<std::string>{"begin", "drag", "drag", "end"}));
 }
 
-
 std::shared_ptr<engine::Texture> Stripes(int w, int h, Color a, Color b, int band) {
   auto t = std::make_shared<engine::Texture>(w, h);
   for (int y = 0; y < h; ++y) {
@@ -720,10 +719,12 @@ TEST(Ui, DemoMatchScreenDrawsTheInterfaceOverThePitch) {
   using engine::Material;
   GameObject& pitch = ui.device.CreateGameObject("Pitch");
   pitch.transform().SetLocalScale({10, 1, 15});
-  pitch.AddComponent<engine::MeshRenderer>(
-           engine::MeshKind::kPlane,
-           std::vector{Material::Create("grass", Material::Shader::kUnlit, Color::White(),
-                                        Stripes(64, 96, Color::FromBytes(58, 150, 70), Color::FromBytes(48, 132, 60), 8))})
+  pitch
+      .AddComponent<engine::MeshRenderer>(
+          engine::MeshKind::kPlane,
+          std::vector{Material::Create(
+              "grass", Material::Shader::kUnlit, Color::White(),
+              Stripes(64, 96, Color::FromBytes(58, 150, 70), Color::FromBytes(48, 132, 60), 8))})
       .sortingOrder = -10;
   const Color red = Color::FromBytes(225, 50, 60);
   const glm::vec3 spots[] = {{-2, 0.09f, -3}, {2, 0.09f, -3}, {-1.5f, 0.09f, 3}, {1.5f, 0.09f, 3}};
@@ -740,8 +741,9 @@ TEST(Ui, DemoMatchScreenDrawsTheInterfaceOverThePitch) {
   GameObject& ball = ui.device.CreateGameObject("Ball");
   ball.transform().SetPosition({0, 0.25f, 0});
   ball.transform().SetLocalScale(glm::vec3(0.5f));
-  ball.AddComponent<engine::MeshRenderer>(engine::MeshKind::kSphere,
-                                          std::vector{Material::Create("ball", Material::Shader::kLit, Color::White())});
+  ball.AddComponent<engine::MeshRenderer>(
+      engine::MeshKind::kSphere,
+      std::vector{Material::Create("ball", Material::Shader::kLit, Color::White())});
 
   // The match's interface: a score bar with both names and the turn clock, a chat button, a panel.
   GameObject& bar = ui.Object("Score Bar");
@@ -758,9 +760,10 @@ TEST(Ui, DemoMatchScreenDrawsTheInterfaceOverThePitch) {
       engine::FontStyle::kBold;
   label(bar, "Coins", "<color=#ffd24dff>12.50K</color> coins", {0, 0.5f}, {30, -32}, {260, 40}, 26,
         engine::TextAnchor::kMiddleLeft);
-  label(bar, "Them", "Marek", {1, 0.5f}, {-30, 18}, {220, 60}, 38, engine::TextAnchor::kMiddleRight).fontStyle =
-      engine::FontStyle::kBold;
-  Text& score = label(bar, "Score", "1 : 0", {0.5f, 0.5f}, {0, 0}, {160, 80}, 54, engine::TextAnchor::kMiddleCenter);
+  label(bar, "Them", "Marek", {1, 0.5f}, {-30, 18}, {220, 60}, 38, engine::TextAnchor::kMiddleRight)
+      .fontStyle = engine::FontStyle::kBold;
+  Text& score =
+      label(bar, "Score", "1 : 0", {0.5f, 0.5f}, {0, 0}, {160, 80}, 54, engine::TextAnchor::kMiddleCenter);
   score.fontStyle = engine::FontStyle::kBold;
   GameObject& clock = ui.Box("Turn Clock", {0, -140}, {110, 110}, Color::FromBytes(70, 220, 110), &bar);
   clock.GetComponent<RectTransform>()->Place({0.5f, 0}, {0, -70}, {110, 110});
@@ -776,8 +779,8 @@ TEST(Ui, DemoMatchScreenDrawsTheInterfaceOverThePitch) {
   fill->sprite = engine::Sprite::Create(disc);
   fill->type = Image::Type::kFilled;
   fill->fillAmount = 0.65f;
-  label(clock, "Seconds", "19", {0.5f, 0.5f}, {0, 0}, {110, 110}, 44, engine::TextAnchor::kMiddleCenter).color =
-      Color::FromBytes(18, 26, 48);
+  label(clock, "Seconds", "19", {0.5f, 0.5f}, {0, 0}, {110, 110}, 44, engine::TextAnchor::kMiddleCenter)
+      .color = Color::FromBytes(18, 26, 48);
   int clicks = 0;
   GameObject& chat = ui.MakeButton("Chat", {0, 0}, {150, 80}, clicks).gameObject();
   chat.GetComponent<RectTransform>()->Place({1, 0}, {-30, 30}, {150, 80});
@@ -791,7 +794,8 @@ TEST(Ui, DemoMatchScreenDrawsTheInterfaceOverThePitch) {
   const auto frame = ui.renderer->Capture();
   const engine::Rect scoreArea = score.gameObject().GetComponent<RectTransform>()->screenRect();
   EXPECT_GT(CountNear(*frame, scoreArea, {255, 255, 255, 255}, 30), 200) << "the score is written";
-  const engine::Rect coins = bar.transform().Find("Coins")->gameObject().GetComponent<RectTransform>()->screenRect();
+  const engine::Rect coins =
+      bar.transform().Find("Coins")->gameObject().GetComponent<RectTransform>()->screenRect();
   EXPECT_GT(CountNear(*frame, coins, {255, 210, 77, 255}, 30), 40) << "the amount in its colour";
   // The first disc's top shows its face colour where nothing covers it.
   const glm::vec3 top = camera.WorldToScreenPoint(spots[0] + glm::vec3(0.25f, 0.09f, 0));
@@ -801,6 +805,33 @@ TEST(Ui, DemoMatchScreenDrawsTheInterfaceOverThePitch) {
   // The disabled freeze button is drawn dimmed: its blue shows through at half strength.
   const glm::vec2 f = ui.Centre(freeze);
   EXPECT_LT(frame->GetPixel32(static_cast<int>(f.x) - 60, static_cast<int>(f.y) - 30).b, 200);
+}
+
+TEST(Ui, ImagesShowExactlyTheirSpriteRegion) {
+  // A sheet whose 2 x 2 region at (10, 20) holds four colours; the sprite shows only that region, whole.
+  auto sheet = std::make_shared<engine::Texture>(64, 64);
+  const Color32 quadrant[4] = {
+      {220, 30, 30, 255}, {30, 200, 30, 255}, {30, 30, 220, 255}, {230, 210, 20, 255}};
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) sheet->SetPixel32(x, y, {128, 128, 128, 255});
+  }
+  sheet->SetPixel32(10, 21, quadrant[0]);  // top-left
+  sheet->SetPixel32(11, 21, quadrant[1]);
+  sheet->SetPixel32(10, 20, quadrant[2]);  // bottom-left
+  sheet->SetPixel32(11, 20, quadrant[3]);
+  sheet->smooth = false;
+  sheet->Apply();
+  Ui ui;
+  GameObject& icon = ui.Box("Icon", {0, 0}, {300, 200}, Color::White());
+  engine::Sprite sprite = engine::Sprite::Create(sheet);
+  sprite.rect = {10, 20, 2, 2};
+  icon.GetComponent<Image>()->sprite = sprite;
+  ui.device.Tick(1.0 / 60);
+  const auto frame = ui.renderer->Capture();
+  EXPECT_EQ(frame->GetPixel32(360 - 75, 640 + 50), quadrant[0]);
+  EXPECT_EQ(frame->GetPixel32(360 + 75, 640 + 50), quadrant[1]);
+  EXPECT_EQ(frame->GetPixel32(360 - 75, 640 - 50), quadrant[2]);
+  EXPECT_EQ(frame->GetPixel32(360 + 75, 640 - 50), quadrant[3]);
 }
 
 }  // namespace

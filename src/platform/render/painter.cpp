@@ -128,7 +128,9 @@ void Painter::DrawQuad(const Texture* texture, const glm::vec2 corners[4], const
                             {corners[1], color, uvs[1]},
                             {corners[2], color, uvs[2]},
                             {corners[3], color, uvs[3]}};
-  const PaintVertex triangles[6] = {v[0], v[1], v[2], v[0], v[2], v[3]};
+  // Split along the top-left to bottom-right diagonal: SDL 2.26's software renderer samples some rectangles
+  // split along the other diagonal wrongly.
+  const PaintVertex triangles[6] = {v[3], v[0], v[1], v[3], v[1], v[2]};
   DrawTriangles(texture, triangles);
 }
 

@@ -122,7 +122,8 @@ bool Texture::LoadImage(std::span<const std::uint8_t> encoded) {
   if (!stream) return false;
   SDL_Surface* decoded = IMG_Load_RW(stream, 1);
   if (!decoded) return false;
-  const bool fits = decoded->w > 0 && decoded->h > 0 && decoded->w <= kMaxImageSide && decoded->h <= kMaxImageSide;
+  const bool fits =
+      decoded->w > 0 && decoded->h > 0 && decoded->w <= kMaxImageSide && decoded->h <= kMaxImageSide;
   SDL_Surface* rgba = fits ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
   SDL_FreeSurface(decoded);
   if (!rgba) return false;

@@ -172,8 +172,9 @@ void SceneSink::AddQuad(const glm::vec3 corners[4], const glm::vec2 uvs[4], cons
   ViewVertex v[4];
   for (int i = 0; i < 4; ++i) v[i] = {glm::vec3(view_ * glm::vec4(corners[i], 1.0f)), c, uvs[i]};
   const std::size_t first = triangles_.size();
-  const double pixelArea = AddViewTriangle(v[0], v[1], v[2], texture, sortingOrder) +
-                           AddViewTriangle(v[0], v[2], v[3], texture, sortingOrder);
+  // The top-left to bottom-right diagonal, as the painter splits its quads.
+  const double pixelArea = AddViewTriangle(v[3], v[0], v[1], texture, sortingOrder) +
+                           AddViewTriangle(v[3], v[1], v[2], texture, sortingOrder);
   if (texture && triangles_.size() > first) {
     const double texelArea =
         std::abs(Cross2(uvs[0], uvs[1], uvs[2])) + std::abs(Cross2(uvs[0], uvs[2], uvs[3]));

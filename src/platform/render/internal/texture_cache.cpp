@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace engine::render_internal {
 namespace {
@@ -12,6 +13,33 @@ bool SameOwner(const std::weak_ptr<const int>& a, const std::weak_ptr<const int>
 
 std::uint32_t Pack(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
   return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+// SDL 2.26's software renderer turns two triangles forming a rectangle into a scaled copy, and samples a
+// texture with a side of exactly 2 pixels wrongly there (one texel for the whole side, depending on the
+// triangles' order). Such uploads are doubled on that side; the picture and its texture coordinates are
+// unchanged.
+void DoubleNarrowSides(std::vector<std::uint32_t>& pixels, int& w, int& h) {
+  if (w == 2) {
+    std::vector<std::uint32_t> wide(static_cast<std::size_t>(4 * h));
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        wide[static_cast<std::size_t>(y * 4 + x)] = pixels[static_cast<std::size_t>(y * 2 + x / 2)];
+      }
+    }
+    pixels = std::move(wide);
+    w = 4;
+  }
+  if (h == 2) {
+    std::vector<std::uint32_t> tall(static_cast<std::size_t>(w * 4));
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < w; ++x) {
+        tall[static_cast<std::size_t>(y * w + x)] = pixels[static_cast<std::size_t>((y / 2) * w + x)];
+      }
+    }
+    pixels = std::move(tall);
+    h = 4;
+  }
 }
 
 }  // namespace
@@ -105,15 +133,19 @@ SDL_Texture* TextureCache::Get(const Texture& texture, int level) {
   Entry& entry = Current(texture);
   auto& slot = entry.levels[static_cast<std::size_t>(level)];
   if (slot) return slot;
-  const auto levels = BuildLevels(texture, level + 1);
+  auto levels = BuildLevels(texture, level + 1);
   int w = texture.width();
   int h = texture.height();
   for (int i = 0; i <= level; ++i) {
     auto& upload = entry.levels[static_cast<std::size_t>(i)];
     if (!upload) {
-      upload = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+      int uw = w;
+      int uh = h;
+      std::vector<std::uint32_t>& pixels = levels[static_cast<std::size_t>(i)];
+      DoubleNarrowSides(pixels, uw, uh);
+      upload = SDL_CreateTexture(target_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, uw, uh);
       if (upload) {
-        SDL_UpdateTexture(upload, nullptr, levels[static_cast<std::size_t>(i)].data(), w * 4);
+        SDL_UpdateTexture(upload, nullptr, pixels.data(), uw * 4);
         SDL_SetTextureBlendMode(upload, SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(upload, texture.smooth ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
       }
