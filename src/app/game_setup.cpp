@@ -4,15 +4,28 @@
 
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/physics2d.h"
+#include "platform/physics3d.h"
+#include "platform/render.h"
+#include "platform/ui.h"
 
 namespace app {
 
 GameSetup SetUpGame(engine::Device& device, const SetupOptions& options) {
-  // Scenes, the renderer and the room client are registered here as they are built.
+  // Every kind is added up front, in the order its frame hooks must run: network and platform events,
+  // physics steps, pointer dispatch before Update, then drawing.
+  engine::Physics3D::Ensure(device);
+  engine::Physics2D::Ensure(device);
+  device.AddSubsystem(std::make_unique<engine::EventSystem>(device));
   device.AddSubsystem(
       std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = options.headless}));
+  device.AddSubsystem(std::make_unique<engine::Renderer>(device));
 
   GameSetup setup;
+  setup.driverHooks.text = engine::ShownText;
+  setup.driverHooks.clickTarget = engine::ClickTarget;
+  setup.driverHooks.type = engine::TypeText;
+  setup.driverHooks.screenshot = engine::TakeScreenshot;
   setup.driverHooks.sounds = [](engine::Device& d) {
     nlohmann::json names = nlohmann::json::array();
     if (auto* audio = d.GetSubsystem<engine::Audio>()) {
@@ -23,11 +36,18 @@ GameSetup SetUpGame(engine::Device& device, const SetupOptions& options) {
   return setup;
 }
 
-void PresentFrame(engine::Device& /*device*/, SDL_Renderer* renderer) {
-  // Until the renderer exists the window shows the pitch green, so a player sees the game is running.
-  SDL_SetRenderDrawColor(renderer, 38, 120, 60, 255);
-  SDL_RenderClear(renderer);
+void PresentFrame(engine::Device& device, SDL_Renderer* renderer) {
+  if (auto* drawing = device.GetSubsystem<engine::Renderer>()) {
+    drawing->DrawInto(renderer);
+  } else {
+    SDL_SetRenderDrawColor(renderer, 38, 120, 60, 255);
+    SDL_RenderClear(renderer);
+  }
   SDL_RenderPresent(renderer);
+}
+
+void ReleaseWindow(engine::Device& device, SDL_Renderer* renderer) {
+  if (auto* drawing = device.GetSubsystem<engine::Renderer>()) drawing->ForgetTarget(renderer);
 }
 
 }  // namespace app

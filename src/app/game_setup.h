@@ -23,5 +23,7 @@ GameSetup SetUpGame(engine::Device& device, const SetupOptions& options);
 
 // Draws the device's current frame into the window's renderer and presents it.
 void PresentFrame(engine::Device& device, SDL_Renderer* renderer);
+// Drops what the device uploaded to the window's renderer; call before destroying it.
+void ReleaseWindow(engine::Device& device, SDL_Renderer* renderer);
 
 }  // namespace app

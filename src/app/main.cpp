@@ -111,7 +111,10 @@ int RunWindow(engine::Device& device) {
       SDL_Delay(16);
     }
   }
-  if (renderer) SDL_DestroyRenderer(renderer);
+  if (renderer) {
+    app::ReleaseWindow(device, renderer);
+    SDL_DestroyRenderer(renderer);
+  }
   SDL_DestroyWindow(window);
   return 0;
 }
