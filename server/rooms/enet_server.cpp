@@ -31,6 +31,9 @@ constexpr int kSocketBufferBytes = 8 * 1024 * 1024;
 constexpr Micros kCloseGrace = std::chrono::seconds(3);
 // How long a stopping server waits for its peers to acknowledge the disconnect.
 constexpr Micros kShutdownGrace = std::chrono::milliseconds(300);
+// ENet rounds one pass of a host thread runs while datagrams keep arriving, before it yields to the
+// service's answers.
+constexpr int kMaxRoundsPerPass = 8;
 // Peer ids carry their host's index in the top bits, so each host thread makes ids on its own.
 constexpr int kHostShift = 48;
 
@@ -311,7 +314,8 @@ class Server::Impl final : public Outbox {
         service_wakeup_.Signal();
       }
       ResetOverdue(host);
-      enet_host_flush(host.enet);
+      // No flush needed: Receive's round sent what Execute queued, and the service's answers to this
+      // round's traffic come back through the wakeup into the next round.
     }
     // Last goodbyes queued by the service's shutdown, and a moment for the disconnects to complete so
     // clients learn at once instead of timing out.
@@ -354,39 +358,50 @@ class Server::Impl final : public Outbox {
     commands.clear();
   }
 
-  // Each call hands out one queued event; only with the queue empty does ENet send and receive again.
+  // enet_host_service runs one ENet round (send what is queued, receive up to 256 datagrams) and hands
+  // out the first event; enet_host_check_events hands out the rest without another round. Every round
+  // walks all of the host's peer slots, so a busy host runs another only while datagrams are waiting.
   void Receive(Host& host, std::vector<Inbound>& events) {
-    ENetEvent event;
-    while (enet_host_service(host.enet, &event, 0) > 0) {
-      switch (event.type) {
-        case ENET_EVENT_TYPE_CONNECT: {
-          const PeerId id = (static_cast<PeerId>(host.index) << kHostShift) | host.next_peer++;
-          SetId(event.peer, id);
-          ApplyTimeout(event.peer, settings_.peer_timeout);
-          host.peers.emplace(id, event.peer);
-          events.push_back(Inbound{Inbound::kConnected, id, nullptr});
-          break;
-        }
-        case ENET_EVENT_TYPE_RECEIVE: {
-          const PeerId id = IdOf(event.peer);
-          // Frames still arriving from a peer the service has closed stop here.
-          if (host.peers.contains(id)) {
-            events.push_back(Inbound{Inbound::kFrame, id, event.packet});
-          } else {
-            enet_packet_destroy(event.packet);
-          }
-          break;
-        }
-        case ENET_EVENT_TYPE_DISCONNECT: {
-          const PeerId id = IdOf(event.peer);
-          SetId(event.peer, 0);
-          host.closing_peers.erase(id);
-          if (host.peers.erase(id) > 0) events.push_back(Inbound{Inbound::kDisconnected, id, nullptr});
-          break;
-        }
-        case ENET_EVENT_TYPE_NONE:
-          break;
+    for (int round = 0; round < kMaxRoundsPerPass; ++round) {
+      ENetEvent event;
+      if (enet_host_service(host.enet, &event, 0) <= 0) return;
+      do {
+        Handle(host, event, events);
+      } while (enet_host_check_events(host.enet, &event) > 0);
+      pollfd fd{host.enet->socket, POLLIN, 0};
+      if (::poll(&fd, 1, 0) <= 0) return;
+    }
+  }
+
+  void Handle(Host& host, ENetEvent& event, std::vector<Inbound>& events) {
+    switch (event.type) {
+      case ENET_EVENT_TYPE_CONNECT: {
+        const PeerId id = (static_cast<PeerId>(host.index) << kHostShift) | host.next_peer++;
+        SetId(event.peer, id);
+        ApplyTimeout(event.peer, settings_.peer_timeout);
+        host.peers.emplace(id, event.peer);
+        events.push_back(Inbound{Inbound::kConnected, id, nullptr});
+        break;
       }
+      case ENET_EVENT_TYPE_RECEIVE: {
+        const PeerId id = IdOf(event.peer);
+        // Frames still arriving from a peer the service has closed stop here.
+        if (host.peers.contains(id)) {
+          events.push_back(Inbound{Inbound::kFrame, id, event.packet});
+        } else {
+          enet_packet_destroy(event.packet);
+        }
+        break;
+      }
+      case ENET_EVENT_TYPE_DISCONNECT: {
+        const PeerId id = IdOf(event.peer);
+        SetId(event.peer, 0);
+        host.closing_peers.erase(id);
+        if (host.peers.erase(id) > 0) events.push_back(Inbound{Inbound::kDisconnected, id, nullptr});
+        break;
+      }
+      case ENET_EVENT_TYPE_NONE:
+        break;
     }
   }
 

@@ -33,7 +33,7 @@ struct ServerSettings {
   // Shortest time between two rounds of one host thread. Every ENet round walks all of the host's
   // peers, so with thousands of peers waking for each datagram costs more than the datagrams; gathering
   // a round's worth first trades a little latency for throughput. Zero: handle every datagram at once.
-  Micros min_round = std::chrono::microseconds(1000);
+  Micros min_round = std::chrono::microseconds(250);
   // How often a statistics line is logged at info level; zero: never.
   Micros stats_interval = std::chrono::seconds(10);
 };

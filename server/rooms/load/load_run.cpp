@@ -24,7 +24,7 @@ using namespace protocol;
 using enet::ClientHost;
 
 constexpr std::size_t kConnectionsPerHost = 4000;
-constexpr std::size_t kMaxConnecting = 256;   // per worker, so the server is not hit by one huge wave
+constexpr std::size_t kMaxConnecting = 32;   // per worker, so the server is not hit by one huge wave
 constexpr std::size_t kStreamHistory = 1024;  // send times kept per client, by stream sequence
 constexpr std::size_t kMaxProblems = 8;
 
@@ -420,7 +420,9 @@ LoadReport RunLoad(const LoadSettings& settings) {
   while (shared.ready.load() + shared.gone.load() < clients && NowUs() < setup_deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  const std::int64_t start = NowUs() + 200000;
+  // A second of quiet before measuring lets ENet settle (its round-trip estimates and any resends
+  // from the connection wave), so the figures describe the steady pattern.
+  const std::int64_t start = NowUs() + 1000000;
   shared.stop_us.store(start + Us(settings.duration));
   shared.start_us.store(start);
   std::this_thread::sleep_until(std::chrono::steady_clock::time_point(std::chrono::microseconds(start)) +
