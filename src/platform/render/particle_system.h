@@ -62,13 +62,13 @@ class ParticleSystem : public Drawable {
 
  private:
   struct Particle {
-    glm::vec3 position;
-    glm::vec3 velocity;
-    float age;
-    float lifetime;
-    float size;
-    float rotation;  // degrees in the screen plane
-    float spin;
+    glm::vec3 position{0.0f};
+    glm::vec3 velocity{0.0f};
+    float age = 0;
+    float lifetime = 1;
+    float size = 0.1f;
+    float rotation = 0;  // degrees in the screen plane
+    float spin = 0;
     Color color;
   };
   void Emit(int count);

@@ -139,7 +139,8 @@ std::shared_ptr<Texture> Renderer::Capture() {
   for (int y = 0; y < height; ++y) {
     std::uint8_t* out = rgba.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
     if (ss == 1) {
-      const auto* row = reinterpret_cast<const std::uint32_t*>(pixels + y * pitch);
+      const auto* row =
+          reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y) * pitch);
       for (int x = 0; x < width; ++x, out += 4) {
         const std::uint32_t p = row[x];
         out[0] = static_cast<std::uint8_t>(p >> 16);
@@ -152,7 +153,8 @@ std::shared_ptr<Texture> Renderer::Capture() {
     for (int x = 0; x < width; ++x, out += 4) {
       std::uint32_t r = 0, g = 0, b = 0;
       for (int dy = 0; dy < ss; ++dy) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(pixels + (y * ss + dy) * pitch);
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(pixels + static_cast<std::ptrdiff_t>(y * ss + dy) * pitch);
         for (int dx = 0; dx < ss; ++dx) {
           const std::uint32_t p = row[x * ss + dx];
           r += (p >> 16) & 0xff;

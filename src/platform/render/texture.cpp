@@ -46,6 +46,10 @@ std::shared_ptr<Texture> Texture::Clone() const {
   return copy;
 }
 
+std::size_t Texture::Index(int x, int y) const {
+  return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+}
+
 std::size_t Texture::Offset(int x, int y) const {
   // Storage is top row first; callers speak bottom-up.
   const int row = height_ - 1 - y;
@@ -95,7 +99,7 @@ std::vector<Color> Texture::GetPixels() const {
 bool Texture::SetPixels32(std::span<const Color32> pixels) {
   if (pixels.size() != static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) return false;
   for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x) SetPixel32(x, y, pixels[static_cast<std::size_t>(y * width_ + x)]);
+    for (int x = 0; x < width_; ++x) SetPixel32(x, y, pixels[Index(x, y)]);
   }
   return true;
 }
@@ -103,7 +107,7 @@ bool Texture::SetPixels32(std::span<const Color32> pixels) {
 bool Texture::SetPixels(std::span<const Color> pixels) {
   if (pixels.size() != static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_)) return false;
   for (int y = 0; y < height_; ++y) {
-    for (int x = 0; x < width_; ++x) SetPixel(x, y, pixels[static_cast<std::size_t>(y * width_ + x)]);
+    for (int x = 0; x < width_; ++x) SetPixel(x, y, pixels[Index(x, y)]);
   }
   return true;
 }

@@ -70,6 +70,7 @@ class Texture {
 
  private:
   std::size_t Offset(int x, int y) const;
+  std::size_t Index(int x, int y) const;  // in a bottom-up pixel list
 
   int width_;
   int height_;

@@ -74,14 +74,14 @@ std::string InputField::Filter(const std::string& existing, const std::string& v
   return out;
 }
 
-void InputField::SetTextWithoutNotify(std::string value) {
+void InputField::SetTextWithoutNotify(const std::string& value) {
   text_ = Filter("", value);
   Show();
 }
 
-void InputField::SetText(std::string value) {
+void InputField::SetText(const std::string& value) {
   const std::string before = text_;
-  SetTextWithoutNotify(std::move(value));
+  SetTextWithoutNotify(value);
   if (text_ != before) onValueChanged.Invoke(text_);
 }
 

@@ -35,8 +35,8 @@ class InputField : public Selectable, public IPointerClickHandler {
 
   const std::string& text() const { return text_; }
   // Replaces the text (cut to the limit and the content type); calls onValueChanged when it changed.
-  void SetText(std::string value);
-  void SetTextWithoutNotify(std::string value);
+  void SetText(const std::string& value);
+  void SetTextWithoutNotify(const std::string& value);
 
   bool isFocused() const { return focused_; }
   void ActivateInputField();

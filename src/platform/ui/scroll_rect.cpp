@@ -40,18 +40,14 @@ glm::vec2 ScrollRect::ClampOffset() const {
   glm::vec2 offset(0.0f);
   // Vertical: a short list stays at the top; a long one never shows a gap above or below it.
   if (vertical) {
-    if (b.content.height <= b.view.height) {
-      offset.y = b.view.yMax() - b.content.yMax();
-    } else if (b.content.yMax() < b.view.yMax()) {
+    if (b.content.height <= b.view.height || b.content.yMax() < b.view.yMax()) {
       offset.y = b.view.yMax() - b.content.yMax();
     } else if (b.content.yMin() > b.view.yMin()) {
       offset.y = b.view.yMin() - b.content.yMin();
     }
   }
   if (horizontal) {
-    if (b.content.width <= b.view.width) {
-      offset.x = b.view.xMin() - b.content.xMin();
-    } else if (b.content.xMin() > b.view.xMin()) {
+    if (b.content.width <= b.view.width || b.content.xMin() > b.view.xMin()) {
       offset.x = b.view.xMin() - b.content.xMin();
     } else if (b.content.xMax() < b.view.xMax()) {
       offset.x = b.view.xMax() - b.content.xMax();

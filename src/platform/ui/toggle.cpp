@@ -4,7 +4,7 @@
 
 namespace engine {
 
-void Toggle::ShowCheckmark() {
+void Toggle::ShowCheckmark() const {
   if (Graphic* g = graphic.get()) g->enabled = isOn_;
 }
 

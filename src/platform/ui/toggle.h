@@ -22,7 +22,7 @@ class Toggle : public Selectable, public IPointerClickHandler {
   void OnPointerClick(PointerEventData& eventData) override;
 
  private:
-  void ShowCheckmark();
+  void ShowCheckmark() const;
   bool isOn_ = true;
 };
 

@@ -52,16 +52,16 @@ class SceneSink {
 
  private:
   struct ViewVertex {
-    glm::vec3 view;
+    glm::vec3 view{0.0f};
     Color32 color;
-    glm::vec2 uv;
+    glm::vec2 uv{0.0f};
   };
   struct Triangle {
     PaintVertex v[3];
-    const Texture* texture;
-    int level;
-    int order;
-    float depth;
+    const Texture* texture = nullptr;
+    int level = 0;
+    int order = 0;
+    float depth = 0;
   };
 
   glm::vec2 Project(const glm::vec3& view) const;

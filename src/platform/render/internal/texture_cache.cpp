@@ -21,20 +21,25 @@ std::uint32_t Pack(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint3
 // unchanged.
 void DoubleNarrowSides(std::vector<std::uint32_t>& pixels, int& w, int& h) {
   if (w == 2) {
-    std::vector<std::uint32_t> wide(static_cast<std::size_t>(4 * h));
+    std::vector<std::uint32_t> wide(4 * static_cast<std::size_t>(h));
     for (int y = 0; y < h; ++y) {
       for (int x = 0; x < 4; ++x) {
-        wide[static_cast<std::size_t>(y * 4 + x)] = pixels[static_cast<std::size_t>(y * 2 + x / 2)];
+        const auto row = static_cast<std::size_t>(y);
+        const auto column = static_cast<std::size_t>(x);
+        wide[row * 4 + column] = pixels[row * 2 + column / 2];
       }
     }
     pixels = std::move(wide);
     w = 4;
   }
   if (h == 2) {
-    std::vector<std::uint32_t> tall(static_cast<std::size_t>(w * 4));
+    std::vector<std::uint32_t> tall(static_cast<std::size_t>(w) * 4);
     for (int y = 0; y < 4; ++y) {
       for (int x = 0; x < w; ++x) {
-        tall[static_cast<std::size_t>(y * w + x)] = pixels[static_cast<std::size_t>((y / 2) * w + x)];
+        const auto width = static_cast<std::size_t>(w);
+        const auto row = static_cast<std::size_t>(y);
+        const auto column = static_cast<std::size_t>(x);
+        tall[row * width + column] = pixels[(row / 2) * width + column];
       }
     }
     pixels = std::move(tall);

@@ -39,7 +39,9 @@ class FontLibrary {
     std::uint64_t lastUse;
   };
 
-  static inline PerDevice<std::shared_ptr<FontLibrary>> slot_;
+  // One library per device, so two devices in one process never share font state.
+  static inline PerDevice<std::shared_ptr<FontLibrary>>
+      slot_;  // NOLINT(cppcoreguidelines-avoid-non-const-global-variables)
 
   std::shared_ptr<Logger> log_;
   bool ready_ = false;

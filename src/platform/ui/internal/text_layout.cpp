@@ -73,7 +73,7 @@ void Composite(std::vector<std::uint8_t>& dst, int dstWidth, int dstHeight, SDL_
     const int dy = y + sy;
     if (dy < 0 || dy >= dstHeight) continue;
     const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(src->pixels) +
-                                                             sy * src->pitch);
+                                                             static_cast<std::ptrdiff_t>(sy) * src->pitch);
     for (int sx = 0; sx < src->w; ++sx) {
       const int dx = x + sx;
       if (dx < 0 || dx >= dstWidth) continue;
@@ -125,7 +125,8 @@ TextBlock LayoutText(FontLibrary& fonts, const LayoutRequest& request, bool draw
     s.bold = s.bold || run.style.bold;
     s.italic = s.italic || run.style.italic;
     if (run.style.size)
-      s.size = std::max(1, static_cast<int>(std::lround(*run.style.size * request.pixelsPerUnit)));
+      s.size = std::max(
+          1, static_cast<int>(std::lround(static_cast<float>(*run.style.size) * request.pixelsPerUnit)));
     if (run.style.color) s.color = run.style.color->To32();
     const std::size_t style = styleIndex(s);
     const std::string& t = run.text;

@@ -22,11 +22,11 @@ class Graphic;
 namespace engine::ui_internal {
 
 struct GraphicItem {
-  Graphic* graphic;
+  Graphic* graphic = nullptr;
   std::optional<Rect> clip;  // screen pixels
-  float alpha;
-  bool blocksRaycasts;
-  bool interactable;
+  float alpha = 1.0f;
+  bool blocksRaycasts = true;
+  bool interactable = true;
 };
 
 // Active, enabled graphics below the canvas, in drawing order.
