@@ -370,9 +370,9 @@ class Reader {
  private:
   struct FieldReader {
     Reader& reader;
-    const msgpack::object_kv* entries;
-    std::uint32_t size;
-    std::uint32_t matched;
+    const msgpack::object_kv* entries = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t matched = 0;
     bool ok = true;
 
     const msgpack::object* Find(std::string_view key) const {

@@ -19,7 +19,7 @@
 namespace rooms::protocol {
 
 struct Limits {
-  std::size_t max_message_bytes = 64 * 1024;
+  std::size_t max_message_bytes = std::size_t{64} * 1024;
   std::size_t max_string_bytes = 1024;
   std::size_t max_array_length = 1024;
   std::size_t max_map_size = 256;

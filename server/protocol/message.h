@@ -328,8 +328,10 @@ struct RoomEntered {
   std::int32_t master = 0;
   std::vector<ActorInfo> actors;       // everyone in the room, the local actor included, by number
   std::vector<NetworkObject> objects;  // cached creations in creation order
-  std::vector<ViewOwner> view_owners;  // every view whose owner is not its object's creator
-  std::string rejoin_token;            // keep it private: it lets this actor rejoin after a disconnect
+  // Every view whose owner is not its object's creator, then the scene views (present on every device,
+  // never created over the network) whose ownership was transferred, by view id.
+  std::vector<ViewOwner> view_owners;
+  std::string rejoin_token;  // keep it private: it lets this actor rejoin after a disconnect
   friend bool operator==(const RoomEntered&, const RoomEntered&) = default;
 };
 

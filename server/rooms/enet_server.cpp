@@ -69,11 +69,11 @@ class Wakeup {
   Wakeup& operator=(const Wakeup&) = delete;
   bool valid() const { return fd_ >= 0; }
   int fd() const { return fd_; }
-  void Signal() {
+  void Signal() const {
     const std::uint64_t one = 1;
     [[maybe_unused]] const auto written = ::write(fd_, &one, sizeof one);
   }
-  void Clear() {
+  void Clear() const {
     std::uint64_t value = 0;
     [[maybe_unused]] const auto read = ::read(fd_, &value, sizeof value);
   }
@@ -172,7 +172,7 @@ class Server::Impl final : public Outbox {
     return out;
   }
 
-  void Run(std::stop_token stop) {
+  void Run(const std::stop_token& stop) {
     spdlog::info("brevanta-rooms listening on {} port(s) from {}:{} ({} peers per port)", hosts_.size(),
                  settings_.host, ports().front(), settings_.peers_per_host);
     Micros next_stats = clock_.Now() + settings_.stats_interval;
@@ -373,7 +373,7 @@ class Server::Impl final : public Outbox {
     }
   }
 
-  void Handle(Host& host, ENetEvent& event, std::vector<Inbound>& events) {
+  void Handle(Host& host, ENetEvent& event, std::vector<Inbound>& events) const {
     switch (event.type) {
       case ENET_EVENT_TYPE_CONNECT: {
         const PeerId id = (static_cast<PeerId>(host.index) << kHostShift) | host.next_peer++;
@@ -450,7 +450,7 @@ std::vector<std::uint16_t> Server::ports() const {
   return impl_->ports();
 }
 void Server::Run(std::stop_token stop) {
-  impl_->Run(std::move(stop));
+  impl_->Run(stop);
 }
 ServiceStats Server::stats() const {
   return impl_->stats();

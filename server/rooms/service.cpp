@@ -256,13 +256,13 @@ class Service::Impl {
           if constexpr (!IsClientOperation(M::kType)) {
             Kick(session, DisconnectCause::kProtocolViolation);
           } else if constexpr (std::is_same_v<M, Connect>) {
-            Handle(session, std::move(body));
+            Handle(session, std::forward<decltype(body)>(body));
           } else {
             if (!session.connected()) {
               Fail(session, M::kType, ErrorCode::kNotConnected);
               return;
             }
-            Handle(session, std::move(body));
+            Handle(session, std::forward<decltype(body)>(body));
           }
         },
         std::move(message));

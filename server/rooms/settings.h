@@ -17,7 +17,7 @@ struct Settings {
   // protocol allows for server events.
   protocol::Limits limits = [] {
     protocol::Limits l;
-    l.max_message_bytes = 8 * 1024;
+    l.max_message_bytes = std::size_t{8} * 1024;
     return l;
   }();
 
