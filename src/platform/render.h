@@ -1,6 +1,15 @@
 #pragma once
 // Drawing: cameras, meshes with materials, sprites, textures, particle effects, animators, and the
-// renderer that paints a device's frame into a window or offscreen (PNG screenshots).
+// renderer that paints a device's frame into a window or offscreen (PNG screenshots). A player disc:
+//
+//   GameObject& disc = device.CreateGameObject("Disc");
+//   disc.transform().SetLocalScale({0.9f, 0.18f, 0.9f});  // diameter and thickness of the unit cylinder
+//   auto& mesh = disc.AddComponent<engine::MeshRenderer>(engine::MeshKind::kCylinder);
+//   mesh.materials = {engine::Material::Create("rim"),                                    // side
+//                     engine::Material::Create("design", engine::Material::Shader::kLit,  // top cap
+//                                              engine::Color::White(), strikerTexture)};
+//
+// The device needs an engine::Renderer subsystem for anything to be drawn.
 
 #include "platform/render/animatable.h"
 #include "platform/render/animation_clip.h"

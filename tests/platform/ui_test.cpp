@@ -834,4 +834,36 @@ TEST(Ui, ImagesShowExactlyTheirSpriteRegion) {
   EXPECT_EQ(frame->GetPixel32(360 + 75, 640 - 50), quadrant[3]);
 }
 
+// Records where its rectangle is when it wakes, as game components read their layout in Awake.
+struct Probe : engine::Component {
+  glm::vec2 centre{-1.0f};
+  void Awake() override { centre = gameObject().GetComponent<RectTransform>()->screenRect().center(); }
+};
+
+TEST(Ui, InterfacesBuiltByASceneAreLaidOutWhenTheirComponentsWake) {
+  Device device{Ui::Options(1080, 1920)};
+  device.AddSubsystem(std::make_unique<engine::EventSystem>(device));
+  int clicks = 0;
+  device.catalog().RegisterScene("menu", [&clicks](Device& d) {
+    GameObject& canvas = d.CreateGameObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    GameObject& play = d.CreateGameObject("Play", &canvas.transform());
+    play.AddComponent<RectTransform>().Place({0.5f, 0}, {0, 200}, {400, 110});
+    play.AddComponent<Image>();
+    play.AddComponent<Button>().onClick.AddListener([&clicks] { ++clicks; });
+    play.AddComponent<Probe>();
+  });
+  ASSERT_TRUE(device.LoadScene("menu"));
+  device.Tick(1.0 / 60);
+  GameObject* play = device.Find("Canvas/Play");
+  ASSERT_NE(play, nullptr);
+  // 1.5 screen pixels per canvas unit; the button's bottom edge sits 200 units above the screen's bottom.
+  EXPECT_NEAR(play->GetComponent<Probe>()->centre.x, 540, 1e-3);
+  EXPECT_NEAR(play->GetComponent<Probe>()->centre.y, (200 + 55) * 1.5f, 1e-3);
+  device.input().InjectPointer({PointerEvent::Kind::kDown, {540, 380}});
+  device.input().InjectPointer({PointerEvent::Kind::kUp, {540, 380}});
+  device.Advance(3.0 / 60);
+  EXPECT_EQ(clicks, 1);
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "platform/engine/device.h"
 #include "platform/engine/game_object.h"
+#include "platform/engine/transform.h"
 #include "platform/ui/event_system.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/text.h"
@@ -105,16 +106,24 @@ void InputField::TypeAndSubmit(const std::string& value) {
   DeactivateInputField();
 }
 
-void InputField::Awake() {
-  Selectable::Awake();
+void InputField::FindParts() {
+  // The usual layout: a "Text" child shows the text, a "Placeholder" child the hint.
   if (!textComponent) {
-    // The usual layout: a "Text" child shows the text, a "Placeholder" child the hint.
     for (Text* t : gameObject().GetComponentsInChildren<Text>(true)) {
       if (placeholder.get() == t || t->gameObject().name == "Placeholder") continue;
       textComponent = t;
       break;
     }
   }
+  if (!placeholder) {
+    if (Transform* hint = transform().Find("Placeholder"))
+      placeholder = hint->gameObject().GetComponent<Graphic>();
+  }
+}
+
+void InputField::Awake() {
+  Selectable::Awake();
+  FindParts();
   Show();
 }
 
@@ -132,6 +141,7 @@ void InputField::Show() {
 
 void InputField::Update() {
   Selectable::Update();
+  FindParts();
   if (focused_ && !CanAct()) {
     DeactivateInputField();
     return;

@@ -55,6 +55,8 @@ class InputField : public Selectable, public IPointerClickHandler {
   // Keeps the characters of `value` this field accepts, up to the limit.
   std::string Filter(const std::string& existing, const std::string& value) const;
   void Show();
+  // Takes the "Text" and "Placeholder" children when the fields were not set.
+  void FindParts();
 
   std::string text_;
   bool focused_ = false;

@@ -31,8 +31,13 @@ const Canvas* RectTransform::DrivingCanvas() const {
 }
 
 Rect RectTransform::ParentRect() const {
-  const RectTransform* parent = ParentRectTransform(transform());
-  return parent ? parent->rect() : Rect{};
+  if (const RectTransform* parent = ParentRectTransform(transform())) return parent->rect();
+  // A canvas that has not woken yet has no rectangle of its own; it still covers the screen.
+  if (const Transform* parent = transform().parent()) {
+    if (const Canvas* c = parent->gameObject().GetComponent<Canvas>(); c && c->isRootCanvas())
+      return c->rootRect();
+  }
+  return Rect{};
 }
 
 glm::vec2 RectTransform::AnchorReference(const Rect& parent) const {
@@ -68,6 +73,7 @@ void RectTransform::Refresh() const {
 }
 
 void RectTransform::RefreshChain() const {
+  if (const Canvas* c = canvas(); c && c->isRootCanvas()) c->ApplyRootTransform();
   std::vector<const RectTransform*> chain;
   for (const RectTransform* r = this; r; r = ParentRectTransform(r->transform())) chain.push_back(r);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) (*it)->Refresh();

@@ -35,6 +35,8 @@ void Selectable::Update() {
     pointerInside_ = false;
   }
   lastUpdateFrame_ = frame;
+  // Scene code may add the graphic after the control.
+  if (!targetGraphic) targetGraphic = gameObject().GetComponent<Graphic>();
   Graphic* graphic = targetGraphic.get();
   if (!graphic || transition != Transition::kColorTint) return;
   Color target = colors.normalColor;
