@@ -1,0 +1,16 @@
+#include "platform/multiplayer/connection_settings.h"
+
+#include "platform/app.h"
+#include "platform/prefs.h"
+
+namespace engine::net {
+
+ConnectionSettings ConnectionSettings::Load(const Prefs& prefs, const App& app) {
+  ConnectionSettings settings;
+  settings.serverAddress = prefs.GetString(kServerAddressKey, kDefaultServerAddress);
+  settings.appId = prefs.GetString(kAppIdKey, kDefaultAppId);
+  settings.appVersion = prefs.GetString(kAppVersionKey, app.VersionLabel());
+  return settings;
+}
+
+}  // namespace engine::net
