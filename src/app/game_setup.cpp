@@ -19,7 +19,8 @@ GameSetup SetUpGame(engine::Device& device, const SetupOptions& options) {
   device.AddSubsystem(std::make_unique<engine::EventSystem>(device));
   device.AddSubsystem(
       std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = options.headless}));
-  device.AddSubsystem(std::make_unique<engine::Renderer>(device));
+  // Screenshots are drawn at twice the size and averaged down for smooth edges; windows are unaffected.
+  device.AddSubsystem(std::make_unique<engine::Renderer>(device, engine::RendererOptions{.supersample = 2}));
 
   GameSetup setup;
   setup.driverHooks.text = engine::ShownText;
