@@ -37,6 +37,10 @@ void NetworkView::Awake() {
   if (viewId_ == 0 && sceneViewId != 0) client_->RegisterSceneView(*this);
 }
 
+void NetworkView::Start() {
+  if (viewId_ == 0 && sceneViewId != 0) client().RegisterSceneView(*this);
+}
+
 void NetworkView::OnDestroy() {
   if (client_) client_->Forget(*this);
 }

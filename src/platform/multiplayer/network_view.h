@@ -42,13 +42,17 @@ inline constexpr int kViewIdsPerActor = 10000;
 
 class NetworkView final : public Component {
  public:
-  NetworkView() = default;
+  // A scene view's id may be given here, which also works outside a scene build, where Awake runs
+  // inside AddComponent.
+  explicit NetworkView(int sceneId = 0) : sceneViewId(sceneId) {}
   ~NetworkView() override;
 
   // Scene data: the id every device's copy of this scene object shares, 1 to kViewIdsPerActor - 1.
+  // Read at Awake (and once more at Start, for an id set after AddComponent).
   int sceneViewId = 0;
 
   void Awake() override;
+  void Start() override;
   void OnDestroy() override;
 
   // 0 until the view has been given an id.

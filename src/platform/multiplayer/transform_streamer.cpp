@@ -1,5 +1,6 @@
 #include "platform/multiplayer/transform_streamer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -14,7 +15,8 @@ namespace engine::net {
 namespace {
 // The pose is sent again after this long without a change, so a lost update is corrected.
 constexpr double kRefreshSeconds = 1.0;
-constexpr float kArrivedDistance = 1e-4f;
+// World units per second: the slowest a receiver closes the last of a gap.
+constexpr float kMinimumSpeed = 0.25f;
 }  // namespace
 
 TransformStreamer::~TransformStreamer() {
@@ -57,11 +59,16 @@ void TransformStreamer::Update() {
   const auto& [position, rotation] = *target_;
   const glm::vec3 current = t.position();
   const float gap = glm::distance(current, position);
-  const float share = 1.0f - std::exp(-smoothing * static_cast<float>(time().deltaTime));
-  if (gap > snapDistance || gap < kArrivedDistance || share >= 1.0f) {
+  const float dt = static_cast<float>(time().deltaTime);
+  // The share of the remaining gap closed this frame: exponential, so it eases in, with a floor on the
+  // speed so that it lands exactly instead of creeping ever closer.
+  float share = 1.0f - std::exp(-smoothing * dt);
+  if (gap > 0.0f) share = std::max(share, kMinimumSpeed * dt / gap);
+  const bool turned = std::abs(glm::dot(t.rotation(), rotation)) < 1.0f - 1e-7f;
+  if (gap > snapDistance || share >= 1.0f || (gap == 0.0f && !turned)) {
     t.SetPosition(position);
     t.SetRotation(rotation);
-    if (gap < kArrivedDistance) target_.reset();  // arrived: local code may move it again
+    target_.reset();  // arrived: local code may move it again
     return;
   }
   t.SetPosition(current + (position - current) * share);
