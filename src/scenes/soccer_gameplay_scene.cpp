@@ -389,7 +389,9 @@ void BuildSoccerGameplay(engine::Device& device) {
   std::vector<core::CarromCoin> placements = BuildFormation(device);
 
   GameObject& controllerObject = device.CreateGameObject("SoccerGameManager");
-  controllerObject.AddComponent<engine::net::NetworkView>(match::SoccerGameManager::NETWORK_VIEW_ID);
+  // Set during the scene build, before the view wakes and registers its id.
+  controllerObject.AddComponent<engine::net::NetworkView>().sceneViewId =
+      match::SoccerGameManager::NETWORK_VIEW_ID;
   auto& controller = controllerObject.AddComponent<match::SoccerGameManager>();
   controller.puckPositions = std::move(placements);
   ArtCache& art = ArtCache::Of(device);
