@@ -279,6 +279,16 @@ TEST_F(MultiplayerCallsInARoom, AHandlerWhoseComponentIsDestroyedNoLongerRuns) {
   EXPECT_EQ(second->notes.size(), 2u);
 }
 
+TEST_F(MultiplayerCallsInARoom, ABurstBeyondTheServicesRateWaitsItsTurnInsteadOfCostingTheConnection) {
+  // The service closes a peer that sends more than 240 messages at once; 600 in one frame must still
+  // all arrive, in order, and the sender must stay in the room.
+  for (int i = 0; i < 600; ++i) ASSERT_TRUE(View(0).Rpc("Note", RpcTarget::kOthers, std::to_string(i)));
+  ASSERT_TRUE(harness.AdvanceUntil([&] { return second->notes.size() == 600; }, 20.0));
+  for (int i = 0; i < 600; ++i) ASSERT_EQ(second->notes[static_cast<std::size_t>(i)].text, std::to_string(i));
+  EXPECT_TRUE(harness.client(0).inRoom());
+  EXPECT_EQ(harness.hub().service().stats().peers_closed, 0u);
+}
+
 TEST(MultiplayerCalls, OutsideARoomNothingIsSentAndOfflineCallsToAllRunLocally) {
   Harness harness(1);
   Receiver& receiver = AddController(harness.device(0));

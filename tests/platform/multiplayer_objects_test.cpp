@@ -60,6 +60,15 @@ void RegisterTemplates(engine::Device& device, int /*index*/) {
     root.AddComponent<NetworkView>();
     root.AddComponent<CreationProbe>();
   });
+  // The aiming line at its longest: forty dots.
+  device.catalog().RegisterTemplate("LongLine", [](GameObject& root) {
+    root.AddComponent<NetworkView>();
+    for (int i = 0; i < 40; ++i) {
+      GameObject& dot = root.device().CreateGameObject("Dot" + std::to_string(i), &root.transform());
+      dot.AddComponent<NetworkView>();
+      dot.AddComponent<TransformStreamer>();
+    }
+  });
   device.catalog().RegisterTemplate("Plain", [](GameObject& root) { root.AddComponent<CreationProbe>(); });
 }
 
@@ -199,6 +208,37 @@ TEST(MultiplayerObjects, OwnershipMovesAndTheOwnersPositionsStreamToTheOthers) {
   harness.Advance(0.5);
   EXPECT_LT(glm::distance(dot(copy, 2).transform().position(), glm::vec3(1, 0, 1)), 1e-3f);
   EXPECT_LT(glm::distance(dot(late, 2).transform().position(), glm::vec3(1, 0, 1)), 1e-3f);
+}
+
+TEST(MultiplayerObjects, ManyStreamedObjectsShareTheStreamBudgetAndAllArrive) {
+  Harness harness(2, WithTemplates());
+  ASSERT_TRUE(harness.MeetInRoom("budget", Room(2)));
+  GameObject* line = harness.client(0).Instantiate("LongLine", glm::vec3(0));
+  ASSERT_NE(line, nullptr);
+  harness.Advance(0.2);
+  GameObject& copy = *Named(harness.device(1), "LongLine(Clone)").at(0);
+
+  // Forty dots moving every frame would be 800 updates a second at 20 Hz each, far past what the
+  // service lets one peer send; the device must keep its connection and every dot must still land.
+  auto place = [](int dot, float t) { return glm::vec3(0.1f * static_cast<float>(dot), 0.05f, 5.0f * t); };
+  for (int frame = 1; frame <= 180; ++frame) {
+    for (int i = 0; i < 40; ++i) {
+      line->transform()
+          .GetChild(static_cast<std::size_t>(i))
+          ->gameObject()
+          .transform()
+          .SetPosition(place(i, static_cast<float>(frame) / 180.0f));
+    }
+    harness.Advance(1.0 / 60.0);
+  }
+  harness.Advance(2.0);
+  EXPECT_TRUE(harness.client(0).inRoom());
+  EXPECT_EQ(harness.hub().service().stats().peers_closed, 0u);
+  for (int i = 0; i < 40; ++i) {
+    const glm::vec3 at =
+        copy.transform().GetChild(static_cast<std::size_t>(i))->gameObject().transform().position();
+    EXPECT_LT(glm::distance(at, place(i, 1.0f)), 1e-3f) << "dot " << i;
+  }
 }
 
 TEST(MultiplayerObjects, CachedCreationsReachLateJoinersAndRejoinersExactlyOnce) {
