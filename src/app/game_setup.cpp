@@ -4,16 +4,19 @@
 
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/multiplayer.h"
 #include "platform/physics2d.h"
 #include "platform/physics3d.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "scenes/game_scenes.h"
 
 namespace app {
 
 GameSetup SetUpGame(engine::Device& device, const SetupOptions& options) {
   // Every kind is added up front, in the order its frame hooks must run: network and platform events,
   // physics steps, pointer dispatch before Update, then drawing.
+  engine::net::NetworkClient::Ensure(device);
   engine::Physics3D::Ensure(device);
   engine::Physics2D::Ensure(device);
   device.AddSubsystem(std::make_unique<engine::EventSystem>(device));
@@ -21,6 +24,9 @@ GameSetup SetUpGame(engine::Device& device, const SetupOptions& options) {
       std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = options.headless}));
   // Screenshots are drawn at twice the size and averaged down for smooth edges; windows are unaffected.
   device.AddSubsystem(std::make_unique<engine::Renderer>(device, engine::RendererOptions{.supersample = 2}));
+
+  scenes::InstallGameKinds(device, options.headless);  // adds only what the scenes need beyond the above
+  scenes::RegisterGameScenes(device);
 
   GameSetup setup;
   setup.driverHooks.text = engine::ShownText;
