@@ -171,7 +171,7 @@ TEST_F(MultiplayerCallsInARoom, CallsThatCannotGoAreRefusedBeforeTheyLeave) {
 // A third player speaking the protocol directly, to send what the client layer would never send.
 struct RawPeer {
   explicit RawPeer(Harness& h) : harness(h), connection(h.hub().Open()) {}
-  void Send(const protocol::Message& message) {
+  void Send(const protocol::Message& message) const {
     ASSERT_TRUE(connection->Send(protocol::ChannelFor(message), protocol::Encode(message)));
   }
   bool Enter(const std::string& room) {
@@ -301,7 +301,7 @@ TEST(MultiplayerCalls, OutsideARoomNothingIsSentAndOfflineCallsToAllRunLocally) 
   ASSERT_TRUE(harness.client(0).CreateRoom("practice"));
   harness.Advance(0.02);
   EXPECT_TRUE(view.isMine());
-  ASSERT_TRUE(view.Rpc("Note", RpcTarget::kAll, std::string("all")));
+  ASSERT_TRUE(view.Rpc("Note", RpcTarget::kAll, "all"));
   ASSERT_TRUE(view.Rpc("Note", RpcTarget::kOthers, std::string("others")));
   ASSERT_TRUE(view.RpcTo("Note", 1, std::string("self")));
   EXPECT_EQ(receiver.notes, (std::vector<Receiver::Note>{{1, "all"}, {1, "self"}}));

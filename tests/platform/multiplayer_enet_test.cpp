@@ -26,7 +26,7 @@ struct Greeter : engine::Component {
   void Awake() override {
     gameObject().GetComponent<NetworkView>()->RegisterRpc("Greet", this, &Greeter::Greet);
   }
-  void Greet(std::string text, int number, const RpcInfo& info) {
+  void Greet(const std::string& text, int number, const RpcInfo& info) {
     heard.emplace_back(info.sender.actorNumber(), text + std::to_string(number));
   }
 };
@@ -57,7 +57,7 @@ class MultiplayerEnet : public ::testing::Test {
     server_ = rooms::enet::Server::Create(settings, rooms::Settings{}, error);
     ASSERT_NE(server_, nullptr) << error;
     port_ = server_->ports().front();
-    thread_ = std::jthread([this](std::stop_token stop) { server_->Run(stop); });
+    thread_ = std::jthread([this](std::stop_token stop) { server_->Run(std::move(stop)); });
   }
   void TearDown() override {
     thread_ = {};

@@ -195,6 +195,27 @@ TEST(MultiplayerMatchmaking, PlayerPropertiesChangedInTheRoomReachTheOthers) {
   EXPECT_EQ(master.nickName(), "Ana");
 }
 
+TEST(MultiplayerMatchmaking, ReportsReachOnlyLiveActiveAndEnabledComponents) {
+  Harness harness(2);
+  NetworkRecorder& live = AddRecorder(harness.device(0));
+  NetworkRecorder& disabled = AddRecorder(harness.device(0));
+  NetworkRecorder& hidden = AddRecorder(harness.device(0));
+  engine::Ref<NetworkRecorder> destroyed = AddRecorder(harness.device(0));
+  ASSERT_TRUE(harness.MeetInRoom("r", TwoPlayers(), 1));
+  disabled.enabled = false;
+  hidden.gameObject().SetActive(false);
+  const std::size_t before = live.entries.size();
+  harness.device(0).Destroy(destroyed->gameObject());
+  harness.Advance(0.02);
+  ASSERT_FALSE(destroyed);
+
+  ASSERT_TRUE(harness.MeetInRoom("r", TwoPlayers()));
+  EXPECT_TRUE(live.Saw("PlayerEntered 2"));
+  EXPECT_GT(live.entries.size(), before);
+  EXPECT_FALSE(disabled.Saw("PlayerEntered 2"));
+  EXPECT_FALSE(hidden.Saw("PlayerEntered 2"));
+}
+
 TEST(MultiplayerMatchmaking, OfflineModeEntersALocalRoomWithoutAService) {
   Harness harness(1);
   NetworkRecorder& recorder = AddRecorder(harness.device(0));

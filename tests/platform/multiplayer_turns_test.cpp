@@ -117,6 +117,28 @@ TEST_F(MultiplayerTurnsOnTwoClocks, ATurnHandedOnBeforeItsTimeRunsOutIsNotReport
   EXPECT_EQ(b.listener->ended, std::vector<int>{2});
 }
 
+TEST(MultiplayerTurns, ADeviceThatDropsAndRejoinsDoesNotReportTheSameTurnTwice) {
+  Harness harness(2);
+  RoomOptions options;
+  options.maxPlayers = 2;
+  options.playerTtlMs = 60000;
+  ASSERT_TRUE(harness.MeetInRoom("again", options));
+  Clock a = AddClock(harness.device(0), 5.0f);
+  Clock b = AddClock(harness.device(1), 5.0f);
+  a.manager->BeginTurn();
+  harness.Advance(1.0);
+  EXPECT_EQ(b.listener->begun, std::vector<int>{1});
+
+  harness.client(1).Disconnect();
+  harness.Advance(1.0);
+  ASSERT_TRUE(harness.client(1).ReconnectAndRejoin());
+  ASSERT_TRUE(harness.AdvanceUntil([&] { return harness.client(1).inRoom(); }));
+  harness.Advance(5.0);
+  EXPECT_EQ(b.listener->begun, std::vector<int>{1});
+  EXPECT_EQ(b.listener->ended, std::vector<int>{1});
+  EXPECT_EQ(a.listener->ended, std::vector<int>{1});
+}
+
 TEST(MultiplayerTurns, OfflineTheClockRunsOnTheDeviceAlone) {
   Harness harness(1);
   ASSERT_TRUE(harness.client(0).SetOfflineMode(true));

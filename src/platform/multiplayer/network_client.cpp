@@ -932,7 +932,7 @@ bool NetworkClient::Transfer(NetworkView& view, int actor) {
 }
 
 bool NetworkClient::SendRpc(NetworkView& view, std::string_view method, RpcTarget target, int actor,
-                            std::vector<RpcArg> args) {
+                            const std::vector<RpcArg>& args) {
   if (view.viewId_ == 0) {
     log_->warn("call '{}' not sent: the view on '{}' has no id", method, view.gameObject().path());
     return false;

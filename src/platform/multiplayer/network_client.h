@@ -152,7 +152,8 @@ class NetworkClient final : public Subsystem {
   // player. View ids go to the template's NetworkViews in a fixed order (the root's first, in component
   // order, then its children's depth first), so each device's copy gets the same ids. Returns the local
   // instance, or null (with a log line) when not in a room (nor offline), the template is unknown or
-  // has no NetworkView.
+  // has no NetworkView. The template is built with its root inactive and woken once the views have
+  // their ids, so its builder must leave the root's active flag alone.
   GameObject* Instantiate(std::string_view templateName, const glm::vec3& position,
                           const glm::quat& rotation = glm::quat(1, 0, 0, 0));
   // Destroys a networked object on every device. Allowed to the owner of its first view and to the
@@ -237,7 +238,7 @@ class NetworkClient final : public Subsystem {
   bool IsMine(const NetworkView& view) const;
   bool Transfer(NetworkView& view, int actor);
   bool SendRpc(NetworkView& view, std::string_view method, RpcTarget target, int actor,
-               std::vector<RpcArg> args);
+               const std::vector<RpcArg>& args);
   int AllocateViewId();
   GameObject* Build(std::string_view templateName, const glm::vec3& position, const glm::quat& rotation,
                     int creator, std::vector<int> viewIds, std::int64_t serverTimeMs, bool allocate);

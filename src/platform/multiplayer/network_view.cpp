@@ -73,8 +73,9 @@ void NetworkView::AddHandler(Handler handler) {
   handlers_.push_back(std::move(handler));
 }
 
-bool NetworkView::Send(std::string_view method, RpcTarget target, int actor, std::vector<RpcArg> args) {
-  return client().SendRpc(*this, method, target, actor, std::move(args));
+bool NetworkView::Send(std::string_view method, RpcTarget target, int actor,
+                       const std::vector<RpcArg>& args) {
+  return client().SendRpc(*this, method, target, actor, args);
 }
 
 void NetworkView::Receive(std::string_view method, const std::vector<RpcArg>& args, const RpcInfo& info) {

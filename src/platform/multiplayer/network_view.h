@@ -106,7 +106,7 @@ class NetworkView final : public Component {
   NetworkClient& client() const;
   void AddHandler(Handler handler);
   // `actor` 0: to `target`; otherwise to that actor alone.
-  bool Send(std::string_view method, RpcTarget target, int actor, std::vector<RpcArg> args);
+  bool Send(std::string_view method, RpcTarget target, int actor, const std::vector<RpcArg>& args);
   // Runs every handler of `method` whose kinds match; logs and drops the call otherwise.
   void Receive(std::string_view method, const std::vector<RpcArg>& args, const RpcInfo& info);
 

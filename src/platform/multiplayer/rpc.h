@@ -68,9 +68,11 @@ struct IndexIn;
 template <class T, class... Alternatives>
 struct IndexIn<T, std::variant<Alternatives...>> {
   static constexpr std::size_t value = [] {
-    std::size_t index = 0;
-    ((std::is_same_v<T, Alternatives> ? false : (++index, true)) && ...);
-    return index;
+    constexpr bool matches[] = {std::is_same_v<T, Alternatives>...};
+    for (std::size_t i = 0; i < sizeof...(Alternatives); ++i) {
+      if (matches[i]) return i;
+    }
+    return sizeof...(Alternatives);
   }();
 };
 template <class T>

@@ -55,10 +55,11 @@ bool TurnManager::isOver() const {
 
 void TurnManager::Update() {
   const Room* room = client().currentRoom();
-  const std::string roomName = room ? room->name() : std::string();
-  if (roomName != roomName_) {
-    // Another room counts its turns from 1 again.
-    roomName_ = roomName;
+  if (room == nullptr) return;
+  // Another room counts its turns from 1 again; the same room after a reconnect does not, so its
+  // current turn is not reported a second time.
+  if (room->name() != roomName_) {
+    roomName_ = room->name();
     reportedBegin_ = 0;
     reportedEnd_ = 0;
   }

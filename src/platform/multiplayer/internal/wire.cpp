@@ -194,7 +194,7 @@ JoinError FromWire(protocol::JoinError error) {
 const protocol::Limits& ServiceLimits() {
   static const protocol::Limits limits = [] {
     protocol::Limits l;
-    l.max_message_bytes = 8 * 1024;
+    l.max_message_bytes = std::size_t{8} * 1024;
     return l;
   }();
   return limits;
