@@ -42,15 +42,17 @@ class ClientHost::Impl {
     return true;
   }
 
-  std::optional<ConnectionId> Connect(const Endpoint& server, Micros timeout) {
+  std::optional<ConnectionId> Connect(const Endpoint& server, const ClientHost::PeerTimeouts& timeouts) {
     ENetAddress address{};
     if (enet_address_set_host(&address, server.host.c_str()) != 0) return std::nullopt;
     address.port = server.port;
     ENetPeer* peer = enet_host_connect(host_, &address, protocol::kChannelCount, 0);
     if (peer == nullptr) return std::nullopt;
-    const auto max_ms =
-        static_cast<enet_uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(timeout).count());
-    enet_peer_timeout(peer, 0, std::min<enet_uint32>(5000, max_ms), max_ms);
+    auto ms = [](Micros t) {
+      return static_cast<enet_uint32>(std::chrono::duration_cast<std::chrono::milliseconds>(t).count());
+    };
+    const enet_uint32 max_ms = ms(timeouts.maximum);
+    enet_peer_timeout(peer, timeouts.limit, std::min(ms(timeouts.minimum), max_ms), max_ms);
     const ConnectionId id = next_id_++;
     peers_.emplace(id, peer);
     states_[peer] = PeerState{id, false};
@@ -143,7 +145,12 @@ ClientHost::ClientHost(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 ClientHost::~ClientHost() = default;
 
 std::optional<ClientHost::ConnectionId> ClientHost::Connect(const Endpoint& server, Micros timeout) {
-  return impl_->Connect(server, timeout);
+  return impl_->Connect(server, PeerTimeouts{0, std::min<Micros>(std::chrono::seconds(5), timeout), timeout});
+}
+
+std::optional<ClientHost::ConnectionId> ClientHost::Connect(const Endpoint& server,
+                                                            const PeerTimeouts& timeouts) {
+  return impl_->Connect(server, timeouts);
 }
 bool ClientHost::Send(ConnectionId connection, protocol::Channel channel,
                       std::span<const std::uint8_t> frame) {

@@ -36,6 +36,14 @@ class ClientHost {
   // Starts connecting; kConnected or kClosed (kConnectFailed) follows from Service. The timeout is how
   // long an unanswering server is waited for, then and later.
   std::optional<ConnectionId> Connect(const Endpoint& server, Micros timeout = std::chrono::seconds(10));
+  // ENet's own peer timeout triple (enet_peer_timeout): the reliable-resend attempt limit (zero keeps
+  // ENet's default), and the minimum and maximum time an unanswered peer is waited for.
+  struct PeerTimeouts {
+    std::uint32_t limit = 0;
+    Micros minimum = std::chrono::seconds(5);
+    Micros maximum = std::chrono::seconds(10);
+  };
+  std::optional<ConnectionId> Connect(const Endpoint& server, const PeerTimeouts& timeouts);
   bool Send(ConnectionId connection, protocol::Channel channel, std::span<const std::uint8_t> frame);
   // Graceful; no event follows for this connection.
   void Disconnect(ConnectionId connection);

@@ -32,9 +32,10 @@ class EnetLink final : public Link {
       if (request_.log) request_.log->error("cannot open an ENet client: {}", error);
       return false;
     }
-    // The client host sets ENet's peer timeout maximum from this; the attempt limit and the minimum of
-    // the mapping (request_.enetTimeouts) cannot be passed through it yet and stay at its own values.
-    connection_ = host_->Connect(*endpoint, std::chrono::milliseconds(request_.enetTimeouts.maximumMs));
+    const EnetPeerTimeouts& t = request_.enetTimeouts;
+    connection_ = host_->Connect(
+        *endpoint, rooms::enet::ClientHost::PeerTimeouts{t.limit, std::chrono::milliseconds(t.minimumMs),
+                                                         std::chrono::milliseconds(t.maximumMs)});
     if (!connection_) {
       if (request_.log) request_.log->error("cannot resolve the room server '{}'", endpoint->host);
       host_.reset();
