@@ -73,9 +73,17 @@ class MenuTestDevice {
     EXPECT_NE(object, nullptr);
     return *object->GetComponent<MenuManager>();
   }
+  // The surviving match settings (class-wide state is read inside the device's scope).
   core::LevelManager& settings() {
+    engine::DeviceScope scope(device);
     EXPECT_NE(core::LevelManager::getInstance(), nullptr);
     return *core::LevelManager::getInstance();
+  }
+  // Runs game code the way another part of the game calls it, inside the device's scope.
+  template <class F>
+  void Run(F&& call) {
+    engine::DeviceScope scope(device);
+    call();
   }
   engine::Prefs& prefs() { return device.prefs(); }
 
