@@ -24,6 +24,7 @@ bool PlayerStopDetector::AllStoppedMoving(const std::vector<core::Puck>& pucks) 
 
 void PlayerStopDetector::PlayerIsMoving() {
   isMoving = true;
+  watchingSince_ = time().fixedTime;
 }
 
 void PlayerStopDetector::BallStopped() {
@@ -39,9 +40,13 @@ void PlayerStopDetector::Awake() {
 }
 
 void PlayerStopDetector::Update() {
-  if (!isMoving || !AllStoppedMoving()) return;
+  // On a frame without a physics step since the watch began, the kick has not acted yet and a resting
+  // pitch would end the shot before it started.
+  if (!isMoving || time().fixedTime <= watchingSince_ || !AllStoppedMoving()) return;
   const engine::net::NetworkClient* client = engine::net::NetworkClient::Find(device());
-  if (!client || !client->isConnected()) return;
+  // Connected and back in the room: a client that is connected but still rejoining could not deliver the
+  // report, and the shooting device would wait for it for ever.
+  if (!client || !client->isConnected() || !client->inRoom()) return;
   isMoving = false;
   if (SoccerGameManager* controller = SoccerGameManager::Instance) {
     controller->BeginWaitForOpponent();

@@ -24,19 +24,21 @@ class PlayerStopDetector : public engine::Component {
   // once the physics has put it to sleep.
   static bool AllStoppedMoving(const std::vector<core::Puck>& pucks);
 
-  // The opponent has shot: watch for the end.
+  // The opponent has shot: watch for the end. The shot's kick acts in the next physics step, so the
+  // watch looks only from then on: until then every body may still be at rest.
   void PlayerIsMoving();
   // The other device has seen the shot end.
   void BallStopped();
 
   void Awake() override;
   // The stop watch: once every body here has stopped while watching, and the device is connected to the
-  // room service, tell the shooting device. While not connected it keeps waiting.
+  // room service and in the match's room, tell the shooting device. Until then it keeps waiting.
   void Update() override;
   void OnCollisionEnter(const engine::Collision& collision) override;
 
  private:
   engine::Ref<engine::net::NetworkView> view_;
+  double watchingSince_ = 0;  // the time of the last physics step before the watch began
 };
 
 }  // namespace match

@@ -66,6 +66,7 @@ inline constexpr float kBallBounciness = 0.7f;
 inline constexpr float kGrassFriction = 0.3f;
 inline constexpr float kWallFriction = 0.1f;
 inline constexpr float kWallBounciness = 0.6f;
+inline constexpr float kNetFriction = 0.8f;
 
 // Sleep: below these speeds (units and radians per second) for kSleepTime seconds a body stops dead.
 inline constexpr float kSleepLinear = 0.08f;

@@ -167,8 +167,11 @@ void BuildGoal(engine::Device& device, float end) {
   };
 
   {
+    // The net: it takes the ball's pace instead of bouncing it back onto the pitch.
     auto [z0, z1] = span(d, d + pitch::kWallThickness);
-    Block(goal, "Back Wall", {-g, 0, z0}, {g, h, z1});
+    auto& net = *Block(goal, "Back Wall", {-g, 0, z0}, {g, h, z1}).GetComponent<engine::BoxCollider>();
+    net.material = Surface(pitch::kNetFriction, 0.0f);
+    net.material.bounceCombine = engine::PhysicMaterial::Combine::kMinimum;
   }
   {
     auto [z0, z1] = span(pitch::kGoalTriggerStart, d);
