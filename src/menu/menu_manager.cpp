@@ -96,7 +96,7 @@ bool MenuManager::IsMasterStrikeReady() const {
   return last && now - *last >= MASTER_STRIKE_WAIT_TICKS;
 }
 
-void MenuManager::OpenGameRoom(std::string_view code) {
+void MenuManager::OpenGameRoom(std::string_view code) const {
   Show(privateGamePanel, true);
   Show(roomIdPanel, true);
   if (roomNameField) roomNameField->SetText(std::string(code));
@@ -406,12 +406,12 @@ void MenuManager::showCoinRewardPanel(int32_t rewardCoins, int32_t /*xp: accepte
   Play(core::AudioManager::PLAY_COIN_COLLECT);
 }
 
-void MenuManager::showRewardedReTryPanel() {
+void MenuManager::showRewardedReTryPanel() const {
   Show(watchAdPanel, false);
   Show(adRewardedRetryPanel, true);
 }
 
-void MenuManager::showRewardedNotAvailable() {
+void MenuManager::showRewardedNotAvailable() const {
   Show(watchAdPanel, false);
   Show(adRewardedNotAvailablePanel, true);
 }
@@ -438,7 +438,7 @@ void MenuManager::watchAdCloseClicked() {
   Show(watchAdPanel, false);
 }
 
-void MenuManager::rewardedDialogOkClicked() {
+void MenuManager::rewardedDialogOkClicked() const {
   Show(adRewardedPanel, false);
 }
 

@@ -92,7 +92,7 @@ class MenuManager : public engine::Component, public core::LevelUpAnnouncer {
   // start of the last round.
   bool IsMasterStrikeReady() const;
   // Opens the private-match panel and the code entry with `code` filled in (a received invitation).
-  void OpenGameRoom(std::string_view code);
+  void OpenGameRoom(std::string_view code) const;
   // Shows or hides the banner, when an advert manager exists.
   void HandleBannerAd(bool show);
   // True when the main camera (or, without one, the screen) is at most half as wide as it is tall.
@@ -135,12 +135,12 @@ class MenuManager : public engine::Component, public core::LevelUpAnnouncer {
 
   // Rewards, invitations and the level-up dialog.
   void showCoinRewardPanel(int32_t rewardCoins, int32_t xp);
-  void showRewardedReTryPanel();
-  void showRewardedNotAvailable();
+  void showRewardedReTryPanel() const;
+  void showRewardedNotAvailable() const;
   void watchAdClicked();
   void WatchVideoClicked();
   void watchAdCloseClicked();
-  void rewardedDialogOkClicked();
+  void rewardedDialogOkClicked() const;
   void rewardedDialogRetryClicked();
   void CloseRewardNotAvailable();
   void FacebooInviteClicked();

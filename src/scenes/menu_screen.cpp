@@ -201,7 +201,8 @@ class ScreenBuilder {
     if (!caption.empty()) {
       const glm::vec2 size = Rect(object).sizeDelta();
       GameObject& label = Node("Label", object);
-      Rect(label).Set({0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 1.0f}, {0, -6}, {size.x + 80, captionSize * 1.5f});
+      Rect(label).Set({0.5f, 0.0f}, {0.5f, 0.0f}, {0.5f, 1.0f}, {0, -6},
+                      {size.x + 80, static_cast<float>(captionSize) * 1.5f});
       Label(label, std::move(caption), captionSize);
     }
     return button;
@@ -532,7 +533,8 @@ void BuildCitySelection(ScreenBuilder& b, GameObject& root, MenuManager& m) {
       name += !wordStart && c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
     const float x = city % 2 == 0 ? -171.0f : 171.0f;
-    const float top = static_cast<float>(city / 2) * (card.y + 22);
+    const int row = city / 2;
+    const float top = static_cast<float>(row) * (card.y + 22);
     GameObject& object = ScreenBuilder::Top(b.Node(name, cities), x, top, card);
     b.AddImage(object, b.Picture("city." + std::to_string(city), [city, card] {
       return art::CityCard(city, static_cast<int>(card.x), static_cast<int>(card.y));

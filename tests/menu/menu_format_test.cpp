@@ -46,7 +46,7 @@ TEST(MenuFormat, EveryCityHasItsStakeAndAnythingElseCostsTheSmallest) {
 
 TEST(MenuFormat, VersionLabelsReadOnlyAsPlainDecimalNumbers) {
   const struct {
-    const char* label;
+    const char* label = nullptr;
     std::optional<float> version;
   } cases[] = {
       {"1.5", 1.5f}, {"0.8", 0.8f}, {"2", 2.0f}, {"10.25", 10.25f}, {"", {}},

@@ -150,14 +150,14 @@ TEST(MenuChallenge, ReadyOnlyForANamedPlayerPastTheTutorialADayAfterTheLastRound
   MenuTestDevice menu;
   menu.LoadMenu();
   const int64_t now = menu.clock->NowTicks();
-  const int64_t day = 24 * 3600 * engine::kTicksPerSecond;
+  const int64_t day = engine::kTicksPerDay;
   const int64_t millisecond = engine::kTicksPerSecond / 1000;
   const struct {
-    const char* name;
+    const char* name = nullptr;
     std::optional<std::string> playerName;
     std::optional<int32_t> showHelp;
     std::optional<std::string> lastRound;
-    bool ready;
+    bool ready = false;
   } cases[] = {
       {"no name, never played", std::nullopt, 0, std::nullopt, false},
       {"empty name", "", 0, std::nullopt, false},

@@ -42,7 +42,7 @@ inline const std::vector<std::string> kModeScenes = {"soccergameplay", "CarromOf
 class MenuTestDevice {
  public:
   // `modeScenes` are registered as stand-ins; a launch of any other scene must stay in the menu.
-  explicit MenuTestDevice(std::vector<std::string> modeScenes = kModeScenes, int width = 450,
+  explicit MenuTestDevice(const std::vector<std::string>& modeScenes = kModeScenes, int width = 450,
                           int height = 800)
       : clock(std::make_shared<engine::ManualLocalClock>(TicksOf(2024, 3, 15))),
         logSink(std::make_shared<spdlog::sinks::ostream_sink_mt>(log)),
@@ -68,7 +68,7 @@ class MenuTestDevice {
     audio->TakeStartedSounds();
   }
 
-  MenuManager& manager() {
+  MenuManager& manager() const {
     engine::GameObject* object = device.Find(paths::kManager);
     EXPECT_NE(object, nullptr);
     return *object->GetComponent<MenuManager>();
@@ -87,7 +87,7 @@ class MenuTestDevice {
   }
   engine::Prefs& prefs() { return device.prefs(); }
 
-  engine::GameObject* Object(std::string_view path) { return device.FindIncludingInactive(path); }
+  engine::GameObject* Object(std::string_view path) const { return device.FindIncludingInactive(path); }
   bool Shown(std::string_view path) {
     engine::GameObject* object = Object(path);
     EXPECT_NE(object, nullptr) << path;
@@ -134,8 +134,8 @@ class MenuTestDevice {
     device.Tick(kFrame);
   }
 
-  std::vector<std::string> Sounds() { return audio->TakeStartedSounds(); }
-  std::string Log() { return log.str(); }
+  std::vector<std::string> Sounds() const { return audio->TakeStartedSounds(); }
+  std::string Log() const { return log.str(); }
 
   static constexpr double kFrame = 1.0 / 60.0;
 
@@ -180,7 +180,7 @@ class MenuTestDevice {
     return sound;
   }
 
-  void BuildMenu(engine::Device& d) {
+  void BuildMenu(engine::Device& d) const {
     engine::GameObject& camera = d.CreateGameObject("Main Camera");
     camera.tag = "MainCamera";
     camera.AddComponent<engine::Camera>();

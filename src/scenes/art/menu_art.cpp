@@ -331,10 +331,17 @@ void Palm(Canvas& canvas, const Frame& f, glm::vec2 foot, float lean, Color ink)
                           foot + glm::vec2(f.U(0.015f), 0))
                   .ToShape(),
               ink);
-  for (int i = 0; i < 6; ++i) {
-    const float a = -kPi * 0.95f + static_cast<float>(i) * kPi * 0.38f;
-    const glm::vec2 tip = top + glm::vec2(std::cos(a), std::sin(a) * 0.6f + 0.25f) * f.U(0.17f);
-    canvas.Fill(Shape::Line(top, tip, f.U(0.028f)), ink);
+  // Fronds: leaves arching out from the crown and drooping towards their tips.
+  for (const float degrees : {-172.0f, -140.0f, -108.0f, -72.0f, -40.0f, -8.0f}) {
+    const float a = degrees * kPi / 180.0f;
+    const glm::vec2 out{std::cos(a), std::sin(a)};
+    const float length = f.U(0.2f);
+    const glm::vec2 tip = top + out * length + glm::vec2(0, length * 0.45f);
+    const glm::vec2 mid = top + out * length * 0.55f - glm::vec2(0, length * 0.08f);
+    const glm::vec2 normal{-out.y, out.x};
+    canvas.Fill(
+        Path(top).QuadTo(mid + normal * f.U(0.035f), tip).QuadTo(mid - normal * f.U(0.012f), top).ToShape(),
+        ink);
   }
 }
 
@@ -505,7 +512,7 @@ Image MenuTitle(FontLibrary& fonts, int width, int height) {
   canvas.StrokeRoundRect(f.Box(0.16f, ry0, 0.84f, ry1), f.U(0.04f), f.U(0.012f), Color::Hex(0x0b3c7d));
 
   const int nameSize = FitSize(fonts, "BREVANTA", FontFace::kSansBold, static_cast<int>(f.h * 0.56f),
-                               f.w * 0.9f - 2.0f * outline);
+                               f.w * 0.9f - 2.0f * static_cast<float>(outline));
   TextStyle shadow{FontFace::kSansBold, nameSize, Color::Hex(0x000000, 110), Align::kCentre,
                    Align::kCentre,      outline,  Color::Hex(0x000000, 110)};
   canvas.DrawText(fonts, "BREVANTA", f.At(0.5f, 0.36f) + glm::vec2(0, f.U(0.04f)), shadow);
@@ -640,7 +647,7 @@ Image ChallengeIcon(int size) {
   canvas.StrokeCircle(c, s * 0.12f, std::max(1.0f, s * 0.014f), Color::Hex(0x8a2b1a));
   canvas.FillCircle(c, s * 0.05f, Color::Hex(0xc62828));
   const struct {
-    float x, y;
+    float x = 0, y = 0;
     Color face;
   } coins[] = {{-0.17f, 0.12f, Color::Hex(0x222222)},
                {0.18f, 0.1f, Color::Hex(0xf5f0e6)},
