@@ -9,22 +9,19 @@
 #include "platform/ui.h"
 #include "scenes/art/sound_library.h"
 #include "scenes/art_cache.h"
+#include "scenes/menu_screen.h"
 
 namespace scenes {
 namespace {
 
-using engine::Color;
 using engine::GameObject;
-
-constexpr Color kBackdrop = Color(0.08f, 0.16f, 0.27f);
-constexpr Color kBadge = Color(0.13f, 0.25f, 0.40f);
-constexpr Color kGold = Color(1.0f, 0.84f, 0.25f);
 
 // Volumes of the records; a sound not listed plays at kEffectVolume.
 constexpr float kEffectVolume = 0.9f;
 constexpr float kMusicVolume = 0.45f;
 constexpr float kAmbienceVolume = 0.35f;
-// Sounds that often start again while still sounding (a flurry of contacts) get a second player.
+// Sounds that often start again while still sounding (a flurry of contacts, quick taps) get a second
+// player, so they overlap instead of being dropped.
 constexpr std::string_view kOverlapping[] = {"kick", "hit_piller", "click"};
 
 std::vector<core::Sound> SoundRecords(engine::Device& device) {
@@ -47,10 +44,9 @@ std::vector<core::Sound> SoundRecords(engine::Device& device) {
   return records;
 }
 
-GameObject& UiObject(engine::Device& device, std::string name, GameObject& parent) {
-  GameObject& object = device.CreateGameObject(std::move(name), &parent.transform());
-  object.AddComponent<engine::RectTransform>();
-  return object;
+engine::Text* TextAt(engine::Device& device, std::string_view path) {
+  GameObject* object = device.Find(path);
+  return object ? object->GetComponent<engine::Text>() : nullptr;
 }
 
 }  // namespace
@@ -58,32 +54,16 @@ GameObject& UiObject(engine::Device& device, std::string name, GameObject& paren
 void BuildMenu(engine::Device& device) {
   GameObject& cameraObject = device.CreateGameObject("Main Camera");
   cameraObject.tag = "MainCamera";
-  cameraObject.AddComponent<engine::Camera>().backgroundColor = kBackdrop;
+  cameraObject.AddComponent<engine::Camera>();
 
+  // The persistent singletons first: every later part of the scene may reach them.
   device.CreateGameObject("LevelManager").AddComponent<core::LevelManager>();
   device.CreateGameObject("AudioManager").AddComponent<core::AudioManager>().sounds = SoundRecords(device);
-
-  GameObject& canvasObject = device.CreateGameObject("Canvas");
-  canvasObject.AddComponent<engine::Canvas>();
-  GameObject& badge = UiObject(device, "Level Badge", canvasObject);
-  badge.GetComponent<engine::RectTransform>()->Place({0.5f, 1.0f}, {0, -40}, {320, 150});
-  badge.AddComponent<engine::Image>().color = kBadge;
-
-  GameObject& numberObject = UiObject(device, "Level Number", badge);
-  numberObject.GetComponent<engine::RectTransform>()->Place({0.5f, 1.0f}, {0, -12}, {300, 76});
-  auto& number = numberObject.AddComponent<engine::Text>("1", 60, engine::TextAnchor::kMiddleCenter);
-  number.fontStyle = engine::FontStyle::kBold;
-  number.color = kGold;
-
-  GameObject& xpObject = UiObject(device, "Level", badge);
-  xpObject.GetComponent<engine::RectTransform>()->Place({0.5f, 0.0f}, {0, 14}, {300, 50});
-  auto& xp = xpObject.AddComponent<engine::Text>("0<color=#ffff00ff>/</color>200", 34,
-                                                 engine::TextAnchor::kMiddleCenter);
-  xp.color = Color::White();
-
   auto& progression = device.CreateGameObject("LeaderBoardManager").AddComponent<core::LeaderBoardManager>();
-  progression.levelNumber = number;
-  progression.level = xp;
+
+  BuildMenuScreen(device);
+  progression.levelNumber = TextAt(device, kLevelNumberLabel);
+  progression.level = TextAt(device, kLevelLabel);
 }
 
 void RegisterMenu(engine::SceneCatalog& catalog) {

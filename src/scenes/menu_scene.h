@@ -1,17 +1,19 @@
 #pragma once
 // The "menu" scene, the first scene of every run: it brings up the persistent singletons (match settings,
-// sound player, progression) and shows the player's level. The rest of the menu grows on it.
+// sound player with every generated sound, progression) and the menu's screen, whose two level labels it
+// hands to the progression.
 
 #include <string_view>
 
 #include "platform/engine.h"
+#include "scenes/menu_screen.h"
 
 namespace scenes {
 
 inline constexpr std::string_view kMenuScene = "menu";
 // Paths of the two level labels, for the automation driver and tests.
-inline constexpr std::string_view kLevelNumberLabel = "Canvas/Level Badge/Level Number";
-inline constexpr std::string_view kLevelLabel = "Canvas/Level Badge/Level";
+inline constexpr std::string_view kLevelNumberLabel = menu_screen::kLevelNumberText;
+inline constexpr std::string_view kLevelLabel = menu_screen::kLevelXpText;
 
 void RegisterMenu(engine::SceneCatalog& catalog);
 void BuildMenu(engine::Device& device);

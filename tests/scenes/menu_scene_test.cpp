@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,12 +16,18 @@
 #include "core/level_manager.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/render.h"
 #include "platform/ui.h"
 #include "scenes/art/sound_library.h"
 #include "scenes/game_scenes.h"
 
 namespace scenes {
 namespace {
+
+std::filesystem::path PictureDir() {
+  if (const char* dir = std::getenv("BREVANTA_PICTURES"); dir && *dir) return dir;
+  return std::filesystem::path(::testing::TempDir()) / "scenes";
+}
 
 struct Menu {
   engine::Device device;
@@ -60,6 +68,8 @@ TEST(MenuScene, BringsUpTheSingletonsWithEverySoundAndShowsTheLevel) {
   ASSERT_NE(menu.Label(kLevelNumberLabel), nullptr);
   EXPECT_EQ(menu.Label(kLevelNumberLabel)->text, "1");
   EXPECT_EQ(menu.Label(kLevelLabel)->displayedText(), "0/200");
+  std::filesystem::create_directories(PictureDir());
+  EXPECT_FALSE(menu.device.GetSubsystem<engine::Renderer>()->Screenshot(PictureDir() / "menu.png"));
 
   {
     engine::DeviceScope scope(menu.device);
