@@ -135,6 +135,29 @@ class ScreenBuilder {
     return Picture("coin." + std::to_string(size), [size] { return art::CoinIcon(size); });
   }
 
+  // Shows `sprite` over the whole of `object` as `columns` x `rows` tiles (children "Tile 0", "Tile 1", ...,
+  // row by row from the bottom) that touches pass through. Large pictures are drawn this way because
+  // SDL 2.26's software renderer paints parts of a large textured quad in one flat colour once the painter
+  // splits it into smaller triangles (windows without a graphics driver, supersampled screenshots); tiles
+  // this small are never split.
+  void Tiles(GameObject& object, const Sprite& sprite, int columns, int rows) {
+    const glm::vec2 size = sprite.size();
+    for (int row = 0; row < rows; ++row) {
+      for (int column = 0; column < columns; ++column) {
+        GameObject& tile = Node("Tile " + std::to_string(row * columns + column), object);
+        const glm::vec2 min{static_cast<float>(column) / static_cast<float>(columns),
+                            static_cast<float>(row) / static_cast<float>(rows)};
+        const glm::vec2 max{static_cast<float>(column + 1) / static_cast<float>(columns),
+                            static_cast<float>(row + 1) / static_cast<float>(rows)};
+        Rect(tile).Set(min, max, {0.5f, 0.5f}, {0, 0}, {0, 0});
+        Sprite part = sprite;
+        // Texture rows count from the bottom, as the tiles' anchors do.
+        part.rect = engine::Rect::MinMax(min * size, max * size);
+        AddImage(tile, part).raycastTarget = false;
+      }
+    }
+  }
+
   engine::Image& AddImage(GameObject& object, const Sprite& sprite, Color tint = Color::White()) {
     auto& image = object.AddComponent<engine::Image>(sprite, tint);
     if (sprite.border != glm::vec4(0.0f)) image.type = engine::Image::Type::kSliced;
@@ -299,29 +322,10 @@ std::shared_ptr<engine::AnimatorController> PulseController() {
 
 // ---- The main screen ----
 
-// The backdrop in tiles of one texture. SDL 2.26's software renderer fills one part of a large textured
-// quad with a flat colour once the painter splits it into smaller triangles; tiles small enough never to
-// be split keep every window size clean.
 void BuildBackground(ScreenBuilder& b, GameObject& root) {
-  constexpr int kColumns = 2;
-  constexpr int kRows = 4;
-  constexpr int kWidth = 360;
-  constexpr int kHeight = 640;
   GameObject& background = b.Node("Background", root);
   ScreenBuilder::Rect(background).Stretch();
-  const Sprite whole = b.Picture("background", [] { return art::MenuBackground(kWidth, kHeight); });
-  for (int row = 0; row < kRows; ++row) {
-    for (int column = 0; column < kColumns; ++column) {
-      GameObject& tile = b.Node("Tile " + std::to_string(row * kColumns + column), background);
-      const glm::vec2 min{static_cast<float>(column) / kColumns, static_cast<float>(row) / kRows};
-      const glm::vec2 max{static_cast<float>(column + 1) / kColumns, static_cast<float>(row + 1) / kRows};
-      ScreenBuilder::Rect(tile).Set(min, max, {0.5f, 0.5f}, {0, 0}, {0, 0});
-      Sprite part = whole;
-      // Texture rows count from the bottom, as the tiles' anchors do.
-      part.rect = engine::Rect::MinMax(min * glm::vec2(kWidth, kHeight), max * glm::vec2(kWidth, kHeight));
-      b.AddImage(tile, part).raycastTarget = false;
-    }
-  }
+  b.Tiles(background, b.Picture("background", [] { return art::MenuBackground(360, 640); }), 4, 8);
 }
 
 void BuildPlayerPanel(ScreenBuilder& b, GameObject& root, MenuManager& m) {
@@ -404,10 +408,13 @@ GameObject& BuildModePanel(ScreenBuilder& b, GameObject& root, const char* name,
 
 void BuildMainScreen(ScreenBuilder& b, GameObject& root, MenuManager& m) {
   GameObject& title = ScreenBuilder::Top(b.Node("Title", root), 0, 168, {640, 230});
-  b.AddImage(title, b.Picture("title", [] {
-     auto fonts = art::FontLibrary::Create();
-     return fonts ? art::MenuTitle(*fonts, 640, 230) : art::Image(1, 1);
-   })).raycastTarget = false;
+  b.Tiles(title,
+          b.Picture("title",
+                    [] {
+                      auto fonts = art::FontLibrary::Create();
+                      return fonts ? art::MenuTitle(*fonts, 640, 230) : art::Image(1, 1);
+                    }),
+          4, 1);
   m.gameTitle = title;
 
   const Entry main[] = {
@@ -448,7 +455,7 @@ void BuildMainScreen(ScreenBuilder& b, GameObject& root, MenuManager& m) {
   m.masterStrikeIcon = challenge;
   m.masterStrikerAnimator = pulse;
   GameObject& challengeLabel =
-      ScreenBuilder::Bottom(b.Node("Vezodi Zereve Label", root), -225, 218, {230, 40});
+      ScreenBuilder::Bottom(b.Node("Vezodi Zereve Label", root), -225, 218, {300, 40});
   b.Label(challengeLabel, "VEZODI ZEREVE", 26, TextAnchor::kMiddleCenter, kGold);
   m.masterStrikeLable = challengeLabel;
 
@@ -518,7 +525,7 @@ void BuildCitySelection(ScreenBuilder& b, GameObject& root, MenuManager& m) {
                 "", 0, [](MenuManager& mm) { mm.GoBackToMenu(); });
 
   GameObject& title = ScreenBuilder::Top(b.Node("Title", panel), 0, 168, {640, 70});
-  b.Label(title, "CHOOSE YOUR CITY", 46, TextAnchor::kMiddleCenter, kGold);
+  b.Label(title, "CHOOSE YOUR CITY", 42, TextAnchor::kMiddleCenter, kGold);
   GameObject& hint = ScreenBuilder::Top(b.Node("Hint", panel), 0, 236, {640, 44});
   b.Label(hint, "The winner takes twice the stake", 28, TextAnchor::kMiddleCenter, kBody, false);
 
@@ -536,10 +543,16 @@ void BuildCitySelection(ScreenBuilder& b, GameObject& root, MenuManager& m) {
     const int row = city / 2;
     const float top = static_cast<float>(row) * (card.y + 22);
     GameObject& object = ScreenBuilder::Top(b.Node(name, cities), x, top, card);
-    b.AddImage(object, b.Picture("city." + std::to_string(city), [city, card] {
-      return art::CityCard(city, static_cast<int>(card.x), static_cast<int>(card.y));
-    }));
+    // The card's picture in tiles; the card itself only takes the touches.
+    object.AddComponent<engine::Image>().color = Color::Clear();
+    b.Tiles(object,
+            b.Picture("city." + std::to_string(city),
+                      [city, card] {
+                        return art::CityCard(city, static_cast<int>(card.x), static_cast<int>(card.y));
+                      }),
+            2, 2);
     auto& button = object.AddComponent<engine::Button>();
+    button.transition = engine::Selectable::Transition::kNone;
     const auto value = static_cast<MenuManager::City>(city);
     b.Bind(button, [value](MenuManager& mm) { mm.OnPlayGameClicked(value); });
 

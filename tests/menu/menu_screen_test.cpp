@@ -145,28 +145,31 @@ TEST(MenuScreen, EveryStateIsReadableAndEveryShownControlCanBeTapped) {
       {"quit", [](MenuTestDevice& m) { m.PressBack(); }},
   };
   std::filesystem::create_directories(PictureDir());
-  // One device for every state, as one phone returns to the menu again and again; each state starts
-  // from a fresh load of the menu over the same profile.
-  MenuTestDevice menu;
-  for (const State& state : states) {
-    SCOPED_TRACE(state.name);
-    menu.prefs().DeleteAll();
-    menu.configure = nullptr;
-    core::profile::SetString(menu.prefs(), core::profile::NAME, "Guest4821");
-    core::profile::SetInt(menu.prefs(), core::profile::SHOW_HELP, 0);
-    menu.LoadMenu();
-    {
-      // Some states are reached through the controller's own operations, as other parts call them.
-      engine::DeviceScope scope(menu.device);
-      state.reach(menu);
+  // One device per screen size for every state, as one phone returns to the menu again and again; each
+  // state starts from a fresh load of the menu over the same profile. The window's default size is the
+  // canvas's reference size; the phone is smaller, so texts are at their smallest there.
+  for (const auto& [width, height] : {std::pair{450, 800}, std::pair{720, 1280}}) {
+    MenuTestDevice menu(kModeScenes, width, height);
+    for (const State& state : states) {
+      SCOPED_TRACE(std::string(state.name) + " at " + std::to_string(width) + "x" + std::to_string(height));
+      menu.prefs().DeleteAll();
+      menu.configure = nullptr;
+      core::profile::SetString(menu.prefs(), core::profile::NAME, "Guest4821");
+      core::profile::SetInt(menu.prefs(), core::profile::SHOW_HELP, 0);
+      menu.LoadMenu();
+      {
+        // Some states are reached through the controller's own operations, as other parts call them.
+        engine::DeviceScope scope(menu.device);
+        state.reach(menu);
+      }
+      // Let the fade and the first progression refresh settle before the picture.
+      menu.device.Advance(1.2);
+      EXPECT_EQ(UnreadableTexts(menu), std::vector<std::string>{});
+      EXPECT_EQ(UnreachableControls(menu), std::vector<std::string>{});
+      EXPECT_EQ(CoveredTexts(menu), std::vector<std::string>{});
+      const auto file = PictureDir() / (std::string(state.name) + "_" + std::to_string(width) + ".png");
+      ASSERT_EQ(menu.renderer->Screenshot(file), std::nullopt) << file;
     }
-    // Let the fade and the first progression refresh settle before the picture.
-    menu.device.Advance(1.2);
-    EXPECT_EQ(UnreadableTexts(menu), std::vector<std::string>{});
-    EXPECT_EQ(UnreachableControls(menu), std::vector<std::string>{});
-    EXPECT_EQ(CoveredTexts(menu), std::vector<std::string>{});
-    const auto file = PictureDir() / (std::string(state.name) + ".png");
-    ASSERT_EQ(menu.renderer->Screenshot(file), std::nullopt) << file;
   }
 }
 
