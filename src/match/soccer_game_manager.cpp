@@ -87,7 +87,9 @@ void SoccerGameManager::BeginWaitForOpponent() {
 }
 
 void SoccerGameManager::WaitingForOpponent() {
-  if (engine::GameObject* banner = dealMessage.get()) banner->SetActive(true);
+  // Only a notice: nothing else happens, and the next sign of life from the other device hides it.
+  if (engine::Text* message = dealMessage.get()) message->text = std::string(WAITING_MESSAGE);
+  if (engine::Animator* banner = dealAnimator.get()) banner->SetBool("show", true);
 }
 
 void SoccerGameManager::HideForceFields() {

@@ -1,7 +1,18 @@
 #pragma once
-// The controller of an online match: it owns the registry of the networked bodies and creates them at the
-// match start. This is the part of it the pitch and its components need; the turns, messages, score and
-// end of the match grow on it.
+// The controller of an online match between two devices in one room. Both devices run it; at any moment
+// one of them runs the current turn (the playing device) and decides its outcome (goal, settled shot,
+// next player), and the other follows through remote calls on the controller's scene view:
+//
+//   first player: StartGame -> creations, "BeginGame"(k) all, "PlayerTurn" to the kicker, "PlayWhistle" all
+//   the player to play: "PlayerTurn" -> 1 s -> "BeginNewRound" all, turn clock starts
+//   at release (trajectoryScript): "MoveStriker" all, "OpponentIsMoving" others
+//   watching device: every body at rest -> "BallStopped" others
+//   playing device: every body at rest here too -> "HideWaitingMessage" all, one "SyncPuck" per body,
+//     "PlayerTurn" to the next player, "UpdateLoader" all (after a goal: "ResetPlayerPositions" all and the
+//     hand-over 2.2 s later to the side that conceded)
+//
+// It also owns the registry of the networked bodies, the score, the stake, the win reward and the XP,
+// and the match screen's views (set by the scene data; any may be absent, which makes its step a no-op).
 
 #include <map>
 #include <memory>
@@ -19,9 +30,10 @@
 namespace match {
 
 class FakeShadowHandler;
+class GameOverAnimator;
 class trajectoryScript;
 
-class SoccerGameManager : public engine::Component {
+class SoccerGameManager : public engine::Component, public engine::net::TurnManagerCallbacks {
  public:
   using PlayerType = core::PlayerType;
 
@@ -30,14 +42,25 @@ class SoccerGameManager : public engine::Component {
   static constexpr std::string_view TRAJECTORY_DOTS = "Trajectory Dots";
   static constexpr std::string_view TRAJECTORY_DOTS_CLONE = "Trajectory Dots(Clone)";
   static constexpr std::string_view SOCCER_BALL_TEMPLATE = "SoccerBall";
+  static constexpr std::string_view MENU_SCENE = "menu";
+  static constexpr std::string_view OFFLINE_SCENE = "CarromOffline";
+  // The player property with the picture reference ("Empty:<avatar index>" or a social-network user id).
+  static constexpr std::string_view PIC_PROPERTY = "pic";
+  static constexpr std::string_view EMPTY_PICTURE = "Empty";
   // The controller's own network view is a scene view: the same id on both devices' copy of the scene.
   static constexpr int NETWORK_VIEW_ID = 1;
+  // The rectangle in which the ball counts as on the pitch (bounds inclusive).
+  static constexpr float PITCH_HALF_WIDTH = 5.0f;
+  static constexpr float PITCH_HALF_LENGTH = 7.5f;
+  static constexpr float AVATAR_FRAME_SIZE = 150.0f;
+  static constexpr std::string_view WAITING_MESSAGE = "Waiting for opponent to connect.\nPlease wait.";
 
   // The running controller of the device, while its scene lives.
   // A per-device slot, not process-wide state.
   // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
   static inline engine::PerDevice<SoccerGameManager*> Instance;
 
+  // ---- objects of the match
   // The networked discs and the ball in creation order: entry i is the disc of placement i, the ball is
   // the last entry. Only grows.
   std::vector<core::Puck> pucks;
@@ -46,63 +69,184 @@ class SoccerGameManager : public engine::Component {
   // The striker designs in catalogue order (scene data).
   std::vector<std::shared_ptr<engine::Texture>> strikerTextures;
   float soccerYPosition = 0.25f;  // height of the ball's centre
-
-  // The players of the match (set when it starts): this device's, the other one, and the one whose turn
-  // runs or is about to run.
-  engine::net::Player player;
-  engine::net::Player opponentPlayer;
-  engine::net::Player playingPlayer;
-  PlayerType playerType = PlayerType::FIRSTPLAYER;  // the local device's side
   engine::Ref<engine::GameObject> soccerBall;
   engine::Ref<engine::GameObject> trajectory;  // the dot holder
   engine::Ref<trajectoryScript> strikerScript;
   engine::Ref<FakeShadowHandler> ballShadowHandler;
 
-  bool isPlayerTurn = true;
-  bool isPlayingPlayer = true;
-  bool isPlayerStriked = true;
+  // ---- players: this device's, the other one, and the one whose turn runs or is about to run
+  engine::net::Player player;
+  engine::net::Player opponentPlayer;
+  engine::net::Player playingPlayer;
+  PlayerType playerType = PlayerType::FIRSTPLAYER;  // the local device's side
+
+  // ---- turn and match flags
+  bool isPlayerTurn = true;     // the local player may shoot now
+  bool isPlayingPlayer = true;  // this device runs the current turn, until its shot has settled
+  bool isPlayerStriked = true;  // the local player has shot in this turn, or the turn is over
   bool isGoaled = false;
   PlayerType goalPostType = PlayerType::FIRSTPLAYER;  // the side whose goal the ball entered last
+  bool isGameOver = false;
+  bool IsPlayerWon = false;
+  bool IsGameStarted = false;
+  bool deductedCoins = false;  // the stake step has run (also when the balance was too low for it)
+  int wonCoins = 0;
   int playerScore = 0;
   int opponentScore = 0;
-  // The score texts and the goal banner; absent until the match screen exists.
-  engine::Ref<engine::Text> playerScoreView;
-  engine::Ref<engine::Text> opponentScoreView;
-  engine::Ref<engine::Animator> foulAnimator;
+  int noOfRounds = 3;  // the winning score is derived from it
 
+  // ---- timing
+  engine::Ref<engine::net::TurnManager> turnManager;  // added at the match start, cleared at game over
+  float TURN_DELAY = 30;
   float OPPONENT_WAITING_TIME = 5;
-  static constexpr std::string_view WAITING_MESSAGE = "Waiting for opponent to connect.\nPlease wait.";
-  // The waiting banner; absent until the match screen exists.
-  engine::Ref<engine::GameObject> dealMessage;
-  // The freeze fields in front of each goal and their break effects; absent until the extras exist.
+  engine::Ref<engine::Image> currentLoader;  // the running turn clock
+  engine::Ref<engine::Image> playerLoader;
+  engine::Ref<engine::Image> opponentLoader;
+
+  // ---- the match screen (scene data)
+  engine::Ref<engine::Text> leftScoreView;
+  engine::Ref<engine::Text> rightScoreView;
+  engine::Ref<engine::Text> playerScoreView;  // = leftScoreView: the local player is always on the left
+  engine::Ref<engine::Text> opponentScoreView;
+  engine::Ref<engine::Text> playerNameView;
+  engine::Ref<engine::Text> opponentNameView;
+  engine::Ref<engine::Text> playerNameGameOverView;
+  engine::Ref<engine::Text> opponentNameGameOverView;
+  engine::Ref<engine::Text> winnerGameOverScore;
+  engine::Ref<engine::Text> loserGameOverScore;
+  engine::Ref<engine::Image> playerImageView;
+  engine::Ref<engine::Image> opponentImageView;
+  std::vector<engine::Sprite> avatars;  // the built-in avatars by index
+  engine::Ref<engine::Image> playerCoin;  // the badges: each side's striker design
+  engine::Ref<engine::Image> opponentCoin;
+  engine::Ref<engine::Text> dealMessage;  // the waiting banner's text
+  engine::Ref<engine::Animator> dealAnimator;  // bool "show"
+  engine::Ref<engine::Animator> foulAnimator;  // the goal banner, trigger "foul"
+  engine::Color oppponentIndicatorColor = engine::Color(1.0f, 0.35f, 0.3f);
+  engine::Ref<engine::GameObject> searchingPanel;
+  engine::Ref<engine::GameObject> chatButton;
+  engine::Ref<engine::GameObject> gameOverPanel;
+  engine::Ref<engine::GameObject> gameOverParticle;
+  engine::Ref<GameOverAnimator> leftAvatar;
+  engine::Ref<GameOverAnimator> rightAvatar;
+  // The seven avatar frame elements, sized for the game-over screen.
+  engine::Ref<engine::RectTransform> leftMask;
+  engine::Ref<engine::RectTransform> leftImage;
+  engine::Ref<engine::RectTransform> leftProfileImage;
+  engine::Ref<engine::RectTransform> rightProfileImage;
+  engine::Ref<engine::RectTransform> rightMask;
+  engine::Ref<engine::RectTransform> rightImage;
+  engine::Ref<engine::RectTransform> rightleftOverlay;
+
+  // ---- extras of the match (the ambience here; chat and freeze come with the rest of the extras)
+  engine::Ref<engine::GameObject> freezeButton;
   engine::Ref<engine::GameObject> freezeEffect;
   engine::Ref<engine::GameObject> forceFieldPlayer;
   engine::Ref<engine::GameObject> forceFieldOpponent;
   engine::Ref<engine::ParticleSystem> forceFieldPlayerParticle;
   engine::Ref<engine::ParticleSystem> forceFieldOpponentParticle;
+  engine::Ref<engine::GameObject> rainParticle;
 
+  // ---- match start
+  // The second player's device entered a room that already holds the first player.
+  void OpponentJoined();
+  // The first player's device: the second player entered. Draws the kick-off and starts the match.
+  void StartGame(const engine::net::Player& newPlayer);
   // Creates the dot holder, the discs of `puckPositions` and the ball over the network (first player).
   void InstantiatePucks();
+  // "BeginGame": 0 when the first player kicks off, 1 when the second does.
+  void BeginGame(int playetToPlay);
+  // "PlayerTurn": this device's player plays next; the turn starts a second later.
+  void PlayerTurn();
+  void DelayedPlayerTurn();
+  void RoundBegin();
+  // "BeginNewRound" and "HideWaitingMessage": the waiting banner goes and its schedule is cancelled.
+  void BeginNewRound();
+  void HideWaitingMessage();
+
+  // ---- turns
+  // The local player has shot.
+  void FinishTurn();
+  // The watching device has seen the shot end: show the waiting banner if the other device stays silent.
+  void BeginWaitForOpponent();
+  // The playing device's shot has ended on the other device; waits until it has ended here too.
+  void RoundComplete();
+  void NextPlayerTurn();
+  // Sends the playing device's positions: the ball back on the centre spot for everyone when it is off
+  // the pitch, every other body to the other device.
+  void SynchPucks();
+  // Moves the dots' ownership to `next` and gives it the turn.
+  void HandleOwnerShip(const engine::net::Player& next);
+  void ChangeOwnerShip(const engine::net::Player& next);
+  // "UpdateLoader": the turn clock switches to the other side's.
+  void UpdateLoader(int currentPlayer);
+  void AddTunrManager();
+  void OnTurnTimeEnds(int turn) override;
+  void WaitingForOpponent();
+  void ShowPlayerTurnIndicator();
+  void ShowOppponentTurnIndicator();
+  void HidePlayerTurnIndicator();
+  void SetIndicatorColor();
+
+  // ---- goals
   // The goal trigger's report: the ball entered the goal that `goalPostType` defends. Only the device that
   // runs the turn reports it, to both devices, naming the scorer.
   void Goaled(PlayerType goalPostType);
   // "GoaledSoccer": the goal of the player with that actor number.
   void GoaledSoccer(int actorNumber);
-  // The watching device has seen the shot end: show the waiting banner if the other device stays silent.
-  void BeginWaitForOpponent();
-  void WaitingForOpponent();
+  // "ResetPlayerPositions": every disc home and the ball onto the centre spot, in two seconds.
+  void ResetPlayerPositions();
+  // The first side to reach it wins: noOfRounds / 2 rounded half to even.
+  int WinningScore() const;
+
+  // ---- end of the match and money
+  // The match ends for this device; `playerId` is the winner's actor number.
+  void GameOver(int playerId);
+  void DeductBetCoins();
+  void RewardPlayer(int coins);
+  // The home control: leaves the room and goes back to the menu.
+  void OnHomeClicked();
+  void GoBackToMenu();
+  // The offline control of the searching screen.
+  void PlayOffline();
+
+  // ---- names, pictures, badges
+  void SetPlayerImage();
+  void SetOpponentImage();
+  void setProfilePicture(const engine::net::Player& who, engine::Image& image);
+  void SetPlayerStrikerTexture();
+
+  // ---- ambience
+  // "PlayWhistle": the kick-off whistle half a second later, the crowd at once, applause now and then.
+  void PlayWhistle();
+  void BlowWhistle();
+  void PlayClap();
+  void RollForRain();
+  void Rain();
+  void StopRain();
   void HideForceFields();
-  // The playing device's shot has ended on the other device; waits until it has ended here too.
-  void RoundComplete();
+  // The freeze control's state; the freeze itself comes with the rest of the extras.
+  void EnableOrDisableFreezeButton();
 
   // The design a disc of side `side` shows on this device, turned for the first player's view; null when
   // there are no designs.
   std::shared_ptr<engine::Texture> StrikerTextureFor(PlayerType side, int localIndex, int opponentIndex);
 
+  // This device's actor number in the room (0 outside one).
+  int LocalActorNumber() const;
+  // The room's master as this device sees it.
+  engine::net::Player MasterPlayer() const;
+
   void Awake() override;
+  void Update() override;
   void OnDestroy() override;
 
  private:
+  void SendAll(std::string_view method);
+  engine::net::NetworkClient* Client() const;
+  void ShowScores();
+  void SetIndicators(bool localSide, bool shown);
+
   engine::Ref<engine::net::NetworkView> view_;
   // Turned copies of the designs, made once per design (the first player's device shows every design
   // turned by 180 degrees).
