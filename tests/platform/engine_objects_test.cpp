@@ -118,6 +118,15 @@ TEST(Transform, WorldAndLocalConversionsAndLookAt) {
   const glm::vec3 forward = camera.transform().forward();
   EXPECT_NEAR(forward.y, -1, 1e-5);
   EXPECT_NEAR(camera.transform().up().z, 1, 1e-5);
+
+  // The turned view of the second player: (90, 0, 180) looks straight down with +z at the screen's bottom.
+  camera.transform().SetEulerAngles({90, 0, 180});
+  EXPECT_NEAR(camera.transform().forward().y, -1, 1e-5);
+  EXPECT_NEAR(camera.transform().up().z, -1, 1e-5);
+  const glm::vec3 euler = camera.transform().eulerAngles();
+  camera.transform().SetEulerAngles(euler);
+  EXPECT_NEAR(camera.transform().forward().y, -1, 1e-5) << "eulerAngles reads back what SetEulerAngles wrote";
+  EXPECT_NEAR(camera.transform().up().z, -1, 1e-5);
 }
 
 // A class-wide field per device, as the game's singletons declare it.

@@ -2,12 +2,25 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <glm/gtc/quaternion.hpp>
+#include <glm/gtx/euler_angles.hpp>
 #include <glm/gtx/quaternion.hpp>
 
 #include "platform/engine/game_object.h"
 
 namespace engine {
+namespace {
+
+// Euler angles as the game's scene data writes them: rotate about z, then x, then y (R = Ry * Rx * Rz).
+// glm's own quat(vec3) uses another order, under which (90, 0, 180) looks up instead of down.
+glm::quat FromEuler(const glm::vec3& degrees) {
+  const glm::vec3 r = glm::radians(degrees);
+  return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
+         glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+}
+
+}  // namespace
 
 glm::vec3 Transform::position() const {
   return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
@@ -26,11 +39,15 @@ void Transform::SetRotation(const glm::quat& world) {
 }
 
 glm::vec3 Transform::eulerAngles() const {
-  return glm::degrees(glm::eulerAngles(rotation()));
+  float y = 0, x = 0, z = 0;
+  glm::extractEulerAngleYXZ(glm::mat4_cast(rotation()), y, x, z);
+  // Reported in [0, 360), as scene data expects.
+  auto wrap = [](float a) { return std::fmod(glm::degrees(a) + 360.0f, 360.0f); };
+  return {wrap(x), wrap(y), wrap(z)};
 }
 
 void Transform::SetEulerAngles(const glm::vec3& degrees) {
-  SetRotation(glm::quat(glm::radians(degrees)));
+  SetRotation(FromEuler(degrees));
 }
 
 glm::vec3 Transform::lossyScale() const {
@@ -53,7 +70,7 @@ void Transform::SetLocalScale(const glm::vec3& scale) {
 }
 
 void Transform::Rotate(const glm::vec3& degrees) {
-  SetLocalRotation(localRotation_ * glm::quat(glm::radians(degrees)));
+  SetLocalRotation(localRotation_ * FromEuler(degrees));
 }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {

@@ -27,7 +27,8 @@ class Transform {
   void SetPosition(const glm::vec3& world);
   glm::quat rotation() const;
   void SetRotation(const glm::quat& world);
-  glm::vec3 eulerAngles() const;  // degrees
+  // Degrees, applied about z, then x, then y, the order the scene data is written in.
+  glm::vec3 eulerAngles() const;
   void SetEulerAngles(const glm::vec3& degrees);
   glm::vec3 lossyScale() const;
 
