@@ -1,31 +1,148 @@
 #include "match/soccer_game_manager.h"
 
+#include <algorithm>
+#include <charconv>
 #include <glm/gtc/constants.hpp>
 #include <string>
 
 #include "core/audio_manager.h"
+#include "core/leader_board_manager.h"
 #include "core/level_manager.h"
+#include "core/profile_keys.h"
 #include "match/fake_shadow_handler.h"
+#include "match/game_over_animator.h"
+#include "match/player_animator.h"
 #include "match/player_stop_detector.h"
 #include "match/striker_textures.h"
 #include "match/trajectory_script.h"
 
 namespace match {
+namespace {
+
+using engine::net::RpcTarget;
+
+void Play(std::string_view sound) {
+  if (core::AudioManager* audio = core::AudioManager::instance) audio->PlaySound(sound);
+}
+void Stop(std::string_view sound) {
+  if (core::AudioManager* audio = core::AudioManager::instance) audio->StopSound(sound);
+}
+void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
+  if (engine::GameObject* o = object.get()) o->SetActive(shown);
+}
+template <class C>
+void ShowOwner(const engine::Ref<C>& component, bool shown) {
+  if (C* c = component.get()) c->gameObject().SetActive(shown);
+}
+void SetText(const engine::Ref<engine::Text>& view, std::string text) {
+  if (engine::Text* t = view.get()) t->text = std::move(text);
+}
+
+// A sprite over the whole texture, its pivot at the centre.
+engine::Sprite WholeSprite(const std::shared_ptr<engine::Texture>& texture) {
+  if (!texture) return {};
+  return engine::Sprite::Create(texture, 100.0f, {0.5f, 0.5f});
+}
+
+int StakeOfTheMatch() {
+  const core::LevelManager* settings = core::LevelManager::instance;
+  return settings ? settings->gameBet : 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------- creation
 
 void SoccerGameManager::Awake() {
   Instance = this;
   view_ = gameObject().GetComponent<engine::net::NetworkView>();
   if (engine::net::NetworkView* view = view_.get()) {
+    view->RegisterRpc("BeginGame", this, &SoccerGameManager::BeginGame);
+    view->RegisterRpc("PlayerTurn", this, &SoccerGameManager::PlayerTurn);
+    view->RegisterRpc("PlayWhistle", this, &SoccerGameManager::PlayWhistle);
+    view->RegisterRpc("BeginNewRound", this, &SoccerGameManager::BeginNewRound);
+    view->RegisterRpc("HideWaitingMessage", this, &SoccerGameManager::HideWaitingMessage);
+    view->RegisterRpc("UpdateLoader", this, &SoccerGameManager::UpdateLoader);
     view->RegisterRpc("GoaledSoccer", this, &SoccerGameManager::GoaledSoccer);
+    view->RegisterRpc("ResetPlayerPositions", this, &SoccerGameManager::ResetPlayerPositions);
   }
+  SetPlayerImage();
+  const std::string name = core::profile::GetString(device().prefs(), core::profile::NAME);
+  SetText(playerNameView, name);
+  SetText(playerNameGameOverView, name);
   if (core::LevelManager* settings = core::LevelManager::instance) {
     OPPONENT_WAITING_TIME = settings->opponentWaitingTime;
   }
+  Stop(core::AudioManager::PLAY_BACKGROUND);
 }
 
 void SoccerGameManager::OnDestroy() {
   SoccerGameManager*& slot = Instance.GetFor(device());
   if (slot == this) slot = nullptr;
+}
+
+void SoccerGameManager::Update() {
+  const engine::net::TurnManager* clock = turnManager.get();
+  engine::Image* loader = currentLoader.get();
+  if (!clock || !loader || clock->turnDuration <= 0) return;
+  loader->fillAmount = std::clamp(clock->remainingSecondsInTurn() / clock->turnDuration, 0.0f, 1.0f);
+}
+
+engine::net::NetworkClient* SoccerGameManager::Client() const {
+  return engine::net::NetworkClient::Find(device());
+}
+
+int SoccerGameManager::LocalActorNumber() const {
+  const engine::net::NetworkClient* client = Client();
+  return client ? client->localPlayer().actorNumber() : 0;
+}
+
+engine::net::Player SoccerGameManager::MasterPlayer() const {
+  const engine::net::NetworkClient* client = Client();
+  return client ? client->masterClient() : engine::net::Player();
+}
+
+void SoccerGameManager::SendAll(std::string_view method) {
+  if (engine::net::NetworkView* view = view_.get()) view->Rpc(method, RpcTarget::kAll);
+}
+
+// ---------------------------------------------------------------------------------------- match start
+
+void SoccerGameManager::OpponentJoined() {
+  playerType = PlayerType::SECONDPLAYER;
+  opponentPlayer = MasterPlayer();
+  // The second player looks at the pitch from the other end.
+  if (engine::Camera* camera = engine::Camera::main(device())) {
+    engine::Transform& view = camera->transform();
+    const glm::quat x = glm::angleAxis(glm::half_pi<float>(), glm::vec3(1, 0, 0));
+    const glm::quat z = glm::angleAxis(glm::pi<float>(), glm::vec3(0, 0, 1));
+    view.SetRotation(x * z);
+    glm::vec3 position = view.position();
+    position.z = 0;
+    view.SetPosition(position);
+  }
+  Show(searchingPanel, false);
+  Invoke("WaitingForOpponent", OPPONENT_WAITING_TIME, [this] { WaitingForOpponent(); });
+}
+
+void SoccerGameManager::StartGame(const engine::net::Player& newPlayer) {
+  playerType = PlayerType::FIRSTPLAYER;
+  opponentPlayer = newPlayer;
+  const int kicker = device().random().Range(0, 2);  // 0: this device kicks off, 1: the newcomer
+  InstantiatePucks();
+  if (kicker == 1) {
+    playingPlayer = newPlayer;
+    // Only the dots change hands here: the turn itself is given below, after "BeginGame".
+    ChangeOwnerShip(newPlayer);
+  } else if (const engine::net::NetworkClient* client = Client()) {
+    playingPlayer = client->localPlayer();
+  }
+  Invoke("WaitingForOpponent", OPPONENT_WAITING_TIME, [this] { WaitingForOpponent(); });
+  engine::net::NetworkView* view = view_.get();
+  if (!view) return;
+  view->Rpc("BeginGame", RpcTarget::kAll, kicker);
+  view->RpcTo("PlayerTurn", playingPlayer);
+  view->Rpc("PlayWhistle", RpcTarget::kAll);
 }
 
 void SoccerGameManager::InstantiatePucks() {
@@ -51,35 +168,91 @@ void SoccerGameManager::InstantiatePucks() {
   }
 }
 
-void SoccerGameManager::Goaled(PlayerType side) {
-  goalPostType = side;
-  // Only the device that runs the turn decides a goal; the other follows its report.
-  if (!isPlayingPlayer) return;
-  engine::net::NetworkView* view = view_.get();
-  const engine::net::NetworkClient* client = engine::net::NetworkClient::Find(device());
-  if (!view || !client) return;
-  // The ball in one's own goal is the opponent's goal.
-  const int scorer = side == playerType ? opponentPlayer.actorNumber() : client->localPlayer().actorNumber();
-  view->Rpc("GoaledSoccer", engine::net::RpcTarget::kAll, scorer);
+void SoccerGameManager::BeginGame(int playetToPlay) {
+  IsGameStarted = true;
+  Show(chatButton, true);
+  Show(searchingPanel, false);
+  CancelInvoke("WaitingForOpponent");
+  if (engine::Animator* banner = dealAnimator.get()) banner->SetBool("show", false);
+  // Nothing is aimed before the first turn: the dots show only once a pull asks for them.
+  Show(trajectory, false);
+
+  const engine::net::NetworkClient* client = Client();
+  const engine::net::Player local = client ? client->localPlayer() : engine::net::Player();
+  if (client && client->isMasterClient()) {
+    player = local;
+    isPlayerTurn = isPlayingPlayer = playetToPlay == 0;
+    currentLoader = playetToPlay != 0 ? opponentLoader : playerLoader;
+    playingPlayer = playetToPlay != 0 ? opponentPlayer : local;
+    playerType = PlayerType::FIRSTPLAYER;
+  } else {
+    playerType = PlayerType::SECONDPLAYER;
+    if (FakeShadowHandler* shadow = ballShadowHandler.get()) shadow->ReverseShadow();
+    player = local;
+    const engine::net::Player master = MasterPlayer();
+    isPlayerTurn = isPlayingPlayer = playetToPlay == 1;
+    playingPlayer = playetToPlay == 1 ? local : master;
+    currentLoader = playetToPlay == 1 ? playerLoader : opponentLoader;
+    opponentPlayer = master;
+  }
+  playerScoreView = leftScoreView;
+  opponentScoreView = rightScoreView;
+
+  Show(freezeButton, true);
+  EnableOrDisableFreezeButton();
+  SetIndicatorColor();
+  ShowOppponentTurnIndicator();
+
+  ShowOwner(playerCoin, true);
+  ShowOwner(opponentCoin, true);
+  SetText(playerNameView, player.nickName());
+  SetText(playerNameGameOverView, player.nickName());
+  SetText(opponentNameView, opponentPlayer.nickName());
+  SetText(opponentNameGameOverView, opponentPlayer.nickName());
+  ShowScores();
+
+  SetOpponentImage();
+  DeductBetCoins();
+  AddTunrManager();
+  RollForRain();
+  SetPlayerStrikerTexture();
 }
 
-void SoccerGameManager::GoaledSoccer(int actorNumber) {
-  isGoaled = true;
-  if (engine::Animator* banner = foulAnimator.get()) banner->SetTrigger("foul");
-  if (core::AudioManager* audio = core::AudioManager::instance) {
-    audio->PlaySound(core::AudioManager::PLAY_GOALED);
-    audio->PlaySound(core::AudioManager::PLAY_WHISTLE_SLOW);
-  }
-  const engine::net::NetworkClient* client = engine::net::NetworkClient::Find(device());
-  const int local = client ? client->localPlayer().actorNumber() : 0;
-  if (actorNumber == local) {
-    ++playerScore;
-  } else {
-    ++opponentScore;
-  }
-  if (engine::Text* text = playerScoreView.get()) text->text = std::to_string(playerScore);
-  if (engine::Text* text = opponentScoreView.get()) text->text = std::to_string(opponentScore);
-  // TODO(match controller): the end of the match at the winning score.
+void SoccerGameManager::PlayerTurn() {
+  Invoke("DelayedPlayerTurn", PlayerAnimator::PLAYER_SYNCHING_ANIMATION_DURATION,
+         [this] { DelayedPlayerTurn(); });
+}
+
+// ---------------------------------------------------------------------------------------------- turns
+
+void SoccerGameManager::DelayedPlayerTurn() {
+  if (const engine::net::NetworkClient* client = Client()) playingPlayer = client->localPlayer();
+  ShowPlayerTurnIndicator();
+  SendAll("BeginNewRound");
+  Play(core::AudioManager::PLAY_PLAYER_TURN);
+  RoundBegin();
+}
+
+void SoccerGameManager::RoundBegin() {
+  isPlayerTurn = true;
+  isPlayingPlayer = true;
+  isPlayerStriked = false;
+  if (engine::net::TurnManager* clock = turnManager.get()) clock->BeginTurn();
+  EnableOrDisableFreezeButton();
+}
+
+void SoccerGameManager::BeginNewRound() {
+  if (engine::Animator* banner = dealAnimator.get()) banner->SetBool("show", false);
+  CancelInvoke("WaitingForOpponent");
+}
+
+void SoccerGameManager::HideWaitingMessage() {
+  BeginNewRound();
+}
+
+void SoccerGameManager::FinishTurn() {
+  isPlayerStriked = true;
+  Invoke("WaitingForOpponent", 2.0 * OPPONENT_WAITING_TIME, [this] { WaitingForOpponent(); });
 }
 
 void SoccerGameManager::BeginWaitForOpponent() {
@@ -87,13 +260,392 @@ void SoccerGameManager::BeginWaitForOpponent() {
 }
 
 void SoccerGameManager::WaitingForOpponent() {
-  // Only a notice: nothing else happens, and the next sign of life from the other device hides it.
-  if (engine::Text* message = dealMessage.get()) message->text = std::string(WAITING_MESSAGE);
+  SetText(dealMessage, std::string(WAITING_MESSAGE));
   if (engine::Animator* banner = dealAnimator.get()) banner->SetBool("show", true);
 }
 
+void SoccerGameManager::RoundComplete() {
+  if (!PlayerStopDetector::AllStoppedMoving(pucks)) {
+    Invoke("RoundComplete", 1.0, [this] { RoundComplete(); });
+    return;
+  }
+  HideForceFields();
+  SendAll("HideWaitingMessage");
+  // Before the match has begun there is no turn to pass (a stray report of a shot cannot start one).
+  if (isGameOver || !IsGameStarted) return;
+  isPlayerTurn = false;
+  isPlayingPlayer = false;
+  EnableOrDisableFreezeButton();
+  if (!isGoaled) {
+    NextPlayerTurn();
+    return;
+  }
+  SynchPucks();
+  SendAll("ResetPlayerPositions");
+  Invoke("HandOverAfterGoal", PlayerAnimator::ANIMATE_PLAYER_DURATION + 0.2, [this] {
+    // The side that conceded kicks off: after an own goal, that is the shooter.
+    if (goalPostType == playerType) {
+      if (const engine::net::NetworkClient* client = Client()) HandleOwnerShip(client->localPlayer());
+    } else {
+      HandleOwnerShip(opponentPlayer);
+      ShowOppponentTurnIndicator();
+    }
+  });
+}
+
+void SoccerGameManager::NextPlayerTurn() {
+  SynchPucks();
+  const engine::net::Player master = MasterPlayer();
+  const engine::net::Player next = playingPlayer == master ? opponentPlayer : master;
+  HandleOwnerShip(next);
+  if (engine::net::NetworkView* view = view_.get()) {
+    view->Rpc("UpdateLoader", RpcTarget::kAll, LocalActorNumber());
+  }
+  Invoke("WaitingForOpponent", OPPONENT_WAITING_TIME, [this] { WaitingForOpponent(); });
+  ShowOppponentTurnIndicator();
+}
+
+void SoccerGameManager::SynchPucks() {
+  for (const core::Puck& puck : pucks) {
+    engine::net::NetworkView* view = puck.netView.get();
+    if (!view) continue;
+    const engine::Transform& body = view->transform();
+    const glm::vec3 position = body.position();
+    const bool offThePitch = position.z < -PITCH_HALF_LENGTH || position.x > PITCH_HALF_WIDTH ||
+                             position.x < -PITCH_HALF_WIDTH || position.z > PITCH_HALF_LENGTH;
+    if (puck.isSoccerBall && offThePitch) {
+      view->Rpc("SyncPuck", RpcTarget::kAll, glm::vec3(0.0f, soccerYPosition, 0.0f), body.rotation(), true);
+    } else {
+      view->Rpc("SyncPuck", RpcTarget::kOthers, position, body.rotation(), false);
+    }
+  }
+}
+
+void SoccerGameManager::HandleOwnerShip(const engine::net::Player& next) {
+  ChangeOwnerShip(next);
+  playingPlayer = next;
+  if (engine::net::NetworkView* view = view_.get()) view->RpcTo("PlayerTurn", next);
+}
+
+void SoccerGameManager::ChangeOwnerShip(const engine::net::Player& next) {
+  engine::GameObject* holder = trajectory.get();
+  if (!holder || !next) return;
+  for (engine::Transform* child : holder->transform().children()) {
+    if (auto* view = child->gameObject().GetComponent<engine::net::NetworkView>()) {
+      if (view->ownerActorNr() != next.actorNumber()) view->TransferOwnership(next);
+    }
+  }
+}
+
+void SoccerGameManager::UpdateLoader(int currentPlayer) {
+  if (engine::Image* loader = currentLoader.get()) loader->fillAmount = 1.0f;
+  currentLoader = currentPlayer == LocalActorNumber() ? opponentLoader : playerLoader;
+}
+
+void SoccerGameManager::AddTunrManager() {
+  if (turnManager) return;
+  if (const core::LevelManager* settings = core::LevelManager::instance) TURN_DELAY = settings->turnTime;
+  auto& clock = gameObject().AddComponent<engine::net::TurnManager>();
+  clock.turnDuration = TURN_DELAY;
+  turnManager = &clock;
+}
+
+void SoccerGameManager::OnTurnTimeEnds(int /*turn*/) {
+  // After game over the clock is no longer the match's.
+  if (!turnManager || isPlayerStriked) return;
+  isPlayerTurn = false;
+  isPlayingPlayer = false;
+  isPlayerStriked = true;
+  HidePlayerTurnIndicator();
+  HideForceFields();
+  RoundComplete();
+}
+
+void SoccerGameManager::SetIndicators(bool localSide, bool shown) {
+  for (const core::Puck& puck : pucks) {
+    engine::GameObject* indicator = puck.indicator.get();
+    if (!indicator || !puck.playerType) continue;
+    if ((*puck.playerType == playerType) == localSide) indicator->SetActive(shown);
+  }
+}
+
+void SoccerGameManager::ShowPlayerTurnIndicator() {
+  SetIndicators(true, true);
+  SetIndicators(false, false);
+}
+
+void SoccerGameManager::ShowOppponentTurnIndicator() {
+  SetIndicators(false, true);
+}
+
+void SoccerGameManager::HidePlayerTurnIndicator() {
+  SetIndicators(true, false);
+  SetIndicators(false, false);
+}
+
+void SoccerGameManager::SetIndicatorColor() {
+  for (const core::Puck& puck : pucks) {
+    engine::GameObject* indicator = puck.indicator.get();
+    if (!indicator || !puck.playerType || *puck.playerType == playerType) continue;
+    if (auto* sprite = indicator->GetComponent<engine::SpriteRenderer>())
+      sprite->color = oppponentIndicatorColor;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------- goals
+
+void SoccerGameManager::Goaled(PlayerType side) {
+  goalPostType = side;
+  // Only the device that runs the turn decides a goal; the other follows its report.
+  if (!isPlayingPlayer) return;
+  engine::net::NetworkView* view = view_.get();
+  if (!view) return;
+  // The ball in one's own goal is the opponent's goal.
+  const int scorer = side == playerType ? opponentPlayer.actorNumber() : LocalActorNumber();
+  view->Rpc("GoaledSoccer", RpcTarget::kAll, scorer);
+}
+
+void SoccerGameManager::GoaledSoccer(int actorNumber) {
+  isGoaled = true;
+  if (engine::Animator* banner = foulAnimator.get()) banner->SetTrigger("foul");
+  Play(core::AudioManager::PLAY_GOALED);
+  Play(core::AudioManager::PLAY_WHISTLE_SLOW);
+  const int local = LocalActorNumber();
+  if (actorNumber == local) {
+    ++playerScore;
+  } else {
+    ++opponentScore;
+  }
+  ShowScores();
+  const int winning = WinningScore();
+  if (playerScore >= winning) {
+    GameOver(local);
+  } else if (opponentScore >= winning) {
+    const engine::net::NetworkClient* client = Client();
+    const bool master = client && client->isMasterClient();
+    GameOver(master ? opponentPlayer.actorNumber() : MasterPlayer().actorNumber());
+  }
+}
+
+void SoccerGameManager::ShowScores() {
+  SetText(playerScoreView, std::to_string(playerScore));
+  SetText(opponentScoreView, std::to_string(opponentScore));
+}
+
+void SoccerGameManager::ResetPlayerPositions() {
+  isGoaled = false;
+  for (std::size_t i = 0; i < pucks.size(); ++i) {
+    engine::Rigidbody* body = pucks[i].body.get();
+    if (!body) continue;
+    auto* animator = body->gameObject().GetComponent<PlayerAnimator>();
+    if (!animator) continue;
+    if (i + 1 == pucks.size()) {
+      animator->AnimatePlayer({0.0f, soccerYPosition, 0.0f});
+      continue;
+    }
+    const engine::GameObject* home = i < puckPositions.size() ? puckPositions[i].coin.get() : nullptr;
+    if (!home) continue;
+    const glm::vec3 target = home->transform().position();
+    animator->AnimatePlayer({target.x, body->transform().position().y, target.z});
+  }
+}
+
+int SoccerGameManager::WinningScore() const {
+  // Half the rounds, a half rounded to the even neighbour: 3 gives 2, 5 gives 2, 7 gives 4.
+  const int half = noOfRounds / 2;
+  if (noOfRounds % 2 == 0) return half;
+  return half % 2 == 0 ? half : half + 1;
+}
+
+// ----------------------------------------------------------------------------- end of the match, money
+
+void SoccerGameManager::GameOver(int playerId) {
+  if (isGameOver) return;
+  const int winner = std::max(playerScore, opponentScore);
+  const int loser = std::min(playerScore, opponentScore);
+  SetText(winnerGameOverScore, std::to_string(winner));
+  SetText(loserGameOverScore, std::to_string(loser));
+  for (const engine::Ref<engine::RectTransform>* frame :
+       {&leftMask, &leftImage, &leftProfileImage, &rightProfileImage, &rightMask, &rightImage,
+        &rightleftOverlay}) {
+    if (engine::RectTransform* rect = frame->get())
+      rect->SetSizeDelta({AVATAR_FRAME_SIZE, AVATAR_FRAME_SIZE});
+  }
+  ShowOwner(playerNameGameOverView, true);
+  ShowOwner(opponentNameGameOverView, true);
+  ShowOwner(playerNameView, false);
+  ShowOwner(opponentNameView, false);
+  Show(gameOverPanel, true);
+
+  isGameOver = true;
+  IsPlayerWon = playerId == LocalActorNumber();
+  Show(gameOverParticle, true);
+
+  core::LeaderBoardManager* progression = core::LeaderBoardManager::instance;
+  int xp = 0;
+  if (IsPlayerWon) {
+    Play(core::AudioManager::PLAY_WHISTLE);
+    Play(core::AudioManager::GAME_OVER);
+    Play(core::AudioManager::PLAY_BACKGROUND);
+    if (GameOverAnimator* avatar = leftAvatar.get()) avatar->AnimateWinner();
+    if (GameOverAnimator* avatar = rightAvatar.get()) avatar->AnimateLooser();
+    RewardPlayer(2 * StakeOfTheMatch());
+    if (progression) xp = progression->WIN_MATCH_XP;
+  } else {
+    Play(core::AudioManager::GAME_OVER);
+    if (GameOverAnimator* avatar = rightAvatar.get()) avatar->AnimateWinner();
+    if (GameOverAnimator* avatar = leftAvatar.get()) avatar->AnimateLooser();
+    if (progression) xp = progression->LOST_MATCH_XP;
+  }
+  if (progression) progression->UpdatePlayerPoints(xp);
+
+  turnManager = nullptr;
+  if (engine::Image* loader = currentLoader.get()) loader->fillAmount = 1.0f;
+}
+
+void SoccerGameManager::DeductBetCoins() {
+  deductedCoins = true;
+  engine::Prefs& prefs = device().prefs();
+  const int balance = core::profile::GetInt(prefs, core::profile::COINS);
+  const int stake = StakeOfTheMatch();
+  // A balance below the stake takes nothing, yet the match is played and a win still pays.
+  if (balance < stake) return;
+  core::profile::SetInt(prefs, core::profile::COINS, balance - stake);
+  takenBet = stake;
+  if (core::LeaderBoardManager* progression = core::LeaderBoardManager::instance)
+    progression->UpdatePlayerCoins(balance - stake);
+}
+
+void SoccerGameManager::RewardPlayer(int coins) {
+  const core::LevelManager* settings = core::LevelManager::instance;
+  // Only a match against a random opponent pays; a private one keeps the stake and pays nothing.
+  if (!deductedCoins || !settings || settings->gameMode != core::LevelManager::GameMode::MULTIPLAYER) return;
+  wonCoins = coins;
+  engine::Prefs& prefs = device().prefs();
+  const int balance = core::profile::GetInt(prefs, core::profile::COINS) + coins;
+  core::profile::SetInt(prefs, core::profile::COINS, balance);
+  core::profile::SetInt(prefs, core::profile::GEMS, core::profile::GetInt(prefs, core::profile::GEMS) + 1);
+  if (core::LeaderBoardManager* progression = core::LeaderBoardManager::instance)
+    progression->UpdatePlayerCoins(balance);
+}
+
+void SoccerGameManager::OnHomeClicked() {
+  Play(core::AudioManager::PLAY_CLICK);
+  Stop(core::AudioManager::GAME_OVER);
+  // The service may keep the player as inactive for the room's player time-to-live.
+  if (engine::net::NetworkClient* client = Client(); client && client->inRoom()) client->LeaveRoom(true);
+  GoBackToMenu();
+}
+
+void SoccerGameManager::GoBackToMenu() {
+  if (isGameOver && IsPlayerWon) {
+    if (core::LevelManager* settings = core::LevelManager::instance) settings->showRateUs();
+  }
+  Stop(core::AudioManager::PLAY_TICK);
+  Stop(core::AudioManager::PLAY_CROWD);
+  Stop(core::AudioManager::PLAY_WHISTLE);
+  device().LoadScene(MENU_SCENE);
+  // The interstitial and banner adverts come with the advert manager.
+}
+
+void SoccerGameManager::PlayOffline() {
+  Stop(core::AudioManager::PLAY_TICK);
+  Play(core::AudioManager::PLAY_CLICK);
+  device().LoadScene(OFFLINE_SCENE);
+}
+
+// ---------------------------------------------------------------------------- names, pictures, badges
+
+void SoccerGameManager::SetPlayerImage() {
+  engine::Image* image = playerImageView.get();
+  if (!image) return;
+  if (const core::LevelManager* settings = core::LevelManager::instance; settings && settings->playerAvatar) {
+    image->sprite = settings->playerAvatar;
+    return;
+  }
+  if (const engine::net::NetworkClient* client = Client()) setProfilePicture(client->localPlayer(), *image);
+}
+
+void SoccerGameManager::SetOpponentImage() {
+  engine::Image* image = opponentImageView.get();
+  if (!image) return;
+  image->gameObject().SetActive(true);
+  setProfilePicture(opponentPlayer, *image);
+}
+
+void SoccerGameManager::setProfilePicture(const engine::net::Player& who, engine::Image& image) {
+  std::string pic = who.GetText(PIC_PROPERTY);
+  // Before this device has entered a room its own picture reference is still the profile's.
+  if (pic.empty() && who.isLocal()) {
+    pic = std::string(EMPTY_PICTURE) + ":" +
+          std::to_string(core::profile::GetInt(device().prefs(), core::profile::AVATAR));
+  }
+  if (pic.empty()) return;
+  if (pic.find(EMPTY_PICTURE) == std::string::npos) {
+    // A social-network user id: its photo comes with the social network's client.
+    return;
+  }
+  const std::size_t colon = pic.find(':');
+  if (colon == std::string::npos) return;
+  // A peer's property is outside input: anything but a plain index leaves the picture as it was.
+  int index = -1;
+  const char* first = pic.data() + colon + 1;
+  const char* last = pic.data() + pic.size();
+  const auto [end, error] = std::from_chars(first, last, index);
+  if (error != std::errc() || end != last || first == last) return;
+  if (index < 0 || static_cast<std::size_t>(index) >= avatars.size()) return;
+  image.sprite = avatars[static_cast<std::size_t>(index)];
+  image.gameObject().SetActive(true);
+}
+
+void SoccerGameManager::SetPlayerStrikerTexture() {
+  if (strikerTextures.empty()) return;
+  const int local = core::profile::GetInt(device().prefs(), core::profile::STRIKER);
+  const std::int64_t property = opponentPlayer.GetInt(trajectoryScript::STRIKER_PROPERTY, 0);
+  const int opponent = property < 0 || property > 1000000 ? 0 : static_cast<int>(property);
+  const auto design = [this](int index) {
+    return strikerTextures[static_cast<std::size_t>(DesignIndexOrDefault(index, strikerTextures.size()))];
+  };
+  if (engine::Image* badge = playerCoin.get()) badge->sprite = WholeSprite(design(local));
+  if (engine::Image* badge = opponentCoin.get())
+    badge->sprite = WholeSprite(design(OpponentDesignIndex(opponent, local)));
+}
+
+// ------------------------------------------------------------------------------------------- ambience
+
+void SoccerGameManager::PlayWhistle() {
+  Invoke("BlowWhistle", 0.5, [this] { BlowWhistle(); });
+  Play(core::AudioManager::PLAY_CROWD);
+  Invoke("PlayClap", device().random().Range(60, 70), [this] { PlayClap(); });
+}
+
+void SoccerGameManager::BlowWhistle() {
+  Play(core::AudioManager::PLAY_WHISTLE);
+}
+
+void SoccerGameManager::PlayClap() {
+  Play(core::AudioManager::PLAY_CLAP);
+  Invoke("PlayClap", device().random().Range(60, 180), [this] { PlayClap(); });
+}
+
+void SoccerGameManager::RollForRain() {
+  const core::LevelManager* settings = core::LevelManager::instance;
+  const int every = settings ? settings->rainIntervals : 5;
+  const int roll = device().random().Range(1, 15);
+  if (every != 0 && roll % every == 0) Rain();
+}
+
+void SoccerGameManager::Rain() {
+  Show(rainParticle, true);
+  Invoke("StopRain", device().random().Range(120, 300), [this] { StopRain(); });
+}
+
+void SoccerGameManager::StopRain() {
+  Show(rainParticle, false);
+}
+
 void SoccerGameManager::HideForceFields() {
-  if (engine::GameObject* effect = freezeEffect.get()) effect->SetActive(false);
+  Show(freezeEffect, false);
   const std::pair<engine::Ref<engine::GameObject>*, engine::Ref<engine::ParticleSystem>*> fields[] = {
       {&forceFieldPlayer, &forceFieldPlayerParticle}, {&forceFieldOpponent, &forceFieldOpponentParticle}};
   for (auto [field, breakEffect] : fields) {
@@ -107,13 +659,8 @@ void SoccerGameManager::HideForceFields() {
   }
 }
 
-void SoccerGameManager::RoundComplete() {
-  if (!PlayerStopDetector::AllStoppedMoving(pucks)) {
-    Invoke("RoundComplete", 1.0, [this] { RoundComplete(); });
-    return;
-  }
-  HideForceFields();
-  // TODO(match controller): hand the turn over, or reset the formation after a goal.
+void SoccerGameManager::EnableOrDisableFreezeButton() {
+  // The goal freeze and its control come with the rest of the match's extras.
 }
 
 std::shared_ptr<engine::Texture> SoccerGameManager::StrikerTextureFor(PlayerType side, int localIndex,

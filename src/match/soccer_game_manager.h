@@ -91,6 +91,8 @@ class SoccerGameManager : public engine::Component, public engine::net::TurnMana
   bool IsGameStarted = false;
   bool deductedCoins = false;  // the stake step has run (also when the balance was too low for it)
   int wonCoins = 0;
+  // The coins the stake step actually took (0 when the balance was too low): all a refund may give back.
+  int takenBet = 0;
   int playerScore = 0;
   int opponentScore = 0;
   int noOfRounds = 3;  // the winning score is derived from it
@@ -116,10 +118,10 @@ class SoccerGameManager : public engine::Component, public engine::net::TurnMana
   engine::Ref<engine::Text> loserGameOverScore;
   engine::Ref<engine::Image> playerImageView;
   engine::Ref<engine::Image> opponentImageView;
-  std::vector<engine::Sprite> avatars;  // the built-in avatars by index
+  std::vector<engine::Sprite> avatars;    // the built-in avatars by index
   engine::Ref<engine::Image> playerCoin;  // the badges: each side's striker design
   engine::Ref<engine::Image> opponentCoin;
-  engine::Ref<engine::Text> dealMessage;  // the waiting banner's text
+  engine::Ref<engine::Text> dealMessage;       // the waiting banner's text
   engine::Ref<engine::Animator> dealAnimator;  // bool "show"
   engine::Ref<engine::Animator> foulAnimator;  // the goal banner, trigger "foul"
   engine::Color oppponentIndicatorColor = engine::Color(1.0f, 0.35f, 0.3f);

@@ -1,12 +1,225 @@
 #include "match/trajectory_script.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <string>
 
 #include "core/profile_keys.h"
+#include "match/player_stop_detector.h"
 #include "match/soccer_game_manager.h"
 
 namespace match {
+
+void trajectoryScript::Awake() {
+  ball = gameObject();
+  ballRB = gameObject().GetComponent<engine::Rigidbody>();
+  stopDetector = gameObject().GetComponent<PlayerStopDetector>();
+  view_ = gameObject().GetComponent<engine::net::NetworkView>();
+  if (engine::net::NetworkView* view = view_.get()) {
+    view->RegisterRpc("EnableOrDisableDots", this, &trajectoryScript::EnableOrDisableDots);
+    view->RegisterRpc("MoveStriker", this, &trajectoryScript::MoveStriker);
+    view->RegisterRpc("OpponentIsMoving", this, &trajectoryScript::OpponentIsMoving);
+  }
+}
+
+void trajectoryScript::Start() {
+  FindDots();
+  if (usingHelpGesture) helpGesture = device().FindIncludingInactive(HELP_GESTURE);
+}
+
+void trajectoryScript::FindDots() {
+  const engine::net::NetworkView* view = view_.get();
+  const engine::net::NetworkClient* client = engine::net::NetworkClient::Find(device());
+  const bool connected = client && client->isConnected();
+  engine::GameObject* holder = nullptr;
+  // The holder starts hidden (nothing is aimed yet), so the lookups see inactive objects too.
+  if ((view && view->isMine()) || !connected) {
+    holder = device().FindWithTag(SoccerGameManager::TRAJECTORY_DOTS);
+    if (!holder) holder = device().FindIncludingInactive(SoccerGameManager::TRAJECTORY_DOTS);
+  } else {
+    holder = device().FindIncludingInactive(SoccerGameManager::TRAJECTORY_DOTS_CLONE);
+  }
+  if (!holder) {
+    if (const SoccerGameManager* controller = SoccerGameManager::Instance.GetFor(device()))
+      holder = controller->trajectory.get();
+  }
+  trajectoryDots = holder;
+  dots.clear();
+  if (!holder) return;
+  const glm::vec3 scale = holder->transform().localScale();
+  holder->transform().SetLocalScale({initialDotSize, scale.y, initialDotSize});
+  const int count = std::clamp(numberOfDots, 0, MAX_DOTS);
+  for (int k = 0; k < count; ++k) {
+    engine::Transform* child = holder->transform().GetChild(k);
+    if (!child) break;
+    dots.emplace_back(&child->gameObject());
+    if (dotSprite) {
+      if (auto* sprite = child->gameObject().GetComponent<engine::SpriteRenderer>())
+        sprite->sprite = dotSprite;
+    }
+  }
+}
+
+bool trajectoryScript::DotsShown() const {
+  const engine::GameObject* holder = trajectoryDots.get();
+  return holder && holder->activeSelf();
+}
+
+void trajectoryScript::EnableOrDisableDots(bool state) {
+  if (engine::GameObject* holder = trajectoryDots.get()) holder->SetActive(state);
+}
+
+void trajectoryScript::SendDots(bool state) {
+  if (engine::net::NetworkView* view = view_.get())
+    view->Rpc("EnableOrDisableDots", engine::net::RpcTarget::kAll, state);
+}
+
+void trajectoryScript::ResetTrajectoryDotPositions() {
+  for (const engine::Ref<engine::GameObject>& dot : dots) {
+    if (engine::GameObject* d = dot.get()) d->transform().SetPosition(glm::vec3(0.0f));
+  }
+}
+
+void trajectoryScript::MoveStriker(const glm::vec3& velocity, const glm::vec3& pos, const glm::quat& rot) {
+  if (SoccerGameManager* controller = SoccerGameManager::Instance.GetFor(device()))
+    controller->HidePlayerTurnIndicator();
+  transform().SetPosition(pos);
+  transform().SetRotation(rot);
+  direction = velocity;
+  isKicked = true;
+  if (engine::Rigidbody* body = ballRB.get()) body->isKinematic = false;
+}
+
+void trajectoryScript::OpponentIsMoving() {
+  if (PlayerStopDetector* watch = stopDetector.get()) watch->PlayerIsMoving();
+}
+
+void trajectoryScript::FixedUpdate() {
+  if (!isKicked) return;
+  isKicked = false;
+  // A force for this one step, not an impulse: both devices give the disc exactly the same push.
+  if (engine::Rigidbody* body = ballRB.get()) body->AddForce(direction * KICK_MULTIPLIER);
+}
+
+void trajectoryScript::CastPointerRay() {
+  engine::Camera* camera = engine::Camera::main(device());
+  engine::Physics3D* physics = device().GetSubsystem<engine::Physics3D>();
+  if (!camera || !physics) {
+    hit.reset();
+    return;
+  }
+  const glm::vec2 pointer = device().input().mousePosition();
+  const glm::vec3 nearPoint = camera->ScreenToWorldPoint({pointer.x, pointer.y, camera->nearClipPlane});
+  const glm::vec3 farPoint = camera->ScreenToWorldPoint({pointer.x, pointer.y, camera->farClipPlane});
+  const glm::vec3 along = farPoint - nearPoint;
+  if (glm::length(along) <= 0.0f) {
+    hit.reset();
+    return;
+  }
+  hit = physics->Raycast(nearPoint, glm::normalize(along), RAY_LENGTH, layerMask);
+}
+
+void trajectoryScript::Update() {
+  if (numberOfDots > MAX_DOTS) numberOfDots = MAX_DOTS;
+  SoccerGameManager* controller = SoccerGameManager::Instance.GetFor(device());
+  // Only the local player's discs react, and only during the local player's turn.
+  if (!controller || playerType != controller->playerType || !controller->isPlayerTurn) return;
+  engine::Rigidbody* body = ballRB.get();
+  if (!body) return;
+  const engine::Input& input = device().input();
+
+  CastPointerRay();
+  if (input.GetMouseButtonDown(0)) {
+    // Disc names are unique on a device, so exactly one disc can be selected by a press.
+    const engine::Collider* pressed = hit ? hit->collider.get() : nullptr;
+    ballIsClicked = pressed && !ballIsClicked2 && pressed->gameObject().name == gameObject().name;
+    if (ballIsClicked2) ballIsClicked = true;
+  }
+
+  const glm::vec3 v = body->velocity();
+  if (v.x * v.x + v.z * v.z <= REST_THRESHOLD) {
+    // Setting an unchanged zero would wake a sleeping body for nothing.
+    if (v != glm::vec3(0.0f)) body->SetVelocity(glm::vec3(0.0f));
+    idleTimer -= static_cast<float>(time().deltaTime);
+  } else {
+    ResetTrajectoryDotPositions();
+    if (DotsShown()) SendDots(false);
+  }
+  if (usingHelpGesture && idleTimer <= 0) {
+    if (engine::GameObject* hint = helpGesture.get()) {
+      if (auto* animator = hint->GetComponent<engine::Animator>()) animator->SetBool("Inactive", true);
+    }
+  }
+
+  ballPos = transform().position();
+  if (changeSpriteAfterStart && dotSprite) {
+    for (const engine::Ref<engine::GameObject>& dot : dots) {
+      if (engine::GameObject* d = dot.get()) {
+        if (auto* sprite = d->GetComponent<engine::SpriteRenderer>()) sprite->sprite = dotSprite;
+      }
+    }
+  }
+
+  const glm::vec3 now = body->velocity();
+  if (input.GetMouseButton(0) && ballIsClicked && ((now.x == 0.0f && now.z == 0.0f) || grabWhileMoving)) {
+    ballIsClicked2 = true;
+    if (usingHelpGesture) {
+      idleTimer = idleTime;
+      if (engine::GameObject* hint = helpGesture.get()) {
+        if (auto* animator = hint->GetComponent<engine::Animator>()) animator->SetBool("Inactive", false);
+      }
+    }
+    // A drag off every layer keeps the last point the ray found.
+    if (hit) fingerPos = glm::vec3(hit->point.x, 0.0f, hit->point.z);
+    if (grabWhileMoving) body->SetVelocity(glm::vec3(0.0f));
+    ballFingerDiff = ballPos - fingerPos;
+    // The disc's height takes part in the clamp, as the pull is measured from its centre.
+    const float length = glm::length(ballFingerDiff);
+    if (length > PULL_CLAMP) ballFingerDiff *= PULL_CLAMP / length;
+    shotForce = {shootingPowerX * ballFingerDiff.x, 0.0f, shootingPowerY * ballFingerDiff.z};
+    kickForce = {ballFingerDiff.x * shootingPower, 0.0f, shootingPower * ballFingerDiff.z};
+
+    if (std::sqrt(ballFingerDiff.x * ballFingerDiff.x + ballFingerDiff.z * ballFingerDiff.z) >
+        SHOW_THRESHOLD) {
+      if (!DotsShown()) SendDots(true);
+    } else {
+      ResetTrajectoryDotPositions();
+      if (DotsShown()) SendDots(false);
+      if (body->isKinematic) body->isKinematic = false;
+    }
+    const float step = static_cast<float>(time().fixedDeltaTime);
+    for (std::size_t k = 0; k < dots.size() && static_cast<int>(k) < numberOfDots; ++k) {
+      engine::GameObject* dot = dots[k].get();
+      if (!dot) continue;
+      const float t = dotSeparation * static_cast<float>(k) + dotShift;
+      dot->transform().SetPosition(
+          {ballPos.x + shotForce.x * step * t, DOT_HEIGHT, ballPos.z + shotForce.z * step * t});
+    }
+  }
+
+  if (input.GetMouseButtonUp(0) && ballIsClicked2) {
+    ballIsClicked2 = false;
+    // A pull of 0.4 or less shoots nothing: the turn goes on.
+    if (!DotsShown()) return;
+    if (!controller->isPlayerTurn) return;
+    controller->FinishTurn();
+    EnableOrDisableDots(false);
+    ResetTrajectoryDotPositions();
+    SendDots(false);
+    if (engine::net::NetworkView* view = view_.get()) {
+      view->Rpc("MoveStriker", engine::net::RpcTarget::kAll, kickForce, transform().position(),
+                transform().rotation());
+      view->Rpc("OpponentIsMoving", engine::net::RpcTarget::kOthers);
+    }
+    // The controller may have gone with a handler above; look it up again.
+    if (SoccerGameManager* c = SoccerGameManager::Instance.GetFor(device())) {
+      c->isPlayerTurn = false;
+      c->HidePlayerTurnIndicator();
+    }
+    ballIsClicked = false;
+  }
+}
 
 void trajectoryScript::OnNetworkInstantiate(const engine::net::NetworkInstantiateInfo& /*info*/) {
   Register();

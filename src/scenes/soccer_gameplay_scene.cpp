@@ -13,6 +13,7 @@
 #include "match/goal_post_handler.h"
 #include "match/goal_post_piller.h"
 #include "match/goal_post_player_detector.h"
+#include "match/network_room_manager.h"
 #include "match/player_animator.h"
 #include "match/player_stop_detector.h"
 #include "match/soccer_ball_handler.h"
@@ -401,6 +402,9 @@ void BuildSoccerGameplay(engine::Device& device) {
   for (int i = 0; i < art::StrikerDesignCount(); ++i)
     controller.strikerTextures.push_back(art.StrikerDesign(i));
   controller.ballShadowHandler = BuildBallShadow(device, controller.soccerYPosition);
+
+  GameObject& roomObject = device.CreateGameObject("NetworkRoomManager");
+  roomObject.AddComponent<match::NetworkRoomManager>();
 }
 
 void RegisterSoccerGameplay(engine::SceneCatalog& catalog) {

@@ -1,0 +1,237 @@
+#include "match/network_room_manager.h"
+
+#include <string>
+
+#include "core/audio_manager.h"
+#include "core/level_manager.h"
+#include "core/profile_keys.h"
+#include "match/soccer_game_manager.h"
+#include "match/trajectory_script.h"
+
+namespace match {
+namespace {
+
+using Mode = core::LevelManager::GameMode;
+
+void Play(std::string_view sound) {
+  if (core::AudioManager* audio = core::AudioManager::instance) audio->PlaySound(sound);
+}
+void Stop(std::string_view sound) {
+  if (core::AudioManager* audio = core::AudioManager::instance) audio->StopSound(sound);
+}
+void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
+  if (engine::GameObject* o = object.get()) o->SetActive(shown);
+}
+
+bool IsPrivate(Mode mode) {
+  return mode == Mode::JOIN_ROOM || mode == Mode::CREATE_ROOM;
+}
+
+}  // namespace
+
+std::string NetworkRoomManager::PictureReference(const engine::Prefs& prefs) {
+  return std::string(SoccerGameManager::EMPTY_PICTURE) + ":" +
+         std::to_string(core::profile::GetInt(prefs, core::profile::AVATAR));
+}
+
+void NetworkRoomManager::Awake() {
+  const core::LevelManager* settings = core::LevelManager::instance;
+  active_ = settings != nullptr;
+  if (!active_) return;
+  Play(core::AudioManager::PLAY_TICK);
+  engine::net::NetworkClient& client = engine::net::NetworkClient::Ensure(device());
+  client.parameters.logLevel = loglevel;
+  client.parameters.quickResendAttempts = QUICK_RESEND_ATTEMPTS;
+  client.parameters.sentCountAllowance = SENT_COUNT_ALLOWANCE;
+  client.parameters.disconnectTimeoutMs = settings->disconnectTime;
+  Connect();
+}
+
+void NetworkRoomManager::Connect() {
+  const core::LevelManager* settings = core::LevelManager::instance;
+  if (!settings) return;
+  engine::net::NetworkClient& client = engine::net::NetworkClient::Ensure(device());
+  if (client.state() == engine::net::ClientState::kLeaving) {
+    // Still on the way out of the last match's room: enter once the service has let go of it.
+    enterWhenLeft_ = true;
+  } else if (client.isConnected()) {
+    CreateRoom();
+  } else {
+    client.ConnectUsingSettings();
+  }
+  if (settings->gameMode == Mode::CREATE_ROOM) {
+    if (engine::Text* status = searchingText.get()) status->text = std::string(CREATING_ROOM);
+  }
+}
+
+void NetworkRoomManager::SetPlayerProperties() {
+  engine::net::NetworkClient& client = engine::net::NetworkClient::Ensure(device());
+  const engine::Prefs& prefs = device().prefs();
+  client.SetNickName(core::profile::GetString(prefs, core::profile::NAME));
+  client.SetLocalPlayerProperties({{std::string(SoccerGameManager::PIC_PROPERTY), PictureReference(prefs)},
+                                   {std::string(trajectoryScript::STRIKER_PROPERTY),
+                                    std::int64_t{core::profile::GetInt(prefs, core::profile::STRIKER)}}});
+}
+
+void NetworkRoomManager::CreateRoom() {
+  const core::LevelManager* settings = core::LevelManager::instance;
+  if (!settings) return;
+  SetPlayerProperties();
+  engine::net::NetworkClient& client = engine::net::NetworkClient::Ensure(device());
+  switch (settings->gameMode) {
+    case Mode::CREATE_ROOM: {
+      if (engine::Text* status = searchingText.get()) status->text = std::string(CREATING_ROOM);
+      if (roomId == -1) {
+        roomId = device().random().Range(PRIVATE_ROOM_MIN, PRIVATE_ROOM_MAX + 1);
+        engine::net::RoomOptions options;
+        options.maxPlayers = maxPlayersPerRoom;
+        options.isVisible = false;
+        options.isOpen = true;
+        options.emptyRoomTtlMs = PRIVATE_ROOM_TTL_MS;
+        client.JoinOrCreateRoom(std::to_string(roomId), options);
+      } else {
+        // This device already made a code in this scene: the friend has been given that one.
+        client.JoinRoom(std::to_string(roomId));
+      }
+      break;
+    }
+    case Mode::JOIN_ROOM:
+      client.JoinRoom(settings->roomName);
+      break;
+    case Mode::MULTIPLAYER:
+      // No filter: the stake and the city play no part in matching; each device settles its own stake.
+      client.JoinRandomRoom(maxPlayersPerRoom);
+      break;
+    default:
+      break;
+  }
+}
+
+void NetworkRoomManager::HandleRoomJoined() {
+  const core::LevelManager* settings = core::LevelManager::instance;
+  const engine::net::NetworkClient* client = engine::net::NetworkClient::Find(device());
+  if (!settings || !client || settings->gameMode != Mode::CREATE_ROOM || !client->isMasterClient()) return;
+  Show(shareRoomIdPanel, true);
+  if (engine::Text* code = matchcode.get(); code && client->currentRoom())
+    code->text = client->currentRoom()->name();
+}
+
+void NetworkRoomManager::CloseTheRoom() {
+  engine::net::NetworkClient* client = engine::net::NetworkClient::Find(device());
+  engine::net::Room* room = client ? client->currentRoom() : nullptr;
+  if (!room) return;
+  room->SetVisible(false);
+  room->SetOpen(false);
+}
+
+void NetworkRoomManager::StopSearching() {
+  if (engine::Animator* animation = playerSearchingAnim.get()) animation->enabled = false;
+  Stop(core::AudioManager::PLAY_TICK);
+}
+
+void NetworkRoomManager::DisableSearchingUI() {
+  Show(shareRoomIdPanel, false);
+  StopSearching();
+}
+
+void NetworkRoomManager::ShowGameOver() {
+  if (SoccerGameManager* controller = SoccerGameManager::Instance.GetFor(device())) {
+    const engine::net::NetworkClient* client = engine::net::NetworkClient::Find(device());
+    controller->GameOver(client ? client->localPlayer().actorNumber() : 0);
+  }
+}
+
+void NetworkRoomManager::RefundBetAmount() {
+  const SoccerGameManager* controller = SoccerGameManager::Instance.GetFor(device());
+  // Only what the stake step actually took comes back, and only once: a stake that was never taken (a
+  // balance below it) or a second disconnect must not mint coins.
+  if (!controller || !controller->deductedCoins || refunded_ || controller->takenBet <= 0) return;
+  refunded_ = true;
+  engine::Prefs& prefs = device().prefs();
+  core::profile::SetInt(prefs, core::profile::COINS,
+                        core::profile::GetInt(prefs, core::profile::COINS) + controller->takenBet);
+}
+
+void NetworkRoomManager::Reconnect() {
+  engine::net::NetworkClient& client = engine::net::NetworkClient::Ensure(device());
+  Show(disconnectedPanel, false);
+  // Without a room to go back to, a plain reconnection enters a new one through the usual room step.
+  if (!client.ReconnectAndRejoin()) client.Reconnect();
+}
+
+// ------------------------------------------------------------------------------- reports of the service
+
+void NetworkRoomManager::OnConnectedToMaster() {
+  if (active() && connecToGameServer) CreateRoom();
+}
+
+void NetworkRoomManager::OnLeftRoom() {
+  if (!active() || !enterWhenLeft_) return;
+  enterWhenLeft_ = false;
+  CreateRoom();
+}
+
+void NetworkRoomManager::OnJoinRandomFailed(engine::net::JoinError /*error*/, std::string_view /*message*/) {
+  if (!active()) return;
+  engine::net::RoomOptions options;
+  options.maxPlayers = maxPlayersPerRoom;
+  engine::net::NetworkClient::Ensure(device()).CreateRoom("", options);
+}
+
+void NetworkRoomManager::OnCreateRoomFailed(engine::net::JoinError /*error*/, std::string_view /*message*/) {
+  if (active()) CreateRoom();
+}
+
+void NetworkRoomManager::OnJoinRoomFailed(engine::net::JoinError /*error*/, std::string_view /*message*/) {
+  const core::LevelManager* settings = core::LevelManager::instance;
+  if (!active() || !settings || !IsPrivate(settings->gameMode)) return;
+  StopSearching();
+  Show(roomJoinFailedPanel, true);
+}
+
+void NetworkRoomManager::OnJoinedRoom() {
+  if (!active()) return;
+  SoccerGameManager* controller = SoccerGameManager::Instance.GetFor(device());
+  // Back in the room after a reconnect: the match goes on where it was.
+  if (controller && controller->IsGameStarted) return;
+  const engine::net::NetworkClient* client = engine::net::NetworkClient::Find(device());
+  const engine::net::Room* room = client ? client->currentRoom() : nullptr;
+  if (!room) return;
+  if (room->playerCount() <= 1) {
+    HandleRoomJoined();
+    return;
+  }
+  CloseTheRoom();
+  DisableSearchingUI();
+  if (controller) controller->OpponentJoined();
+}
+
+void NetworkRoomManager::OnPlayerEnteredRoom(const engine::net::Player& newPlayer) {
+  if (!active()) return;
+  SoccerGameManager* controller = SoccerGameManager::Instance.GetFor(device());
+  // There is exactly one start per scene.
+  if (controller && controller->IsGameStarted) return;
+  DisableSearchingUI();
+  CloseTheRoom();
+  if (controller) controller->StartGame(newPlayer);
+}
+
+void NetworkRoomManager::OnPlayerLeftRoom(const engine::net::Player& /*otherPlayer*/) {
+  if (!active()) return;
+  const SoccerGameManager* controller = SoccerGameManager::Instance.GetFor(device());
+  if (!controller || controller->isGameOver) return;
+  Play(core::AudioManager::PLAYER_LEFT);
+  Show(disconnect, true);
+  Invoke("ShowGameOver", 1.0, [this] { ShowGameOver(); });
+}
+
+void NetworkRoomManager::OnDisconnected(engine::net::DisconnectCause cause) {
+  if (!active()) return;
+  StopSearching();
+  if (engine::Text* text = errorText.get()) text->text = std::string(engine::net::ToString(cause));
+  Show(disconnectedPanel, true);
+  const core::LevelManager* settings = core::LevelManager::instance;
+  if (settings && settings->refundDisconnectCoins) RefundBetAmount();
+}
+
+}  // namespace match
