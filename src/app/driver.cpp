@@ -1,5 +1,7 @@
 #include "app/driver.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <istream>
 #include <ostream>
@@ -51,7 +53,21 @@ bool ReadPoint(const json& value, float& x, float& y) {
 
 }  // namespace
 
-Driver::Driver(engine::Device& device, DriverHooks hooks) : device_(device), hooks_(std::move(hooks)) {}
+Driver::Driver(engine::Device& device, DriverHooks hooks) : Driver(std::vector{&device}, std::move(hooks)) {}
+
+Driver::Driver(std::vector<engine::Device*> devices, DriverHooks hooks, FrameStepper step)
+    : devices_(std::move(devices)), step_(std::move(step)), hooks_(std::move(hooks)) {
+  assert(!devices_.empty());
+  if (!step_) {
+    step_ = [this](double seconds) {
+      for (engine::Device* d : devices_) d->Tick(seconds);
+    };
+  }
+}
+
+void Driver::Frame(double seconds) {
+  step_(seconds);
+}
 
 json Driver::Execute(const std::string& line) {
   json command = json::parse(line, nullptr, /*allow_exceptions=*/false);
@@ -59,8 +75,17 @@ json Driver::Execute(const std::string& line) {
   if (!command.is_object()) return Fail("a command must be a JSON object");
   auto cmd = command.find("cmd");
   if (cmd == command.end() || !cmd->is_string()) return Fail("missing field 'cmd'");
+  std::size_t index = 0;
+  if (auto d = command.find("device"); d != command.end()) {
+    if (!d->is_number_integer() || d->get<std::int64_t>() < 0 ||
+        d->get<std::int64_t>() >= static_cast<std::int64_t>(devices_.size())) {
+      return Fail("device must be an index below " + std::to_string(devices_.size()));
+    }
+    index = d->get<std::size_t>();
+  }
   try {
-    engine::DeviceScope scope(device_);
+    current_ = devices_[index];
+    engine::DeviceScope scope(*current_);
     return Dispatch(command);
   } catch (const std::exception& e) {
     // A wrongly typed field makes nlohmann throw; the reply says so and the driver goes on.
@@ -83,15 +108,15 @@ int Driver::Run(std::istream& in, std::ostream& out) {
 engine::GameObject* Driver::Resolve(const json& command, std::string& error) {
   auto path = Field<std::string>(command, "path", error);
   if (!path) return nullptr;
-  engine::GameObject* object = device_.FindIncludingInactive(*path);
+  engine::GameObject* object = current_->FindIncludingInactive(*path);
   if (!object) error = "no object at '" + *path + "'";
   return object;
 }
 
 void Driver::InjectPointer(int kind, float x, float y) {
   // Driver coordinates are screenshot pixels (origin top-left); the engine's screen space has y up.
-  const float engineY = static_cast<float>(device_.screen().height) - y;
-  device_.input().InjectPointer({static_cast<engine::PointerEvent::Kind>(kind), {x, engineY}});
+  const float engineY = static_cast<float>(current_->screen().height) - y;
+  current_->input().InjectPointer({static_cast<engine::PointerEvent::Kind>(kind), {x, engineY}});
 }
 
 json Driver::Dispatch(const json& command) {
@@ -101,8 +126,8 @@ json Driver::Dispatch(const json& command) {
   if (cmd == "load") {
     auto scene = Field<std::string>(command, "scene", error);
     if (!scene) return Fail(error);
-    if (!device_.LoadScene(*scene)) return Fail("no scene named '" + *scene + "'");
-    device_.Tick(kFrameSeconds);  // the load takes effect at the end of this frame
+    if (!current_->LoadScene(*scene)) return Fail("no scene named '" + *scene + "'");
+    Frame();  // the load takes effect at the end of this frame
     return Ok();
   }
   if (cmd == "step") {
@@ -111,13 +136,15 @@ json Driver::Dispatch(const json& command) {
     if (!std::isfinite(*seconds) || *seconds < 0 || *seconds > 24 * 3600) {
       return Fail("seconds must be between 0 and 86400");
     }
-    device_.Advance(*seconds, kFrameSeconds);
-    return json{{"ok", true}, {"time", device_.time().time}};
+    // Whole frames of 1/60 s, the last one shortened so the step ends exactly where it was asked to.
+    for (double left = *seconds; left > 1e-9; left -= kFrameSeconds) Frame(std::min(left, kFrameSeconds));
+    return json{{"ok", true}, {"time", current_->time().time}};
   }
-  if (cmd == "scene") return json{{"ok", true}, {"scene", device_.activeSceneName()}};
+  if (cmd == "scene") return json{{"ok", true}, {"scene", current_->activeSceneName()}};
+  if (cmd == "devices") return json{{"ok", true}, {"devices", devices_.size()}};
   if (cmd == "objects") {
     json list = json::array();
-    for (engine::GameObject* o : device_.AllObjects()) {
+    for (engine::GameObject* o : current_->AllObjects()) {
       const glm::vec3 p = o->transform().position();
       list.push_back({{"path", o->path()},
                       {"name", o->name},
@@ -157,8 +184,8 @@ json Driver::Dispatch(const json& command) {
     } else {
       return Fail("unknown key '" + *name + "'");
     }
-    device_.input().InjectKey(key);
-    device_.Tick(kFrameSeconds);
+    current_->input().InjectKey(key);
+    Frame();
     return Ok();
   }
   if (cmd == "type") {
@@ -168,13 +195,13 @@ json Driver::Dispatch(const json& command) {
     if (!text) return Fail(error);
     if (!hooks_.type) return Fail("'" + object->path() + "' is not an input field");
     if (auto failure = hooks_.type(*object, *text)) return Fail(*failure);
-    device_.Tick(kFrameSeconds);
+    Frame();
     return Ok();
   }
   if (cmd == "prefs.get") {
     auto key = Field<std::string>(command, "key", error);
     if (!key) return Fail(error);
-    auto value = device_.prefs().Get(*key);
+    auto value = current_->prefs().Get(*key);
     if (!value) return json{{"ok", true}, {"absent", true}};
     if (auto* i = std::get_if<std::int32_t>(&*value)) return json{{"ok", true}, {"int", *i}};
     return json{{"ok", true}, {"text", std::get<std::string>(*value)}};
@@ -186,12 +213,12 @@ json Driver::Dispatch(const json& command) {
       if (!i->is_number_integer()) return Fail("field 'int' must be an integer");
       const auto v = i->get<std::int64_t>();
       if (v < INT32_MIN || v > INT32_MAX) return Fail("field 'int' is outside the 32-bit range");
-      device_.prefs().SetInt(*key, static_cast<std::int32_t>(v));
+      current_->prefs().SetInt(*key, static_cast<std::int32_t>(v));
       return Ok();
     }
     if (auto t = command.find("text"); t != command.end()) {
       if (!t->is_string()) return Fail("field 'text' must be a string");
-      device_.prefs().SetString(*key, t->get<std::string>());
+      current_->prefs().SetString(*key, t->get<std::string>());
       return Ok();
     }
     return Fail("prefs.set needs 'int' or 'text'");
@@ -200,12 +227,12 @@ json Driver::Dispatch(const json& command) {
     auto file = Field<std::string>(command, "file", error);
     if (!file) return Fail(error);
     if (!hooks_.screenshot) return Fail("this build draws nothing yet, so there is nothing to capture");
-    if (auto failure = hooks_.screenshot(device_, *file)) return Fail(*failure);
+    if (auto failure = hooks_.screenshot(*current_, *file)) return Fail(*failure);
     return Ok();
   }
   if (cmd == "sounds") {
     if (!hooks_.sounds) return json{{"ok", true}, {"sounds", json::array()}};
-    return json{{"ok", true}, {"sounds", hooks_.sounds(device_)}};
+    return json{{"ok", true}, {"sounds", hooks_.sounds(*current_)}};
   }
   if (cmd == "quit") {
     quit_ = true;
@@ -225,8 +252,8 @@ json Driver::Click(const json& command) {
   InjectPointer(static_cast<int>(engine::PointerEvent::Kind::kDown), x, y);
   InjectPointer(static_cast<int>(engine::PointerEvent::Kind::kUp), x, y);
   // A press and a release are seen on consecutive frames; one more frame lets handlers settle.
-  device_.Tick(kFrameSeconds);
-  device_.Tick(kFrameSeconds);
+  Frame();
+  Frame();
   return Ok();
 }
 
@@ -247,7 +274,7 @@ json Driver::Pointer(const json& command) {
     return Fail("action must be down, move or up");
   }
   InjectPointer(static_cast<int>(kind), static_cast<float>(*x), static_cast<float>(*y));
-  device_.Tick(kFrameSeconds);
+  Frame();
   return Ok();
 }
 
@@ -261,15 +288,15 @@ json Driver::Drag(const json& command) {
   if (!std::isfinite(seconds) || seconds < 0 || seconds > 60) return Fail("seconds must be between 0 and 60");
   const int frames = std::max(1, static_cast<int>(std::lround(seconds / kFrameSeconds)));
   InjectPointer(static_cast<int>(engine::PointerEvent::Kind::kDown), fromX, fromY);
-  device_.Tick(kFrameSeconds);
+  Frame();
   for (int i = 1; i <= frames; ++i) {
     const float t = static_cast<float>(i) / static_cast<float>(frames);
     InjectPointer(static_cast<int>(engine::PointerEvent::Kind::kMove), fromX + (toX - fromX) * t,
                   fromY + (toY - fromY) * t);
-    device_.Tick(kFrameSeconds);
+    Frame();
   }
   InjectPointer(static_cast<int>(engine::PointerEvent::Kind::kUp), toX, toY);
-  device_.Tick(kFrameSeconds);
+  Frame();
   return Ok();
 }
 

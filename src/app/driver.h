@@ -7,14 +7,17 @@
 //   garbage                                   -> {"ok":false,"error":"..."}
 //
 // Every command acts through the device's real paths: scene loads, injected pointer events, the
-// profile store. Controls, texts and screenshots belong to kinds built on top of the core; they plug in
-// through DriverHooks and answer an error until they are wired.
+// profile store. With several devices every command takes an optional "device" (its index, default 0),
+// and time moves for all of them together, frame by frame, so they stay on one clock. Controls, texts and
+// screenshots belong to kinds built on top of the core; they plug in through DriverHooks and answer an error
+// until they are wired.
 
 #include <functional>
 #include <iosfwd>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Device;
@@ -39,7 +42,12 @@ struct DriverHooks {
 
 class Driver {
  public:
+  // Moves every device (and whatever they share, such as an in-process room service) on by one frame.
+  using FrameStepper = std::function<void(double seconds)>;
+
   Driver(engine::Device& device, DriverHooks hooks);
+  // `step` defaults to ticking each device in turn.
+  Driver(std::vector<engine::Device*> devices, DriverHooks hooks, FrameStepper step = nullptr);
 
   // Runs one command line and returns the reply (without a newline). Never throws.
   nlohmann::json Execute(const std::string& line);
@@ -57,8 +65,11 @@ class Driver {
   nlohmann::json Click(const nlohmann::json& command);
   engine::GameObject* Resolve(const nlohmann::json& command, std::string& error);
   void InjectPointer(int kind, float x, float y);
+  void Frame(double seconds = kFrameSeconds);
 
-  engine::Device& device_;
+  std::vector<engine::Device*> devices_;
+  FrameStepper step_;
+  engine::Device* current_ = nullptr;  // the device the command in progress addresses
   DriverHooks hooks_;
   bool quit_ = false;
 };

@@ -5,17 +5,22 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/driver.h"
 #include "app/game_setup.h"
+#include "app/memory_link.h"
 #include "platform/app.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/multiplayer.h"
 #include "platform/prefs.h"
 
 namespace {
@@ -38,7 +43,62 @@ struct Options {
   std::uint64_t seed = 0;
   std::optional<std::int64_t> clockTicks;
   std::string scene = "menu";
+  int devices = 1;
+  std::string rooms;  // HOST:PORT of a running brevanta-rooms; empty: in-process for several devices
 };
+
+// Several devices on one manual clock for the driver, with the room service in process (or a real
+// one): each frame the service moves first, then every device, so runs repeat exactly.
+int RunDriverDevices(const Options& options, const std::shared_ptr<engine::Logger>& logger,
+                     const std::shared_ptr<engine::LocalClock>& clock) {
+  std::unique_ptr<rooms::memory::Hub> hub;
+  if (options.rooms.empty()) {
+    rooms::Settings service;
+    service.deterministic_seed = options.seed ? options.seed : 1;
+    rooms::memory::HubSettings hubSettings;
+    hubSettings.seed = options.seed ? options.seed : 1;
+    hub = std::make_unique<rooms::memory::Hub>(service, hubSettings);
+  }
+  std::vector<std::unique_ptr<engine::Device>> devices;
+  app::DriverHooks hooks;
+  for (int i = 0; i < options.devices; ++i) {
+    engine::DeviceOptions deviceOptions;
+    deviceOptions.name = "device-" + std::to_string(i);
+    deviceOptions.seed = (options.seed ? options.seed : 1) + static_cast<std::uint64_t>(i);
+    deviceOptions.logger = engine::Logger::Create(deviceOptions.name);
+    // Every device is its own player: its own profile, in memory unless a file is named.
+    deviceOptions.prefs =
+        options.profile.empty()
+            ? engine::Prefs::OpenInMemory(deviceOptions.logger)
+            : engine::Prefs::Open(options.profile + "-" + std::to_string(i), deviceOptions.logger);
+    deviceOptions.app = engine::App::Create(deviceOptions.logger, clock);
+    auto device = std::make_unique<engine::Device>(std::move(deviceOptions));
+    if (hub) {
+      device->AddSubsystem(std::make_unique<engine::net::NetworkClient>(
+          *device, engine::net::MemoryLinkFactory(*hub, [] { return rooms::memory::LinkSettings{}; })));
+    } else {
+      device->prefs().SetString("rooms_server", options.rooms);
+    }
+    hooks = app::SetUpGame(*device, {.headless = true}).driverHooks;
+    devices.push_back(std::move(device));
+  }
+  std::vector<engine::Device*> pointers;
+  for (auto& d : devices) pointers.push_back(d.get());
+  std::chrono::microseconds hubNow{0};
+  app::Driver driver(pointers, hooks, [&](double seconds) {
+    if (hub) {
+      hubNow += std::chrono::microseconds(std::llround(seconds * 1e6));
+      hub->Advance(hubNow);
+    }
+    for (engine::Device* d : pointers) d->Tick(seconds);
+  });
+  logger->info("{} devices on one clock, room service {}", options.devices,
+               hub ? std::string("in process") : options.rooms);
+  driver.Run(std::cin, std::cout);
+  // Devices go before the hub their links point into.
+  devices.clear();
+  return 0;
+}
 
 // The window loop: SDL events become injected input; the frame time is the real clock.
 int RunWindow(engine::Device& device) {
@@ -146,6 +206,13 @@ int main(int argc, char** argv) {
       "--clock-ticks", options.clockTicks,
       "Start the local clock at this tick count (100 ns since 0001-01-01, local time) and hold it");
   cli.add_option("--scene", options.scene, "Scene to start in")->capture_default_str();
+  cli.add_option("--devices", options.devices,
+                 "With --driver: this many devices on one clock, each a player of its own; commands take "
+                 "\"device\": index")
+      ->check(CLI::Range(1, 8));
+  cli.add_option(
+      "--rooms", options.rooms,
+      "With --devices: HOST:PORT of a running brevanta-rooms (default: a room service in process)");
   CLI11_PARSE(cli, argc, argv);
   if (options.driver) options.headless = true;
 
@@ -164,6 +231,10 @@ int main(int argc, char** argv) {
     }
     clock = std::make_shared<engine::ManualLocalClock>(*options.clockTicks);
   }
+  if (options.driver && (options.devices > 1 || !options.rooms.empty())) {
+    return RunDriverDevices(options, logger, clock);
+  }
+
   const std::filesystem::path profile =
       options.profile.empty() ? DefaultProfilePath() : std::filesystem::path(options.profile);
 

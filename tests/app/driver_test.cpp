@@ -162,4 +162,26 @@ TEST(Driver, TheProgramAnswersLineByLineAndKeepsTheProfileAcrossRuns) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(Driver, SeveralDevicesAreSeparatePlayersAddressedByIndex) {
+  const std::string out = RunProgram({BREVANTA_BINARY, "--driver", "--devices", "2", "--seed", "4"},
+                                     "{\"cmd\":\"devices\"}\n"
+                                     "{\"cmd\":\"prefs.set\",\"key\":\"coins\",\"int\":42,\"device\":1}\n"
+                                     "{\"cmd\":\"prefs.get\",\"key\":\"coins\",\"device\":1}\n"
+                                     "{\"cmd\":\"prefs.get\",\"key\":\"coins\"}\n"
+                                     "{\"cmd\":\"step\",\"seconds\":0.5,\"device\":1}\n"
+                                     "{\"cmd\":\"step\",\"seconds\":0,\"device\":0}\n"
+                                     "{\"cmd\":\"scene\",\"device\":2}\n"
+                                     "{\"cmd\":\"quit\"}\n");
+  std::vector<json> replies;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) replies.push_back(json::parse(line));
+  ASSERT_EQ(replies.size(), 8u) << out;
+  EXPECT_EQ(replies[0]["devices"], 2);
+  EXPECT_EQ(replies[2]["int"], 42);
+  EXPECT_EQ(replies[3]["absent"], true) << "each device has a profile of its own";
+  EXPECT_NEAR(replies[5]["time"].get<double>(), replies[4]["time"].get<double>(), 1e-6)
+      << "time moves for every device together";
+  EXPECT_EQ(replies[6]["ok"], false);
+}
+
 }  // namespace

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "platform/log.h"
-#include "support/memory_link.h"
+#include "app/memory_link.h"
 
 namespace support {
 

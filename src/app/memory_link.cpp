@@ -1,4 +1,4 @@
-#include "support/memory_link.h"
+#include "app/memory_link.h"
 
 namespace engine::net {
 
