@@ -340,16 +340,16 @@ TEST(Sounds, LoopsJoinSeamlessly) {
 TEST(Sounds, WavEncodingIsReadBackBySdl) {
   const Sound s = *MakeSound("coin_collect");
   const std::vector<uint8_t> wav = EncodeWav(s);
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wavFormat{};
   Uint8* buffer = nullptr;
   Uint32 length = 0;
-  ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1, &spec, &buffer,
-                           &length),
+  ASSERT_NE(SDL_LoadWAV_RW(SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size())), 1, &wavFormat,
+                           &buffer, &length),
             nullptr)
       << SDL_GetError();
-  EXPECT_EQ(spec.freq, Sound::kSampleRate);
-  EXPECT_EQ(spec.format, AUDIO_S16LSB);
-  EXPECT_EQ(spec.channels, 1);
+  EXPECT_EQ(wavFormat.freq, Sound::kSampleRate);
+  EXPECT_EQ(wavFormat.format, AUDIO_S16LSB);
+  EXPECT_EQ(wavFormat.channels, 1);
   ASSERT_EQ(length, s.samples.size() * 2);
   std::vector<int16_t> back(s.samples.size());
   std::memcpy(back.data(), buffer, length);
