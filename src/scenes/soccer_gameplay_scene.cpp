@@ -26,6 +26,7 @@
 #include "scenes/art/striker_art.h"
 #include "scenes/art_cache.h"
 #include "scenes/camera_aligned_sprite.h"
+#include "scenes/match_screen.h"
 #include "scenes/pitch_tuning.h"
 
 namespace scenes {
@@ -404,7 +405,8 @@ void BuildSoccerGameplay(engine::Device& device) {
   controller.ballShadowHandler = BuildBallShadow(device, controller.soccerYPosition);
 
   GameObject& roomObject = device.CreateGameObject("NetworkRoomManager");
-  roomObject.AddComponent<match::NetworkRoomManager>();
+  auto& rooms = roomObject.AddComponent<match::NetworkRoomManager>();
+  BuildMatchScreen(device, controller, rooms);
 }
 
 void RegisterSoccerGameplay(engine::SceneCatalog& catalog) {

@@ -1,0 +1,442 @@
+#include "scenes/match_screen.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "match/game_over_animator.h"
+#include "match/network_room_manager.h"
+#include "match/soccer_game_manager.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "scenes/art/avatar_art.h"
+#include "scenes/art/match_art.h"
+#include "scenes/art/menu_art.h"
+#include "scenes/art_cache.h"
+
+namespace scenes {
+namespace {
+
+using engine::Color;
+using engine::GameObject;
+using engine::RectTransform;
+using engine::Sprite;
+using engine::TextAnchor;
+
+constexpr Color kGold(1.0f, 0.82f, 0.25f);
+constexpr Color kBody(0.86f, 0.90f, 0.98f);
+constexpr Color kShade(0.02f, 0.05f, 0.12f, 0.78f);
+constexpr Color kBar(0.03f, 0.08f, 0.16f, 0.72f);
+constexpr Color kPlayerClock(0.35f, 0.85f, 0.45f);
+constexpr Color kOpponentClock(1.0f, 0.45f, 0.35f);
+constexpr int kFaceSize = 128;
+// The avatars in the top bar, and where they glide to at game over (anchored at the screen's top centre).
+constexpr glm::vec2 kLeftAvatarAt{-272, -96};
+constexpr glm::vec2 kRightAvatarAt{272, -96};
+constexpr glm::vec2 kWinnerAt{-150, -560};
+constexpr glm::vec2 kLoserAt{150, -560};
+constexpr float kTopAvatarSize = 112;
+
+class Builder {
+ public:
+  explicit Builder(engine::Device& device) : device_(device), art_(ArtCache::Of(device)) {}
+
+  GameObject& Node(std::string name, GameObject& parent) {
+    GameObject& object = device_.CreateGameObject(std::move(name), &parent.transform());
+    object.AddComponent<RectTransform>();
+    return object;
+  }
+  static RectTransform& Rect(GameObject& object) { return *object.GetComponent<RectTransform>(); }
+  // Centred `at` from the parent's top centre.
+  static GameObject& Top(GameObject& object, glm::vec2 at, glm::vec2 size) {
+    Rect(object).Set({0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 0.5f}, at, size);
+    return object;
+  }
+  static GameObject& Centre(GameObject& object, glm::vec2 at, glm::vec2 size) {
+    Rect(object).Place({0.5f, 0.5f}, at, size);
+    return object;
+  }
+  static GameObject& Full(GameObject& object) {
+    Rect(object).Stretch();
+    return object;
+  }
+
+  Sprite Picture(const std::string& key, const std::function<art::Image()>& make) {
+    return Sprite::Create(art_.Texture(key, make));
+  }
+  Sprite Panel() {
+    Sprite sprite = Picture("match.panel", [] {
+      return art::PanelFace(kFaceSize, art::Color::Hex(0x15284d), art::Color::Hex(0x4f79c4));
+    });
+    sprite.border = glm::vec4(static_cast<float>(art::SliceBorder(kFaceSize)));
+    return sprite;
+  }
+  Sprite ButtonFace(art::Color base, const std::string& key) {
+    Sprite sprite = Picture("match.button." + key, [base] { return art::ButtonFace(kFaceSize, base); });
+    sprite.border = glm::vec4(static_cast<float>(art::SliceBorder(kFaceSize)));
+    return sprite;
+  }
+
+  engine::Image& AddImage(GameObject& object, const Sprite& sprite, Color tint = Color::White()) {
+    auto& image = object.AddComponent<engine::Image>(sprite, tint);
+    if (sprite.border != glm::vec4(0.0f)) image.type = engine::Image::Type::kSliced;
+    return image;
+  }
+  // A plain colour over the whole parent that takes the touches meant for what lies below.
+  GameObject& Shade(GameObject& parent, std::string name) {
+    GameObject& shade = Full(Node(std::move(name), parent));
+    AddImage(shade, Sprite(), kShade);
+    return shade;
+  }
+  engine::Text& Label(GameObject& object, std::string text, int size, Color color = Color::White(),
+                      TextAnchor anchor = TextAnchor::kMiddleCenter, bool bold = true) {
+    auto& label = object.AddComponent<engine::Text>(std::move(text), size, anchor);
+    label.color = color;
+    label.fontStyle = bold ? engine::FontStyle::kBold : engine::FontStyle::kNormal;
+    return label;
+  }
+  engine::Text& TextAt(GameObject& parent, std::string name, std::string text, int size, glm::vec2 at,
+                       glm::vec2 box, Color color = Color::White(), bool bold = true) {
+    GameObject& object = Centre(Node(std::move(name), parent), at, box);
+    return Label(object, std::move(text), size, color, TextAnchor::kMiddleCenter, bold);
+  }
+  engine::Button& TextButton(GameObject& parent, std::string name, std::string caption, glm::vec2 at,
+                             art::Color base, const std::string& faceKey, std::function<void()> action) {
+    GameObject& object = Centre(Node(std::move(name), parent), at, {300, 96});
+    AddImage(object, ButtonFace(base, faceKey));
+    auto& button = object.AddComponent<engine::Button>();
+    GameObject& label = Full(Node("Label", object));
+    Label(label, std::move(caption), 34).raycastTarget = false;
+    button.onClick.AddListener(std::move(action));
+    return button;
+  }
+  // A card in the middle of the screen, over a shade, hidden until its moment.
+  GameObject& Dialog(GameObject& root, std::string name, float height) {
+    GameObject& dialog = Shade(root, std::move(name));
+    GameObject& card = Centre(Node("Card", dialog), {0, 0}, {600, height});
+    AddImage(card, Panel());
+    dialog.SetActive(false);
+    return dialog;
+  }
+
+  ArtCache& art() { return art_; }
+
+ private:
+  engine::Device& device_;
+  ArtCache& art_;
+};
+
+std::shared_ptr<engine::AnimatorController> ShowController(const std::string& target) {
+  auto shown = std::make_shared<engine::AnimationClip>();
+  shown->name = "Shown";
+  shown->tweens.push_back(engine::Tween::Active(target, true));
+  shown->tweens.push_back(
+      engine::Tween::Scale(target, glm::vec3(0.85f), glm::vec3(1.0f), 0.25f, 0.0f, engine::Ease::kOutBack));
+  auto hidden = std::make_shared<engine::AnimationClip>();
+  hidden->name = "Hidden";
+  hidden->tweens.push_back(engine::Tween::Active(target, false));
+  auto controller = std::make_shared<engine::AnimatorController>();
+  controller->AddBool("show");
+  controller->AddState("Hidden", hidden);
+  controller->AddState("Shown", shown);
+  using Mode = engine::AnimatorCondition::Mode;
+  controller->AddTransition(std::string(engine::AnimatorController::kAnyState), "Shown",
+                            {{"show", Mode::kIf}});
+  controller->AddTransition(std::string(engine::AnimatorController::kAnyState), "Hidden",
+                            {{"show", Mode::kIfNot}});
+  return controller;
+}
+
+std::shared_ptr<engine::AnimatorController> GoalController(const std::string& target) {
+  auto goal = std::make_shared<engine::AnimationClip>();
+  goal->name = "Goal";
+  goal->tweens.push_back(engine::Tween::Active(target, true));
+  goal->tweens.push_back(
+      engine::Tween::Scale(target, glm::vec3(0.3f), glm::vec3(1.0f), 0.35f, 0.0f, engine::Ease::kOutBack));
+  goal->tweens.push_back(engine::Tween::Active(target, false, 1.8f));
+  auto controller = std::make_shared<engine::AnimatorController>();
+  controller->AddTrigger("foul");
+  controller->AddState("Idle");
+  controller->AddState("Goal", goal);
+  controller->AddTransition(std::string(engine::AnimatorController::kAnyState), "Goal", {{"foul"}});
+  controller->AddTransition("Goal", "Idle", {}, /*hasExitTime=*/true);
+  return controller;
+}
+
+std::shared_ptr<engine::AnimatorController> SpinController(const std::string& target) {
+  auto spin = std::make_shared<engine::AnimationClip>();
+  spin->name = "Spin";
+  spin->loop = true;
+  spin->tweens.push_back(engine::Tween::Rotation(target, glm::vec3(0.0f), glm::vec3(0, 0, -360), 1.2f));
+  auto controller = std::make_shared<engine::AnimatorController>();
+  controller->AddState("Spin", spin);
+  return controller;
+}
+
+// One side's avatar: frame, picture, an overlay ring, the game-over name and the winner tag.
+struct Avatar {
+  match::GameOverAnimator* animator = nullptr;
+  RectTransform* mask = nullptr;
+  RectTransform* image = nullptr;
+  RectTransform* profile = nullptr;
+  RectTransform* overlay = nullptr;
+  engine::Image* picture = nullptr;
+  engine::Text* name = nullptr;
+};
+
+Avatar BuildAvatar(Builder& b, GameObject& root, const char* name, glm::vec2 at) {
+  Avatar avatar;
+  GameObject& object = Builder::Top(b.Node(name, root), at, {kTopAvatarSize, kTopAvatarSize});
+  avatar.animator = &object.AddComponent<match::GameOverAnimator>();
+  avatar.animator->winPosition = kWinnerAt;
+  avatar.animator->looserPosition = kLoserAt;
+  avatar.profile = &Builder::Rect(object);
+
+  GameObject& mask = Builder::Centre(b.Node("Frame", object), {0, 0}, {kTopAvatarSize, kTopAvatarSize});
+  b.AddImage(mask, b.Picture("match.avatar.frame", [] { return art::AvatarFrame(128); })).raycastTarget =
+      false;
+  avatar.mask = &Builder::Rect(mask);
+  GameObject& picture = Builder::Centre(b.Node("Picture", object), {0, 0}, {kTopAvatarSize, kTopAvatarSize});
+  avatar.picture = &b.AddImage(picture, Sprite());
+  avatar.picture->raycastTarget = false;
+  avatar.picture->preserveAspect = true;
+  avatar.image = &Builder::Rect(picture);
+  GameObject& overlay = Builder::Centre(b.Node("Overlay", object), {0, 0}, {kTopAvatarSize, kTopAvatarSize});
+  avatar.overlay = &Builder::Rect(overlay);
+
+  // Shown at game over, below the avatar, which carries it wherever it glides.
+  GameObject& label = Builder::Centre(b.Node("Name", object), {0, -105}, {280, 48});
+  avatar.name = &b.Label(label, "", 30, kBody);
+  label.SetActive(false);
+  GameObject& tag = Builder::Centre(b.Node("Winner Tag", object), {0, 112}, {220, 56});
+  b.AddImage(tag, b.ButtonFace(art::Color::Hex(0xf2a516), "gold"));
+  GameObject& tagLabel = Builder::Full(b.Node("Label", tag));
+  b.Label(tagLabel, "WINNER", 30);
+  tag.SetActive(false);
+  avatar.animator->winnerTag = tag;
+  return avatar;
+}
+
+void BuildTopBar(Builder& b, GameObject& root, match::SoccerGameManager& c) {
+  GameObject& bar = b.Node("Top Bar", root);
+  Builder::Rect(bar).Set({0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 236});
+  b.AddImage(bar, Sprite(), kBar).raycastTarget = false;
+
+  const Sprite ring = b.Picture("match.clock", [] { return art::ClockRing(256); });
+  const auto clock = [&](const char* name, float x, Color tint) -> engine::Image& {
+    GameObject& object =
+        Builder::Top(b.Node(name, bar), {x, -96}, {kTopAvatarSize + 30, kTopAvatarSize + 30});
+    engine::Image& image = b.AddImage(object, ring, tint);
+    image.type = engine::Image::Type::kFilled;
+    image.fillMethod = engine::Image::FillMethod::kRadial360;
+    image.fillOrigin = engine::Image::FillOrigin::kTop;
+    image.raycastTarget = false;
+    return image;
+  };
+  c.playerLoader = clock("Player Clock", kLeftAvatarAt.x, kPlayerClock);
+  c.opponentLoader = clock("Opponent Clock", kRightAvatarAt.x, kOpponentClock);
+
+  GameObject& left = Builder::Top(b.Node("Left Score", bar), {-70, -92}, {110, 96});
+  c.leftScoreView = b.Label(left, "0", 72, kGold);
+  GameObject& dash = Builder::Top(b.Node("Dash", bar), {0, -92}, {40, 96});
+  b.Label(dash, "-", 60, kBody);
+  GameObject& right = Builder::Top(b.Node("Right Score", bar), {70, -92}, {110, 96});
+  c.rightScoreView = b.Label(right, "0", 72, kGold);
+
+  GameObject& playerName = Builder::Top(b.Node("Player Name", bar), {-230, -200}, {250, 44});
+  c.playerNameView = b.Label(playerName, "", 28, kBody);
+  GameObject& opponentName = Builder::Top(b.Node("Opponent Name", bar), {230, -200}, {250, 44});
+  c.opponentNameView = b.Label(opponentName, "", 28, kBody);
+
+  // The badges: each side's striker design, at the inner side of its avatar; shown once the match begins.
+  const auto badge = [&](const char* name, float x) -> engine::Image& {
+    GameObject& object = Builder::Top(b.Node(name, bar), {x, -150}, {56, 56});
+    engine::Image& image = b.AddImage(object, Sprite());
+    image.preserveAspect = true;
+    image.raycastTarget = false;
+    object.SetActive(false);
+    return image;
+  };
+  c.playerCoin = badge("Player Badge", kLeftAvatarAt.x + 70);
+  c.opponentCoin = badge("Opponent Badge", kRightAvatarAt.x - 70);
+}
+
+void BuildBanners(Builder& b, GameObject& root, match::SoccerGameManager& c) {
+  GameObject& waiting = Builder::Full(b.Node("Waiting Banner", root));
+  GameObject& panel = b.Node("Panel", waiting);
+  Builder::Rect(panel).Set({0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 120}, {640, 130});
+  b.AddImage(panel, b.Panel());
+  GameObject& text = Builder::Full(b.Node("Text", panel));
+  c.dealMessage = b.Label(text, std::string(match::SoccerGameManager::WAITING_MESSAGE), 30, kBody);
+  panel.SetActive(false);
+  c.dealAnimator = waiting.AddComponent<engine::Animator>(ShowController("Panel"));
+
+  GameObject& goal = Builder::Full(b.Node("Goal Banner", root));
+  GameObject& goalPanel = Builder::Centre(b.Node("Panel", goal), {0, 120}, {520, 170});
+  b.AddImage(goalPanel, b.ButtonFace(art::Color::Hex(0xf2a516), "gold"));
+  GameObject& goalText = Builder::Full(b.Node("Label", goalPanel));
+  b.Label(goalText, "GOAL!", 96);
+  goalPanel.SetActive(false);
+  c.foulAnimator = goal.AddComponent<engine::Animator>(GoalController("Panel"));
+}
+
+void BuildGameOver(Builder& b, GameObject& root, match::SoccerGameManager& c) {
+  GameObject& panel = b.Shade(root, "Game Over Panel");
+  b.TextAt(panel, "Title", "FULL TIME", 64, {0, 400}, {600, 90}, kGold);
+  c.winnerGameOverScore = b.TextAt(panel, "Winner Score", "0", 96, {-150, -60}, {200, 120}, kGold);
+  c.loserGameOverScore = b.TextAt(panel, "Loser Score", "0", 96, {150, -60}, {200, 120}, kBody);
+  engine::Ref<match::SoccerGameManager> controller(&c);
+  b.TextButton(panel, "Home", "HOME", {0, -330}, art::Color::Hex(0x2f9e44), "green", [controller] {
+    if (match::SoccerGameManager* m = controller.get()) m->OnHomeClicked();
+  });
+  panel.SetActive(false);
+  c.gameOverPanel = panel;
+}
+
+void BuildAvatars(Builder& b, GameObject& root, match::SoccerGameManager& c) {
+  const Avatar left = BuildAvatar(b, root, "Left Avatar", kLeftAvatarAt);
+  const Avatar right = BuildAvatar(b, root, "Right Avatar", kRightAvatarAt);
+  c.leftAvatar = left.animator;
+  c.rightAvatar = right.animator;
+  c.leftMask = left.mask;
+  c.leftImage = left.image;
+  c.leftProfileImage = left.profile;
+  c.rightProfileImage = right.profile;
+  c.rightMask = right.mask;
+  c.rightImage = right.image;
+  c.rightleftOverlay = right.overlay;
+  c.playerImageView = left.picture;
+  c.opponentImageView = right.picture;
+  right.picture->gameObject().SetActive(false);  // until the opponent is known
+  c.playerNameGameOverView = left.name;
+  c.opponentNameGameOverView = right.name;
+}
+
+void BuildSearching(Builder& b, GameObject& root, match::SoccerGameManager& c, match::NetworkRoomManager& r) {
+  GameObject& panel = b.Shade(root, "Searching Panel");
+  GameObject& spinner = Builder::Centre(b.Node("Spinner", panel), {0, 120}, {180, 180});
+  b.AddImage(spinner, b.Picture("match.spinner", [] { return art::Spinner(256); }), kGold).raycastTarget =
+      false;
+  r.playerSearchingAnim = panel.AddComponent<engine::Animator>(SpinController("Spinner"));
+  r.searchingText =
+      b.TextAt(panel, "Status", std::string(match_screen::kSearchingMessage), 34, {0, -40}, {640, 60}, kBody);
+  engine::Ref<match::SoccerGameManager> controller(&c);
+  engine::Button& offline = b.TextButton(panel, "Play Offline", "PLAY OFFLINE", {0, -260},
+                                         art::Color::Hex(0x3b6fd1), "blue", [controller] {
+                                           if (match::SoccerGameManager* m = controller.get())
+                                             m->PlayOffline();
+                                         });
+  // The offline carrom game does not exist yet, so the scene offers no way there.
+  offline.gameObject().SetActive(false);
+  r.playOffline = offline.gameObject();
+  c.searchingPanel = panel;
+}
+
+void BuildRoomPanels(Builder& b, GameObject& root, match::SoccerGameManager& c,
+                     match::NetworkRoomManager& r) {
+  engine::Ref<match::SoccerGameManager> controller(&c);
+  const auto home = [controller] {
+    if (match::SoccerGameManager* m = controller.get()) m->OnHomeClicked();
+  };
+
+  // The code panel sits over the searching screen's lower half: the creator keeps seeing the search.
+  GameObject& code = b.Node("Room Code Panel", root);
+  Builder::Rect(code).Set({0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 90}, {600, 300});
+  b.AddImage(code, b.Panel());
+  b.TextAt(code, "Hint", "Give your friend this code", 30, {0, 80}, {560, 50}, kBody, false);
+  r.matchcode = b.TextAt(code, "Code", "", 96, {0, -30}, {560, 130}, kGold);
+  code.SetActive(false);
+  r.shareRoomIdPanel = code;
+
+  GameObject& failed = b.Dialog(root, "Join Failed Panel", 420);
+  b.TextAt(failed, "Message", "Could not join the room.\nCheck the code and try again.", 32, {0, 70},
+           {540, 140}, kBody);
+  b.TextButton(failed, "Home", "HOME", {0, -110}, art::Color::Hex(0x2f9e44), "green", home);
+  r.roomJoinFailedPanel = failed;
+
+  GameObject& lost = b.Dialog(root, "Disconnected Panel", 520);
+  b.TextAt(lost, "Title", "Disconnected", 48, {0, 170}, {540, 70}, kGold);
+  r.errorText = b.TextAt(lost, "Error", "", 30, {0, 90}, {540, 50}, kBody, false);
+  engine::Ref<match::NetworkRoomManager> rooms(&r);
+  b.TextButton(lost, "Reconnect", "RECONNECT", {0, -30}, art::Color::Hex(0x3b6fd1), "blue", [rooms] {
+    if (match::NetworkRoomManager* m = rooms.get()) m->Reconnect();
+  });
+  b.TextButton(lost, "Home", "HOME", {0, -150}, art::Color::Hex(0x2f9e44), "green", home);
+  r.disconnectedPanel = lost;
+
+  GameObject& left = b.Node("Opponent Left", root);
+  Builder::Rect(left).Set({0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 280}, {620, 100});
+  b.AddImage(left, b.Panel());
+  GameObject& leftText = Builder::Full(b.Node("Text", left));
+  b.Label(leftText, "Your opponent has left the match.", 30, kBody);
+  left.SetActive(false);
+  r.disconnect = left;
+}
+
+// World-space effects: confetti over the pitch at game over, and rain.
+void BuildEffects(engine::Device& device, match::SoccerGameManager& c) {
+  GameObject& confetti = device.CreateGameObject(std::string(match_screen::kGameOverParticles));
+  confetti.transform().SetPosition({0, 6, 0});
+  auto& burst = confetti.AddComponent<engine::ParticleSystem>();
+  burst.looping = true;
+  burst.duration = 2.0f;
+  burst.rateOverTime = 60;
+  burst.startLifetime = 2.5f;
+  burst.startSpeedMin = 2;
+  burst.startSpeedMax = 5;
+  burst.startSizeMin = 0.12f;
+  burst.startSizeMax = 0.22f;
+  burst.aspectRatio = 0.5f;
+  burst.spreadAngle = 70;
+  burst.gravity = {0, -3, 0};
+  burst.shapeSize = {8, 0, 12};
+  burst.spinMin = -360;
+  burst.spinMax = 360;
+  burst.startColors = {Color(1, 0.82f, 0.25f), Color(0.3f, 0.8f, 1), Color(1, 0.4f, 0.5f),
+                       Color(0.5f, 1, 0.5f)};
+  confetti.SetActive(false);
+  c.gameOverParticle = confetti;
+
+  GameObject& rain = device.CreateGameObject(std::string(match_screen::kRain));
+  rain.transform().SetPosition({0, 10, 0});
+  auto& drops = rain.AddComponent<engine::ParticleSystem>();
+  drops.looping = true;
+  drops.rateOverTime = 120;
+  drops.startLifetime = 1.2f;
+  drops.startSpeedMin = 6;
+  drops.startSpeedMax = 8;
+  drops.direction = {0, -1, 0};
+  drops.spreadAngle = 4;
+  drops.shapeSize = {12, 0, 18};
+  drops.startSizeMin = 0.03f;
+  drops.startSizeMax = 0.05f;
+  drops.aspectRatio = 6;
+  drops.startColors = {Color(0.75f, 0.85f, 1.0f, 0.6f)};
+  rain.SetActive(false);
+  c.rainParticle = rain;
+}
+
+}  // namespace
+
+void BuildMatchScreen(engine::Device& device, match::SoccerGameManager& controller,
+                      match::NetworkRoomManager& rooms) {
+  Builder b(device);
+  GameObject& root = device.CreateGameObject(std::string(match_screen::kRoot));
+  root.AddComponent<engine::Canvas>();
+
+  for (int i = 0; i < art::AvatarCount(); ++i) {
+    controller.avatars.push_back(
+        b.Picture("match.avatar." + std::to_string(i), [i] { return art::Avatar(i, 128); }));
+  }
+  // Later siblings draw over earlier ones: the avatars glide over the game-over panel, and the searching
+  // screen and the notices cover everything.
+  BuildTopBar(b, root, controller);
+  BuildBanners(b, root, controller);
+  BuildGameOver(b, root, controller);
+  BuildAvatars(b, root, controller);
+  BuildSearching(b, root, controller, rooms);
+  BuildRoomPanels(b, root, controller, rooms);
+  BuildEffects(device, controller);
+}
+
+}  // namespace scenes

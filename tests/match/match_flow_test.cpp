@@ -1,0 +1,430 @@
+// Whole online matches between two devices in the in-memory room service, on the real scenes: the room
+// manager connects and matches them, and the players shoot through pointer events on their discs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/level_manager.h"
+#include "core/profile_keys.h"
+#include "match/network_room_manager.h"
+#include "match/shot_planner.h"
+#include "match/soccer_game_manager.h"
+#include "match/trajectory_script.h"
+#include "platform/audio.h"
+#include "platform/multiplayer.h"
+#include "platform/physics3d.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "scenes/game_scenes.h"
+#include "scenes/match_screen.h"
+#include "scenes/soccer_gameplay_scene.h"
+#include "support/harness.h"
+
+namespace match::testing {
+namespace {
+
+using core::LevelManager;
+using core::PlayerType;
+namespace screen = scenes::match_screen;
+
+constexpr int kFirst = 0;   // the device that waits in the room: its master
+constexpr int kSecond = 1;  // the device that joins
+constexpr double kFrame = 1.0 / 60.0;
+
+// The goal each side attacks: the first player's goal is at -z, the second player's at +z.
+glm::vec3 GoalOf(PlayerType side) {
+  return {0.0f, 0.0f, side == PlayerType::FIRSTPLAYER ? -8.0f : 8.0f};
+}
+PlayerType Other(PlayerType side) {
+  return side == PlayerType::FIRSTPLAYER ? PlayerType::SECONDPLAYER : PlayerType::FIRSTPLAYER;
+}
+
+struct MatchSetup {
+  LevelManager::GameMode mode = LevelManager::GameMode::MULTIPLAYER;
+  int stake[2] = {LevelManager::BET_250, LevelManager::BET_250};
+  int coins[2] = {5000, 5000};
+  std::optional<int> kicker;  // 0: the first player kicks off, 1: the second; unset: as drawn
+};
+
+class MatchFlow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    support::HarnessOptions options;
+    options.setUpDevice = [](engine::Device& device, int) {
+      device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
+      scenes::InstallGameKinds(device, /*headless=*/true);
+      scenes::RegisterGameScenes(device);
+      // The menu brings up the persistent match settings, sound player and progression, as every run.
+      device.LoadScene("menu");
+    };
+    harness_ = std::make_unique<support::Harness>(2, options);
+    harness_->Advance(0.2);
+  }
+  static void TearDownTestSuite() { harness_.reset(); }
+
+  static support::Harness& h() { return *harness_; }
+  static engine::Device& D(int i) { return h().device(i); }
+  static SoccerGameManager& C(int i) {
+    SoccerGameManager* controller = SoccerGameManager::Instance.GetFor(D(i));
+    EXPECT_NE(controller, nullptr);
+    return *controller;
+  }
+  static LevelManager& Settings(int i) {
+    LevelManager* settings = LevelManager::instance.GetFor(D(i));
+    EXPECT_NE(settings, nullptr);
+    return *settings;
+  }
+  static int Coins(int i) { return core::profile::GetInt(D(i).prefs(), core::profile::COINS); }
+  static int Gems(int i) { return core::profile::GetInt(D(i).prefs(), core::profile::GEMS); }
+  static int Xp(int i) { return core::profile::GetInt(D(i).prefs(), core::profile::XP); }
+
+  static engine::GameObject* Object(int i, std::string_view path) { return D(i).FindIncludingInactive(path); }
+  static bool Active(int i, std::string_view path) {
+    engine::GameObject* object = Object(i, path);
+    return object && object->activeInHierarchy();
+  }
+  static std::string TextOf(int i, std::string_view path) {
+    engine::GameObject* object = Object(i, path);
+    const engine::Text* text = object ? object->GetComponent<engine::Text>() : nullptr;
+    return text ? text->text : std::string("<no text>");
+  }
+
+  // Both devices leave what they were in and open the match scene for `setup`; the first waits in a
+  // room, then the second joins it. Returns once both have begun the match.
+  static void StartMatch(const MatchSetup& setup) {
+    for (int i : {kFirst, kSecond}) {
+      if (h().client(i).inRoom()) h().client(i).LeaveRoom(/*becomeInactive=*/false);
+    }
+    h().Advance(0.3);
+    for (int i : {kFirst, kSecond}) {
+      LevelManager& settings = Settings(i);
+      settings.gameMode = setup.mode;
+      settings.gameBet = setup.stake[i];
+      core::profile::SetInt(D(i).prefs(), core::profile::COINS, setup.coins[i]);
+      core::profile::SetInt(D(i).prefs(), core::profile::GEMS, 10);
+      core::profile::SetInt(D(i).prefs(), core::profile::XP, 0);
+      core::profile::SetString(D(i).prefs(), core::profile::NAME, i == kFirst ? "Ada" : "Bo");
+    }
+    D(kFirst).LoadScene(scenes::kSoccerGameplayScene);
+    ASSERT_TRUE(h().AdvanceUntil([] { return h().client(kFirst).inRoom(); }));
+    if (setup.kicker) ReseedForKicker(*setup.kicker);
+    if (setup.mode == LevelManager::GameMode::CREATE_ROOM) {
+      Settings(kSecond).gameMode = LevelManager::GameMode::JOIN_ROOM;
+      Settings(kSecond).roomName = h().client(kFirst).currentRoom()->name();
+    }
+    D(kSecond).LoadScene(scenes::kSoccerGameplayScene);
+    ASSERT_TRUE(h().AdvanceUntil([] { return C(kFirst).IsGameStarted && C(kSecond).IsGameStarted; }));
+    ASSERT_TRUE(h().AdvanceUntil([] { return C(kSecond).pucks.size() == C(kFirst).pucks.size(); }));
+  }
+
+  // The first device's next draw of {0, 1} is the kick-off draw: pick a seed that draws `kicker`.
+  static void ReseedForKicker(int kicker) {
+    for (std::uint64_t seed = 1;; ++seed) {
+      engine::Random probe(seed);
+      if (probe.Range(0, 2) == kicker) {
+        D(kFirst).random().Reseed(seed);
+        return;
+      }
+    }
+  }
+
+  // The device whose player may shoot now, once its turn has started.
+  static std::optional<int> TurnHolder() {
+    for (int i : {kFirst, kSecond}) {
+      const SoccerGameManager& c = C(i);
+      if (c.isPlayerTurn && c.isPlayingPlayer && !c.isPlayerStriked) return i;
+    }
+    return std::nullopt;
+  }
+  static int WaitForTurn(double maxSeconds = 15) {
+    std::optional<int> holder;
+    EXPECT_TRUE(h().AdvanceUntil(
+        [&] {
+          holder = TurnHolder();
+          return holder.has_value() || C(kFirst).isGameOver;
+        },
+        maxSeconds));
+    return holder.value_or(-1);
+  }
+
+  static glm::vec2 ScreenPoint(int i, const glm::vec3& world) {
+    engine::Camera* camera = engine::Camera::main(D(i));
+    EXPECT_NE(camera, nullptr);
+    return glm::vec2(camera->WorldToScreenPoint(world));
+  }
+  // A press at `from`, a drag to `to` over a few frames, held, then the release there.
+  static void Drag(int i, const glm::vec3& from, const glm::vec3& to) {
+    using Kind = engine::PointerEvent::Kind;
+    engine::Input& input = D(i).input();
+    input.InjectPointer({Kind::kDown, ScreenPoint(i, from)});
+    h().Advance(kFrame);
+    for (int k = 1; k <= 5; ++k) {
+      const float t = static_cast<float>(k) / 5.0f;
+      input.InjectPointer({Kind::kMove, ScreenPoint(i, from * (1 - t) + to * t)});
+      h().Advance(kFrame);
+    }
+    h().Advance(3 * kFrame);
+    input.InjectPointer({Kind::kUp, ScreenPoint(i, to)});
+    h().Advance(kFrame);
+  }
+  // The device's player shoots the planned shot towards `target`.
+  static void Shoot(int i, const glm::vec3& target) {
+    const std::optional<PlannedShot> shot = PlanShot(C(i).pucks, C(i).playerType, target);
+    ASSERT_TRUE(shot.has_value());
+    Drag(i, shot->disc, shot->finger);
+  }
+  static glm::vec3 BallPosition(int i) { return C(i).pucks.back().body->transform().position(); }
+  static bool Settled() { return !C(kFirst).isPlayingPlayer && !C(kSecond).isPlayingPlayer; }
+
+ private:
+  // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+  static inline std::unique_ptr<support::Harness> harness_;
+};
+
+TEST_F(MatchFlow, AWholeRandomMatchToTwoGoalsEndsOnBothDevicesAndSettlesTheMoney) {
+  StartMatch({});
+  for (int i : {kFirst, kSecond}) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Coins(i), 5000 - 250) << "the stake is taken at the start";
+    EXPECT_FALSE(Active(i, screen::kSearchingPanel));
+    EXPECT_TRUE(Active(i, screen::kPlayerBadge));
+    EXPECT_EQ(TextOf(i, screen::kLeftScore), "0");
+  }
+  EXPECT_EQ(TextOf(kFirst, screen::kPlayerName), "Ada");
+  EXPECT_EQ(TextOf(kFirst, screen::kOpponentName), "Bo");
+  EXPECT_EQ(TextOf(kSecond, screen::kPlayerName), "Bo") << "the local player is always on the left";
+  EXPECT_EQ(TextOf(kSecond, screen::kOpponentName), "Ada");
+
+  int turns = 0;
+  while (!C(kFirst).isGameOver && turns < 60) {
+    const int shooter = WaitForTurn();
+    if (shooter < 0) break;
+    Shoot(shooter, GoalOf(Other(C(shooter).playerType)));
+    ++turns;
+    ASSERT_TRUE(h().AdvanceUntil([] { return C(kFirst).isGameOver || (!TurnHolder() && Settled()); }, 20));
+    h().Advance(0.1);
+  }
+  ASSERT_TRUE(C(kFirst).isGameOver) << "after " << turns << " turns";
+  ASSERT_TRUE(h().AdvanceUntil([] { return C(kSecond).isGameOver; }, 5));
+  const int winner = C(kFirst).IsPlayerWon ? kFirst : kSecond;
+  const int loser = 1 - winner;
+  EXPECT_TRUE(C(winner).IsPlayerWon);
+  EXPECT_FALSE(C(loser).IsPlayerWon);
+  EXPECT_EQ(C(winner).playerScore, 2);
+  EXPECT_EQ(C(loser).opponentScore, 2);
+  EXPECT_EQ(C(winner).opponentScore, C(loser).playerScore) << "both devices agree on the score";
+  for (int i : {kFirst, kSecond}) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(Active(i, screen::kGameOverPanel));
+    EXPECT_TRUE(Active(i, screen::kGameOverParticles));
+    EXPECT_EQ(TextOf(i, screen::kWinnerScore), "2");
+    EXPECT_TRUE(Active(i, screen::kPlayerGameOverName));
+    EXPECT_FALSE(Active(i, screen::kPlayerName));
+  }
+  EXPECT_EQ(Coins(winner), 5000 - 250 + 500) << "twice the stake";
+  EXPECT_EQ(Gems(winner), 11);
+  EXPECT_EQ(Coins(loser), 5000 - 250);
+  EXPECT_EQ(Gems(loser), 10);
+  EXPECT_EQ(Xp(winner), 50);
+  EXPECT_EQ(Xp(loser), 25);
+  // The winner's avatar glides to its place and shows its tag.
+  h().Advance(1.5);
+  EXPECT_TRUE(Active(winner, screen::kLeftWinnerTag));
+  EXPECT_TRUE(Active(loser, screen::kRightWinnerTag));
+
+  // No turn is handed over any more.
+  h().Advance(5);
+  EXPECT_FALSE(TurnHolder().has_value());
+}
+
+class KickOff : public MatchFlow, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KickOff, TheDrawnSideStartsItsTurnOneSecondLaterAndHoldsTheDots) {
+  const int kicker = GetParam();
+  StartMatch({.kicker = kicker});
+  const int playing = kicker == 0 ? kFirst : kSecond;
+  const int waiting = 1 - playing;
+  EXPECT_TRUE(C(playing).isPlayingPlayer);
+  EXPECT_FALSE(C(waiting).isPlayingPlayer);
+  EXPECT_FALSE(C(waiting).isPlayerTurn);
+  ASSERT_EQ(WaitForTurn(3), playing);
+  // The dots belong to the player whose turn it is, so its aim streams to the other device.
+  const int owner = h().client(playing).localPlayer().actorNumber();
+  for (engine::Transform* dot : C(kFirst).trajectory->transform().children()) {
+    EXPECT_EQ(dot->gameObject().GetComponent<engine::net::NetworkView>()->ownerActorNr(), owner);
+  }
+  EXPECT_EQ(C(kSecond).playerType, PlayerType::SECONDPLAYER);
+  EXPECT_EQ(C(kFirst).playerType, PlayerType::FIRSTPLAYER);
+}
+
+INSTANTIATE_TEST_SUITE_P(Match, KickOff, ::testing::Values(0, 1),
+                         [](const ::testing::TestParamInfo<int>& side) {
+                           return side.param == 0 ? "FirstPlayer" : "SecondPlayer";
+                         });
+
+TEST_F(MatchFlow, AnOwnGoalScoresForTheOpponentAndTheShooterKicksOffNext) {
+  StartMatch({.kicker = 0});
+  ASSERT_EQ(WaitForTurn(), kFirst);
+  // The ball lies in front of the first player's own goal, where an earlier shot could have left it
+  // (placed the same on both devices, as the end-of-shot synchronisation does); the first player's disc
+  // knocks it in past its own keeper.
+  const glm::vec3 looseBall(0.9f, 0.25f, -5.2f);
+  for (int i : {kFirst, kSecond}) {
+    engine::DeviceScope scope(D(i));
+    engine::Rigidbody& ball = *C(i).pucks.back().body;
+    ball.transform().SetPosition(looseBall);
+    ball.SetVelocity(glm::vec3(0.0f));
+  }
+  h().Advance(0.5);
+  Shoot(kFirst, {1.0f, 0.0f, -8.0f});
+  ASSERT_TRUE(h().AdvanceUntil([] { return !TurnHolder() && Settled(); }, 20));
+  ASSERT_EQ(C(kFirst).opponentScore, 1);
+  EXPECT_EQ(C(kFirst).playerScore, 0);
+  EXPECT_EQ(C(kSecond).playerScore, 1) << "the goal counts for the opponent on both devices";
+  EXPECT_EQ(TextOf(kSecond, screen::kLeftScore), "1");
+  EXPECT_EQ(TextOf(kFirst, screen::kRightScore), "1");
+  // The formation goes home and the side that conceded, the shooter, plays next.
+  EXPECT_EQ(WaitForTurn(), kFirst);
+  for (int i : {kFirst, kSecond}) {
+    EXPECT_NEAR(glm::length(BallPosition(i) - glm::vec3(0, 0.25f, 0)), 0.0f, 0.01f);
+  }
+}
+
+TEST_F(MatchFlow, ATurnThatTimesOutPassesTheTurnAndSynchronisesPositions) {
+  StartMatch({.kicker = 0});
+  ASSERT_EQ(WaitForTurn(), kFirst);
+  EXPECT_EQ(C(kFirst).TURN_DELAY, 30);
+  h().Advance(25);
+  EXPECT_EQ(TurnHolder(), kFirst) << "the turn lasts 30 seconds";
+  EXPECT_LT(C(kFirst).playerLoader->fillAmount, 0.25f) << "the clock runs down";
+  ASSERT_TRUE(h().AdvanceUntil([] { return TurnHolder() == kSecond; }, 10));
+  EXPECT_FALSE(C(kFirst).isPlayerTurn);
+  for (std::size_t e = 0; e < C(kFirst).pucks.size(); ++e) {
+    EXPECT_NEAR(glm::length(C(kFirst).pucks[e].body->transform().position() -
+                            C(kSecond).pucks[e].body->transform().position()),
+                0.0f, 1e-3f);
+  }
+}
+
+TEST_F(MatchFlow, AShortPullShootsNothingAndOnlyOnesOwnDiscAnswersDuringOnesTurn) {
+  StartMatch({.kicker = 0});
+  ASSERT_EQ(WaitForTurn(), kFirst);
+  SoccerGameManager& c = C(kFirst);
+  const std::size_t own = 3;  // a disc of the first player
+  const std::size_t theirs = 7;
+  const glm::vec3 disc = c.pucks[own].body->transform().position();
+  const auto positions = [&] {
+    std::vector<glm::vec3> at;
+    for (const core::Puck& p : c.pucks) at.push_back(p.body->transform().position());
+    return at;
+  };
+  const std::vector<glm::vec3> before = positions();
+
+  // A pull of 0.35: no dots, no shot, the turn goes on.
+  Drag(kFirst, disc, disc - glm::vec3(0, 0, 0.35f));
+  h().Advance(0.5);
+  EXPECT_EQ(TurnHolder(), kFirst);
+  EXPECT_FALSE(c.trajectory->activeSelf());
+  EXPECT_EQ(positions(), before);
+
+  // A press on the ball or on an opponent's disc starts no drag.
+  for (const glm::vec3& pressed :
+       {c.pucks.back().body->transform().position(), c.pucks[theirs].body->transform().position()}) {
+    Drag(kFirst, pressed, pressed - glm::vec3(0, 0, 1.4f));
+    h().Advance(0.5);
+    EXPECT_EQ(TurnHolder(), kFirst);
+    EXPECT_EQ(positions(), before);
+  }
+
+  // The waiting player's press on its own disc during the opponent's turn does nothing.
+  const glm::vec3 waitingDisc = C(kSecond).pucks[theirs].body->transform().position();
+  Drag(kSecond, waitingDisc, waitingDisc + glm::vec3(0, 0, 1.4f));
+  h().Advance(0.5);
+  EXPECT_EQ(TurnHolder(), kFirst);
+  EXPECT_EQ(positions(), before);
+
+  // A long pull shows the dots on both devices while held, and the release shoots.
+  using Kind = engine::PointerEvent::Kind;
+  D(kFirst).input().InjectPointer({Kind::kDown, ScreenPoint(kFirst, disc)});
+  h().Advance(kFrame);
+  D(kFirst).input().InjectPointer({Kind::kMove, ScreenPoint(kFirst, disc - glm::vec3(0, 0, 3))});
+  h().Advance(0.3);
+  EXPECT_TRUE(c.trajectory->activeSelf());
+  EXPECT_TRUE(C(kSecond).trajectory->activeSelf()) << "the aim is seen on the other screen";
+  D(kFirst).input().InjectPointer({Kind::kUp, ScreenPoint(kFirst, disc - glm::vec3(0, 0, 3))});
+  h().Advance(kFrame);
+  EXPECT_FALSE(c.isPlayerTurn);
+  EXPECT_TRUE(c.isPlayerStriked);
+  ASSERT_TRUE(
+      h().AdvanceUntil([] { return C(kSecond).trajectory && !C(kSecond).trajectory->activeSelf(); }, 1));
+  h().Advance(0.2);
+  EXPECT_GT(c.pucks[own].body->transform().position().z, disc.z + 0.5f) << "kicked away from the pull";
+  EXPECT_EQ(WaitForTurn(), kSecond);
+}
+
+TEST_F(MatchFlow, TheOpponentLeavingGivesTheWinAfterOneSecondButNotAfterTheFinalWhistle) {
+  StartMatch({.kicker = 0});
+  ASSERT_EQ(WaitForTurn(), kFirst);
+  h().client(kSecond).LeaveRoom(/*becomeInactive=*/false);
+  ASSERT_TRUE(h().AdvanceUntil([] { return Active(kFirst, screen::kOpponentLeft); }, 2));
+  EXPECT_FALSE(C(kFirst).isGameOver);
+  h().Advance(0.9);
+  EXPECT_FALSE(C(kFirst).isGameOver) << "not before a second has passed";
+  ASSERT_TRUE(h().AdvanceUntil([] { return C(kFirst).isGameOver; }, 0.3));
+  EXPECT_TRUE(C(kFirst).IsPlayerWon);
+  EXPECT_EQ(Coins(kFirst), 5000 - 250 + 500);
+  EXPECT_EQ(Gems(kFirst), 11);
+}
+
+TEST_F(MatchFlow, ADepartureAfterTheFinalWhistleChangesNothing) {
+  StartMatch({.kicker = 0});
+  ASSERT_EQ(WaitForTurn(), kFirst);
+  {
+    engine::DeviceScope scope(D(kFirst));
+    C(kFirst).GameOver(h().client(kSecond).localPlayer().actorNumber());  // the first player lost
+  }
+  const int coins = Coins(kFirst);
+  h().client(kSecond).LeaveRoom(/*becomeInactive=*/false);
+  h().Advance(2);
+  EXPECT_FALSE(Active(kFirst, screen::kOpponentLeft));
+  EXPECT_FALSE(C(kFirst).IsPlayerWon);
+  EXPECT_EQ(Coins(kFirst), coins);
+  EXPECT_EQ(Xp(kFirst), 25);
+}
+
+TEST_F(MatchFlow, APrivateMatchPaysXpButNoCoinsAndKeepsTheStake) {
+  StartMatch({.mode = LevelManager::GameMode::CREATE_ROOM, .kicker = 0});
+  const std::string code = h().client(kFirst).currentRoom()->name();
+  EXPECT_EQ(code.size(), 4u);
+  EXPECT_GE(std::stoi(code), 1000);
+  EXPECT_FALSE(h().client(kFirst).currentRoom()->isOpen()) << "closed once both are in";
+  ASSERT_EQ(WaitForTurn(), kFirst);
+  h().client(kSecond).LeaveRoom(/*becomeInactive=*/false);
+  ASSERT_TRUE(h().AdvanceUntil([] { return C(kFirst).isGameOver; }, 3));
+  EXPECT_TRUE(C(kFirst).IsPlayerWon);
+  EXPECT_EQ(Coins(kFirst), 5000 - 250);
+  EXPECT_EQ(Gems(kFirst), 10);
+  EXPECT_EQ(Xp(kFirst), 50);
+}
+
+TEST_F(MatchFlow, PlayersWithDifferentStakesMeetAndEachSettlesItsOwn) {
+  MatchSetup setup;
+  setup.stake[kFirst] = LevelManager::BET_250;
+  setup.stake[kSecond] = LevelManager::BET_5K;
+  setup.coins[kFirst] = 100;  // below its stake: nothing is taken, a win still pays
+  setup.kicker = 0;
+  StartMatch(setup);
+  EXPECT_EQ(Coins(kFirst), 100);
+  EXPECT_EQ(Coins(kSecond), 0);
+  ASSERT_EQ(WaitForTurn(), kFirst);
+  h().client(kSecond).LeaveRoom(/*becomeInactive=*/false);
+  ASSERT_TRUE(h().AdvanceUntil([] { return C(kFirst).isGameOver; }, 3));
+  EXPECT_EQ(Coins(kFirst), 100 + 500);
+  EXPECT_EQ(Gems(kFirst), 11);
+}
+
+}  // namespace
+}  // namespace match::testing
