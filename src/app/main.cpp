@@ -4,16 +4,19 @@
 #include <SDL.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/demo.h"
 #include "app/driver.h"
 #include "app/game_setup.h"
 #include "app/memory_link.h"
@@ -45,12 +48,13 @@ struct Options {
   std::string scene = "menu";
   int devices = 1;
   std::string rooms;  // HOST:PORT of a running brevanta-rooms; empty: in-process for several devices
+  std::string demo;   // folder for the demo's frames; empty: no demo
 };
 
 // Several devices on one manual clock for the driver, with the room service in process (or a real
 // one): each frame the service moves first, then every device, so runs repeat exactly.
-int RunDriverDevices(const Options& options, const std::shared_ptr<engine::Logger>& logger,
-                     const std::shared_ptr<engine::LocalClock>& clock) {
+int RunDevices(const Options& options, const std::shared_ptr<engine::Logger>& logger,
+               const std::shared_ptr<engine::LocalClock>& clock) {
   std::unique_ptr<rooms::memory::Hub> hub;
   if (options.rooms.empty()) {
     rooms::Settings service;
@@ -85,19 +89,25 @@ int RunDriverDevices(const Options& options, const std::shared_ptr<engine::Logge
   std::vector<engine::Device*> pointers;
   for (auto& d : devices) pointers.push_back(d.get());
   std::chrono::microseconds hubNow{0};
-  app::Driver driver(pointers, hooks, [&](double seconds) {
+  const std::function<void(double)> stepper = [&](double seconds) {
     if (hub) {
       hubNow += std::chrono::microseconds(std::llround(seconds * 1e6));
       hub->Advance(hubNow);
     }
     for (engine::Device* d : pointers) d->Tick(seconds);
-  });
+  };
+  app::Driver driver(pointers, hooks, stepper);
   logger->info("{} devices on one clock, room service {}", options.devices,
                hub ? std::string("in process") : options.rooms);
-  driver.Run(std::cin, std::cout);
+  int status = 0;
+  if (options.demo.empty()) {
+    driver.Run(std::cin, std::cout);
+  } else {
+    status = app::RunDemo(pointers, stepper, options.demo, std::cout);
+  }
   // Devices go before the hub their links point into.
   devices.clear();
-  return 0;
+  return status;
 }
 
 // The window loop: SDL events become injected input; the frame time is the real clock.
@@ -211,6 +221,9 @@ int main(int argc, char** argv) {
                  "\"device\": index")
       ->check(CLI::Range(1, 8));
   cli.add_option(
+      "--demo", options.demo,
+      "Play a whole match between two scripted players headless and write PNG frames to this folder");
+  cli.add_option(
       "--rooms", options.rooms,
       "With --devices: HOST:PORT of a running brevanta-rooms (default: a room service in process)");
   CLI11_PARSE(cli, argc, argv);
@@ -231,8 +244,12 @@ int main(int argc, char** argv) {
     }
     clock = std::make_shared<engine::ManualLocalClock>(*options.clockTicks);
   }
-  if (options.driver && (options.devices > 1 || !options.rooms.empty())) {
-    return RunDriverDevices(options, logger, clock);
+  if (!options.demo.empty()) {
+    options.headless = true;
+    options.devices = std::max(options.devices, 2);
+  }
+  if (!options.demo.empty() || (options.driver && (options.devices > 1 || !options.rooms.empty()))) {
+    return RunDevices(options, logger, clock);
   }
 
   const std::filesystem::path profile =

@@ -184,4 +184,21 @@ TEST(Driver, SeveralDevicesAreSeparatePlayersAddressedByIndex) {
   EXPECT_EQ(replies[6]["ok"], false);
 }
 
+TEST(Demo, TwoScriptedPlayersPlayAWholeMatchAndLeaveItsFrames) {
+  const auto dir = std::filesystem::temp_directory_path() / ("brevanta-demo-" + std::to_string(getpid()));
+  const std::string out = RunProgram({BREVANTA_BINARY, "--demo", dir.string()}, "");
+  EXPECT_NE(out.find("frames: " + std::filesystem::absolute(dir).string()), std::string::npos) << out;
+  const auto score = out.find("final score: ");
+  ASSERT_NE(score, std::string::npos) << out;
+  const std::string result = out.substr(score + 13, 3);
+  EXPECT_TRUE(result == "2-0" || result == "2-1" || result == "0-2" || result == "1-2") << result;
+  EXPECT_NE(out.find("device 0 (Ada): coins "), std::string::npos);
+  EXPECT_NE(out.find("device 1 (Bo): coins "), std::string::npos);
+  for (const char* frame :
+       {"kickoff-device0.png", "kickoff-device1.png", "goal-1-device0.png", "gameover-device1.png"}) {
+    EXPECT_TRUE(std::filesystem::exists(dir / frame)) << frame;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

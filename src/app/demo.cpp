@@ -1,0 +1,185 @@
+#include "app/demo.h"
+
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "core/level_manager.h"
+#include "core/profile_keys.h"
+#include "match/shot_planner.h"
+#include "match/soccer_game_manager.h"
+#include "platform/engine.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+
+namespace app {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+using core::PlayerType;
+using match::SoccerGameManager;
+
+class Demo {
+ public:
+  Demo(const std::vector<engine::Device*>& devices, const std::function<void(double)>& frame,
+       std::filesystem::path folder, std::ostream& out)
+      : devices_(devices), frame_(frame), folder_(std::move(folder)), out_(out) {}
+
+  int Run() {
+    std::filesystem::create_directories(folder_);
+    const char* names[] = {"Ada", "Bo"};
+    for (int i = 0; i < 2; ++i) {
+      engine::DeviceScope scope(D(i));
+      core::profile::SetString(D(i).prefs(), core::profile::NAME, names[i]);
+      D(i).LoadScene("menu");
+    }
+    Advance(1.0);
+    // Each player opens the city selection and picks Delhi, through the real controls.
+    for (int i = 0; i < 2; ++i) {
+      if (!Click(i, {"Menu/Main Panel/Play Online", "Menu/Tutorial Panel/Play Online"}) ||
+          !Click(i, {"Menu/City Selection/Cities/Delhi"})) {
+        return Fail("could not launch a random match from the menu");
+      }
+      Advance(1.0);  // the first player waits in its room before the second looks for one
+    }
+    if (!AdvanceUntil([&] { return C(0) && C(1) && C(0)->IsGameStarted && C(1)->IsGameStarted; }, 30)) {
+      return Fail("the two players did not meet");
+    }
+    Advance(1.5);
+    Capture("kickoff");
+
+    int goals = 0;
+    for (int turn = 0; turn < 120 && !C(0)->isGameOver; ++turn) {
+      std::optional<int> shooter;
+      AdvanceUntil(
+          [&] {
+            shooter = TurnHolder();
+            return shooter.has_value() || C(0)->isGameOver;
+          },
+          40);
+      if (!shooter) break;
+      Shoot(*shooter);
+      AdvanceUntil([&] { return C(0)->isGameOver || (!TurnHolder() && Settled()); }, 30);
+      const int scored = C(0)->playerScore + C(0)->opponentScore;
+      if (scored > goals) {
+        goals = scored;
+        Capture("goal-" + std::to_string(goals));
+      }
+      Advance(0.1);
+    }
+    if (!C(0)->isGameOver || !AdvanceUntil([&] { return C(1)->isGameOver; }, 10)) {
+      return Fail("the match did not end");
+    }
+    Advance(3.0);  // the curtain and the end panel
+    Capture("gameover");
+
+    out_ << "frames: " << std::filesystem::absolute(folder_).string() << "\n";
+    out_ << "final score: " << C(0)->playerScore << "-" << C(0)->opponentScore << "\n";
+    for (int i = 0; i < 2; ++i) {
+      const engine::Prefs& prefs = D(i).prefs();
+      out_ << "device " << i << " (" << names[i] << "): coins "
+           << core::profile::GetInt(prefs, core::profile::COINS) << ", gems "
+           << core::profile::GetInt(prefs, core::profile::GEMS) << ", XP "
+           << core::profile::GetInt(prefs, core::profile::XP) << "\n";
+    }
+    return 0;
+  }
+
+ private:
+  engine::Device& D(int i) { return *devices_[static_cast<std::size_t>(i)]; }
+  SoccerGameManager* C(int i) { return SoccerGameManager::Instance.GetFor(D(i)); }
+
+  void Advance(double seconds) {
+    for (double left = seconds; left > 1e-9; left -= kFrame) frame_(std::min(left, kFrame));
+  }
+  template <class Done>
+  bool AdvanceUntil(Done done, double maxSeconds) {
+    for (double t = 0; t < maxSeconds; t += kFrame) {
+      if (done()) return true;
+      frame_(kFrame);
+    }
+    return done();
+  }
+
+  bool Click(int i, std::initializer_list<const char*> paths) {
+    engine::DeviceScope scope(D(i));
+    for (const char* path : paths) {
+      engine::GameObject* object = D(i).Find(path);
+      float x = 0, y = 0;
+      if (!object || engine::ClickTarget(*object, x, y)) continue;
+      const glm::vec2 point(x, static_cast<float>(D(i).screen().height) - y);
+      D(i).input().InjectPointer({engine::PointerEvent::Kind::kDown, point});
+      D(i).input().InjectPointer({engine::PointerEvent::Kind::kUp, point});
+      Advance(3 * kFrame);
+      return true;
+    }
+    return false;
+  }
+
+  std::optional<int> TurnHolder() {
+    for (int i = 0; i < 2; ++i) {
+      const SoccerGameManager* c = C(i);
+      if (c && c->isPlayerTurn && c->isPlayingPlayer && !c->isPlayerStriked) return i;
+    }
+    return std::nullopt;
+  }
+  bool Settled() { return !C(0)->isPlayingPlayer && !C(1)->isPlayingPlayer; }
+
+  glm::vec2 ScreenPoint(int i, const glm::vec3& world) {
+    engine::Camera* camera = engine::Camera::main(D(i));
+    return camera ? glm::vec2(camera->WorldToScreenPoint(world)) : glm::vec2(0.0f);
+  }
+
+  // Presses the planned disc, pulls back over a few frames, holds, and releases: the way a player shoots.
+  void Shoot(int i) {
+    engine::DeviceScope scope(D(i));
+    const PlayerType side = C(i)->playerType;
+    // Each side attacks the other's goal: the first player's goal is at -z.
+    const glm::vec3 target(0.0f, 0.0f, side == PlayerType::FIRSTPLAYER ? 8.0f : -8.0f);
+    const std::optional<match::PlannedShot> shot = match::PlanShot(C(i)->pucks, side, target);
+    if (!shot) return;
+    using Kind = engine::PointerEvent::Kind;
+    D(i).input().InjectPointer({Kind::kDown, ScreenPoint(i, shot->disc)});
+    Advance(kFrame);
+    for (int k = 1; k <= 5; ++k) {
+      const float t = static_cast<float>(k) / 5.0f;
+      D(i).input().InjectPointer({Kind::kMove, ScreenPoint(i, shot->disc * (1 - t) + shot->finger * t)});
+      Advance(kFrame);
+    }
+    Advance(3 * kFrame);
+    D(i).input().InjectPointer({Kind::kUp, ScreenPoint(i, shot->finger)});
+    Advance(kFrame);
+  }
+
+  void Capture(const std::string& moment) {
+    for (int i = 0; i < 2; ++i) {
+      engine::DeviceScope scope(D(i));
+      const auto file = folder_ / (moment + "-device" + std::to_string(i) + ".png");
+      if (auto failure = engine::TakeScreenshot(D(i), file.string()))
+        out_ << "screenshot failed: " << *failure << "\n";
+    }
+  }
+
+  int Fail(const std::string& why) {
+    out_ << "demo failed: " << why << "\n";
+    return 1;
+  }
+
+  const std::vector<engine::Device*>& devices_;
+  const std::function<void(double)>& frame_;
+  std::filesystem::path folder_;
+  std::ostream& out_;
+};
+
+}  // namespace
+
+int RunDemo(const std::vector<engine::Device*>& devices, const std::function<void(double)>& frame,
+            const std::filesystem::path& folder, std::ostream& out) {
+  if (devices.size() < 2) {
+    out << "demo failed: it needs two devices\n";
+    return 1;
+  }
+  return Demo(devices, frame, folder, out).Run();
+}
+
+}  // namespace app
