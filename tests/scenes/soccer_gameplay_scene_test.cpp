@@ -20,6 +20,7 @@
 #include "platform/multiplayer.h"
 #include "platform/physics3d.h"
 #include "platform/render.h"
+#include "platform/ui.h"
 #include "scenes/art/png.h"
 #include "scenes/game_scenes.h"
 #include "scenes/pitch_tuning.h"
@@ -151,6 +152,11 @@ TEST_P(FirstPlayersView, ShowsTheWholePitchAPlayerWouldRecognise) {
   EXPECT_EQ(saved->width(), width);
   EXPECT_EQ(saved->height(), height);
 
+  // The checks below are about the camera's view of the pitch, so the match screen's panels (the score
+  // bar, the searching panel of a match that has not begun) are taken away first.
+  for (engine::Canvas* canvas : match.device.FindObjectsOfType<engine::Canvas>()) {
+    canvas->gameObject().SetActive(false);
+  }
   const auto frame = renderer->Capture();
   engine::Camera* camera = engine::Camera::main(match.device);
   ASSERT_NE(camera, nullptr);
