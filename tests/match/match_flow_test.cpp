@@ -51,8 +51,10 @@ struct MatchSetup {
 
 class MatchFlow : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { MakeHarness({}); }
+  static void MakeHarness(const rooms::memory::LinkSettings& link) {
     support::HarnessOptions options;
+    options.hub.link = link;
     options.setUpDevice = [](engine::Device& device, int) {
       device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
       scenes::InstallGameKinds(device, /*headless=*/true);
@@ -98,7 +100,17 @@ class MatchFlow : public ::testing::Test {
     for (int i : {kFirst, kSecond}) {
       if (h().client(i).inRoom()) h().client(i).LeaveRoom(/*becomeInactive=*/false);
     }
-    h().Advance(0.3);
+    // Each client settles first: out of any room and not half way through connecting.
+    ASSERT_TRUE(h().AdvanceUntil([] {
+      for (int i : {kFirst, kSecond}) {
+        const engine::net::ClientState state = h().client(i).state();
+        if (state != engine::net::ClientState::kDisconnected &&
+            state != engine::net::ClientState::kConnectedToMaster)
+          return false;
+      }
+      return true;
+    }));
+    h().Advance(0.1);
     for (int i : {kFirst, kSecond}) {
       LevelManager& settings = Settings(i);
       settings.gameMode = setup.mode;
@@ -108,8 +120,10 @@ class MatchFlow : public ::testing::Test {
       core::profile::SetInt(D(i).prefs(), core::profile::XP, 0);
       core::profile::SetString(D(i).prefs(), core::profile::NAME, i == kFirst ? "Ada" : "Bo");
     }
+    // A fresh private code per match: the rooms of earlier tests are kept (closed) for a while.
+    D(kFirst).random().Reseed(++matches_ * 7919u);
     D(kFirst).LoadScene(scenes::kSoccerGameplayScene);
-    ASSERT_TRUE(h().AdvanceUntil([] { return h().client(kFirst).inRoom(); }));
+    ASSERT_TRUE(h().AdvanceUntil([] { return h().client(kFirst).inRoom(); })) << RecentLog(kFirst);
     if (setup.kicker) ReseedForKicker(*setup.kicker);
     if (setup.mode == LevelManager::GameMode::CREATE_ROOM) {
       Settings(kSecond).gameMode = LevelManager::GameMode::JOIN_ROOM;
@@ -178,10 +192,41 @@ class MatchFlow : public ::testing::Test {
   }
   static glm::vec3 BallPosition(int i) { return C(i).pucks.back().body->transform().position(); }
   static bool Settled() { return !C(kFirst).isPlayingPlayer && !C(kSecond).isPlayingPlayer; }
+  static std::string RecentLog(int i) {
+    const std::vector<std::string> lines = h().LogLines(i);
+    std::string recent;
+    for (std::size_t k = lines.size() > 15 ? lines.size() - 15 : 0; k < lines.size(); ++k)
+      recent += lines[k] + "\n";
+    return recent;
+  }
+  static NetworkRoomManager& Rooms(int i) {
+    auto* rooms = D(i).FindObjectOfType<NetworkRoomManager>();
+    EXPECT_NE(rooms, nullptr);
+    return *rooms;
+  }
 
- private:
+  // Plays turns with the shot planner, each side attacking the other's goal, until the match is over.
+  static void PlayToTheEnd(int maxTurns = 60) {
+    int turns = 0;
+    while (!C(kFirst).isGameOver && turns < maxTurns) {
+      const int shooter = WaitForTurn();
+      if (shooter < 0) break;
+      Shoot(shooter, GoalOf(Other(C(shooter).playerType)));
+      ++turns;
+      ASSERT_TRUE(h().AdvanceUntil([] { return C(kFirst).isGameOver || (!TurnHolder() && Settled()); }, 20));
+      h().Advance(0.1);
+    }
+    ASSERT_TRUE(C(kFirst).isGameOver)
+        << "after " << turns << " turns, score " << C(kFirst).playerScore << "-" << C(kFirst).opponentScore
+        << " / " << C(kSecond).playerScore << "-" << C(kSecond).opponentScore;
+    ASSERT_TRUE(h().AdvanceUntil([] { return C(kSecond).isGameOver; }, 5));
+  }
+
+ protected:
   // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
   static inline std::unique_ptr<support::Harness> harness_;
+  // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+  static inline std::uint64_t matches_ = 0;
 };
 
 TEST_F(MatchFlow, AWholeRandomMatchToTwoGoalsEndsOnBothDevicesAndSettlesTheMoney) {
@@ -198,17 +243,7 @@ TEST_F(MatchFlow, AWholeRandomMatchToTwoGoalsEndsOnBothDevicesAndSettlesTheMoney
   EXPECT_EQ(TextOf(kSecond, screen::kPlayerName), "Bo") << "the local player is always on the left";
   EXPECT_EQ(TextOf(kSecond, screen::kOpponentName), "Ada");
 
-  int turns = 0;
-  while (!C(kFirst).isGameOver && turns < 60) {
-    const int shooter = WaitForTurn();
-    if (shooter < 0) break;
-    Shoot(shooter, GoalOf(Other(C(shooter).playerType)));
-    ++turns;
-    ASSERT_TRUE(h().AdvanceUntil([] { return C(kFirst).isGameOver || (!TurnHolder() && Settled()); }, 20));
-    h().Advance(0.1);
-  }
-  ASSERT_TRUE(C(kFirst).isGameOver) << "after " << turns << " turns";
-  ASSERT_TRUE(h().AdvanceUntil([] { return C(kSecond).isGameOver; }, 5));
+  PlayToTheEnd();
   const int winner = C(kFirst).IsPlayerWon ? kFirst : kSecond;
   const int loser = 1 - winner;
   EXPECT_TRUE(C(winner).IsPlayerWon);
@@ -424,6 +459,122 @@ TEST_F(MatchFlow, PlayersWithDifferentStakesMeetAndEachSettlesItsOwn) {
   ASSERT_TRUE(h().AdvanceUntil([] { return C(kFirst).isGameOver; }, 3));
   EXPECT_EQ(Coins(kFirst), 100 + 500);
   EXPECT_EQ(Gems(kFirst), 11);
+}
+
+TEST_F(MatchFlow, ABallLeftOutsideThePitchIsOnTheCentreSpotOnBothDevicesBeforeTheNextTurn) {
+  StartMatch({.kicker = 0});
+  ASSERT_EQ(WaitForTurn(), kFirst);
+  // The ball has come to rest just over the goal line, short of the goal's trigger.
+  for (int i : {kFirst, kSecond}) {
+    engine::DeviceScope scope(D(i));
+    engine::Rigidbody& ball = *C(i).pucks.back().body;
+    ball.transform().SetPosition({0.0f, 0.25f, 7.65f});
+    ball.SetVelocity(glm::vec3(0.0f));
+  }
+  // The turn runs out; the playing device's settle puts the ball back for everyone.
+  ASSERT_TRUE(h().AdvanceUntil([] { return TurnHolder() == kSecond; }, 40));
+  for (int i : {kFirst, kSecond}) {
+    EXPECT_NEAR(glm::length(BallPosition(i) - glm::vec3(0, 0.25f, 0)), 0.0f, 1e-3f) << i;
+  }
+  EXPECT_EQ(C(kFirst).playerScore + C(kFirst).opponentScore, 0);
+}
+
+TEST_F(MatchFlow, ADisconnectWithTheRefundSettingGivesTheStakeBackOnce) {
+  StartMatch({.kicker = 0});
+  ASSERT_EQ(Coins(kFirst), 4750);
+  Settings(kFirst).refundDisconnectCoins = true;
+  h().client(kFirst).Disconnect();
+  h().Advance(0.2);
+  EXPECT_TRUE(Active(kFirst, screen::kDisconnectedPanel));
+  EXPECT_EQ(TextOf(kFirst, screen::kDisconnectedError), "ClosedByClient");
+  EXPECT_EQ(Coins(kFirst), 5000);
+  // Back and lost again: the stake came back once already.
+  {
+    engine::DeviceScope scope(D(kFirst));
+    Rooms(kFirst).Reconnect();
+  }
+  h().Advance(1);
+  h().client(kFirst).Disconnect();
+  h().Advance(0.2);
+  EXPECT_EQ(Coins(kFirst), 5000);
+  Settings(kFirst).refundDisconnectCoins = false;
+}
+
+TEST_F(MatchFlow, JoiningAStartedPrivateRoomShowsTheFailurePanel) {
+  StartMatch({.mode = LevelManager::GameMode::CREATE_ROOM, .kicker = 0});
+  const std::string code = h().client(kFirst).currentRoom()->name();
+  // The friend's device drops out and comes back with the code; the room is closed by now.
+  h().client(kSecond).LeaveRoom(/*becomeInactive=*/false);
+  h().Advance(0.5);
+  Settings(kSecond).gameMode = LevelManager::GameMode::JOIN_ROOM;
+  Settings(kSecond).roomName = code;
+  D(kSecond).LoadScene(scenes::kSoccerGameplayScene);
+  ASSERT_TRUE(h().AdvanceUntil([] { return Active(kSecond, screen::kJoinFailedPanel); }, 3));
+  EXPECT_FALSE(h().client(kSecond).inRoom());
+  EXPECT_TRUE(h().client(kSecond).isConnected()) << "it stays connected";
+}
+
+TEST_F(MatchFlow, APrivateRoomsCreatorReenteringTheRoomStepJoinsTheSameCode) {
+  for (int i : {kFirst, kSecond}) {
+    if (h().client(i).inRoom()) h().client(i).LeaveRoom(/*becomeInactive=*/false);
+  }
+  h().Advance(0.3);
+  Settings(kFirst).gameMode = LevelManager::GameMode::CREATE_ROOM;
+  D(kFirst).LoadScene(scenes::kSoccerGameplayScene);
+  ASSERT_TRUE(h().AdvanceUntil([] { return h().client(kFirst).inRoom(); }));
+  const std::string code = h().client(kFirst).currentRoom()->name();
+  EXPECT_TRUE(Active(kFirst, screen::kRoomCodePanel));
+  EXPECT_EQ(TextOf(kFirst, screen::kRoomCode), code);
+  EXPECT_EQ(TextOf(kFirst, screen::kSearchingStatus), "Creating Room...");
+  h().client(kFirst).LeaveRoom(/*becomeInactive=*/false);
+  ASSERT_TRUE(h().AdvanceUntil(
+      [] { return !h().client(kFirst).inRoom() && h().client(kFirst).isConnectedAndReady(); }));
+  {
+    engine::DeviceScope scope(D(kFirst));
+    Rooms(kFirst).CreateRoom();
+  }
+  ASSERT_TRUE(h().AdvanceUntil([] { return h().client(kFirst).inRoom(); })) << [] {
+    std::string lines;
+    for (const std::string& line : h().LogLines(kFirst)) lines += line + "\n";
+    return lines;
+  }();
+  EXPECT_EQ(h().client(kFirst).currentRoom()->name(), code);
+}
+
+// The same match over links of 150 ms each way with up to 60 ms of jitter: both devices end it with the
+// same score.
+class LaggyMatch : public MatchFlow {
+ protected:
+  static void SetUpTestSuite() {
+    rooms::memory::LinkSettings link;
+    link.latency = std::chrono::milliseconds(150);
+    link.jitter = std::chrono::milliseconds(60);
+    MakeHarness(link);
+  }
+};
+
+TEST_F(LaggyMatch, BothDevicesAgreeOnTheScoreAndThePositionsAtEveryTurn) {
+  StartMatch({});
+  for (int turn = 0; turn < 30 && !C(kFirst).isGameOver; ++turn) {
+    const int shooter = WaitForTurn();
+    ASSERT_GE(shooter, 0);
+    // Every turn starts from the same positions on both devices, whatever the link did to the last one.
+    for (std::size_t e = 0; e < C(kFirst).pucks.size(); ++e) {
+      ASSERT_NEAR(glm::length(C(kFirst).pucks[e].body->transform().position() -
+                              C(kSecond).pucks[e].body->transform().position()),
+                  0.0f, 1e-3f)
+          << "turn " << turn << ", entry " << e;
+    }
+    Shoot(shooter, GoalOf(Other(C(shooter).playerType)));
+    ASSERT_TRUE(h().AdvanceUntil([] { return C(kFirst).isGameOver || (!TurnHolder() && Settled()); }, 20));
+    h().Advance(0.5);
+    EXPECT_EQ(C(kFirst).playerScore, C(kSecond).opponentScore) << "turn " << turn;
+    EXPECT_EQ(C(kFirst).opponentScore, C(kSecond).playerScore) << "turn " << turn;
+  }
+  if (C(kFirst).isGameOver) {
+    ASSERT_TRUE(h().AdvanceUntil([] { return C(kSecond).isGameOver; }, 5));
+    EXPECT_NE(C(kFirst).IsPlayerWon, C(kSecond).IsPlayerWon);
+  }
 }
 
 }  // namespace
