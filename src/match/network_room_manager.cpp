@@ -83,6 +83,7 @@ void NetworkRoomManager::CreateRoom() {
       if (engine::Text* status = searchingText.get()) status->text = std::string(CREATING_ROOM);
       if (roomId == -1) {
         roomId = device().random().Range(PRIVATE_ROOM_MIN, PRIVATE_ROOM_MAX + 1);
+        ++codeDraws_;
         engine::net::RoomOptions options;
         options.maxPlayers = maxPlayersPerRoom;
         options.isVisible = false;
@@ -112,6 +113,7 @@ void NetworkRoomManager::HandleRoomJoined() {
   const engine::net::NetworkClient* client = engine::net::NetworkClient::Find(device());
   if (!settings || !client || settings->gameMode != Mode::CREATE_ROOM || !client->isMasterClient()) return;
   Show(shareRoomIdPanel, true);
+  codeShown_ = true;
   if (engine::Text* code = matchcode.get(); code && client->currentRoom())
     code->text = client->currentRoom()->name();
 }
@@ -182,9 +184,20 @@ void NetworkRoomManager::OnCreateRoomFailed(engine::net::JoinError /*error*/, st
   if (active()) CreateRoom();
 }
 
-void NetworkRoomManager::OnJoinRoomFailed(engine::net::JoinError /*error*/, std::string_view /*message*/) {
+void NetworkRoomManager::OnJoinRoomFailed(engine::net::JoinError error, std::string_view /*message*/) {
   const core::LevelManager* settings = core::LevelManager::instance;
   if (!active() || !settings || !IsPrivate(settings->gameMode)) return;
+  // A new code can name a room that other players started a moment ago (rooms stay a while after they
+  // empty). Nobody has seen this code yet, so the creator's device quietly draws another instead of
+  // telling the player that the room they are making cannot be entered.
+  const bool takenByOthers =
+      error == engine::net::JoinError::kRoomClosed || error == engine::net::JoinError::kRoomFull;
+  if (settings->gameMode == Mode::CREATE_ROOM && takenByOthers && !codeShown_ &&
+      codeDraws_ < PRIVATE_ROOM_DRAWS) {
+    roomId = -1;
+    CreateRoom();
+    return;
+  }
   StopSearching();
   Show(roomJoinFailedPanel, true);
 }

@@ -27,6 +27,8 @@ class NetworkRoomManager : public engine::Component, public engine::net::Network
   static constexpr std::int64_t PRIVATE_ROOM_TTL_MS = 120000;
   static constexpr int QUICK_RESEND_ATTEMPTS = 3;
   static constexpr int SENT_COUNT_ALLOWANCE = 7;
+  // Fresh codes drawn in a row when each one names somebody else's closed or full room.
+  static constexpr int PRIVATE_ROOM_DRAWS = 20;
 
   int maxPlayersPerRoom = 2;
   int roomId = -1;  // the code of the private room this device created in this scene; -1 while none
@@ -78,6 +80,9 @@ class NetworkRoomManager : public engine::Component, public engine::net::Network
   // The room step waits for the client to finish leaving the last match's room.
   bool enterWhenLeft_ = false;
   bool refunded_ = false;
+  // The creator's code has been shown, so a friend may be typing it: from then on it is never redrawn.
+  bool codeShown_ = false;
+  int codeDraws_ = 0;
 };
 
 }  // namespace match

@@ -541,6 +541,27 @@ TEST_F(MatchFlow, APrivateRoomsCreatorReenteringTheRoomStepJoinsTheSameCode) {
   EXPECT_EQ(h().client(kFirst).currentRoom()->name(), code);
 }
 
+TEST_F(MatchFlow, ANewPrivateCodeThatNamesAStartedRoomIsDrawnAgain) {
+  StartMatch({.mode = LevelManager::GameMode::CREATE_ROOM, .kicker = std::nullopt});
+  const std::string taken = h().client(kFirst).currentRoom()->name();
+  const std::uint64_t seed = matches_ * 7919u;
+  // Both players go; their closed room is kept for a while under its code.
+  for (int i : {kFirst, kSecond}) h().client(i).LeaveRoom(/*becomeInactive=*/false);
+  ASSERT_TRUE(h().AdvanceUntil(
+      [] { return !h().client(kFirst).inRoom() && h().client(kFirst).isConnectedAndReady(); }));
+  // The next creator's device draws the same code first.
+  D(kFirst).random().Reseed(seed);
+  Settings(kFirst).gameMode = LevelManager::GameMode::CREATE_ROOM;
+  D(kFirst).LoadScene(scenes::kSoccerGameplayScene);
+  ASSERT_TRUE(h().AdvanceUntil([] { return h().client(kFirst).inRoom(); }, 5)) << RecentLog(kFirst);
+  const std::string code = h().client(kFirst).currentRoom()->name();
+  EXPECT_NE(code, taken);
+  EXPECT_EQ(code.size(), 4u);
+  EXPECT_FALSE(Active(kFirst, screen::kJoinFailedPanel));
+  EXPECT_TRUE(Active(kFirst, screen::kRoomCodePanel));
+  EXPECT_EQ(TextOf(kFirst, screen::kRoomCode), code);
+}
+
 // The same match over links of 150 ms each way with up to 60 ms of jitter: both devices end it with the
 // same score.
 class LaggyMatch : public MatchFlow {
@@ -555,7 +576,8 @@ class LaggyMatch : public MatchFlow {
 
 TEST_F(LaggyMatch, BothDevicesAgreeOnTheScoreAndThePositionsAtEveryTurn) {
   StartMatch({});
-  for (int turn = 0; turn < 30 && !C(kFirst).isGameOver; ++turn) {
+  int turn = 0;
+  for (; turn < 80 && !C(kFirst).isGameOver; ++turn) {
     const int shooter = WaitForTurn();
     ASSERT_GE(shooter, 0);
     // Every turn starts from the same positions on both devices, whatever the link did to the last one.
@@ -571,10 +593,12 @@ TEST_F(LaggyMatch, BothDevicesAgreeOnTheScoreAndThePositionsAtEveryTurn) {
     EXPECT_EQ(C(kFirst).playerScore, C(kSecond).opponentScore) << "turn " << turn;
     EXPECT_EQ(C(kFirst).opponentScore, C(kSecond).playerScore) << "turn " << turn;
   }
-  if (C(kFirst).isGameOver) {
-    ASSERT_TRUE(h().AdvanceUntil([] { return C(kSecond).isGameOver; }, 5));
-    EXPECT_NE(C(kFirst).IsPlayerWon, C(kSecond).IsPlayerWon);
-  }
+  ASSERT_TRUE(C(kFirst).isGameOver) << "after " << turn << " turns, score " << C(kFirst).playerScore << "-"
+                                    << C(kFirst).opponentScore;
+  ASSERT_TRUE(h().AdvanceUntil([] { return C(kSecond).isGameOver; }, 5));
+  EXPECT_NE(C(kFirst).IsPlayerWon, C(kSecond).IsPlayerWon);
+  EXPECT_EQ(C(kFirst).playerScore, C(kSecond).opponentScore);
+  EXPECT_EQ(C(kFirst).opponentScore, C(kSecond).playerScore);
 }
 
 }  // namespace
