@@ -1,0 +1,418 @@
+// The online match end to end: two devices set up as the game sets itself up, the in-process room service
+// (the in-memory hub, no latency) and one manual clock, both players scripted with the shot planner and
+// shooting through pointer events on their discs, as a person would.
+//
+//   BM_WholeOnlineMatch    CPU time of a whole match, from the match scene's load to game over on both
+//                          devices (both devices and the service, every frame).
+//   BM_ShotFrame           one frame of the shooting device while a shot's bodies move: logic and physics
+//                          only (headless), then the same with the offscreen drawing of a 450 x 800 screen.
+#include <benchmark/benchmark.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <glm/geometric.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/game_setup.h"
+#include "app/memory_link.h"
+#include "core/level_manager.h"
+#include "core/player_type.h"
+#include "core/profile_keys.h"
+#include "match/shot_planner.h"
+#include "match/soccer_game_manager.h"
+#include "platform/engine.h"
+#include "platform/multiplayer.h"
+#include "platform/physics3d.h"
+#include "platform/render.h"
+#include "rooms/memory_transport.h"
+#include "scenes/soccer_gameplay_scene.h"
+
+namespace {
+
+using core::PlayerType;
+using match::SoccerGameManager;
+
+constexpr double kFrame = 1.0 / 60.0;
+constexpr std::int64_t kFrameMicros = 16'667;
+// A body counts as moving above this speed (pitch units per second); below it the shot has as good as
+// settled, even if the match waits a little longer before it says so.
+constexpr float kMovingSpeed = 0.05f;
+// The seed of the devices, the service and the hub: with fixed seeds on one manual clock every match is the
+// same match, shot for shot.
+constexpr std::uint64_t kSeed = 1;
+
+// Two devices and the room service on one clock, the way the game's multi-device runner builds them: each
+// frame the hub delivers what is due, then every device ticks. Only warnings reach the console, so the
+// figures hold the game's work, not a terminal's.
+class Rig {
+ public:
+  explicit Rig(std::uint64_t seed, engine::Screen screen = {})
+      : hub_(ServiceSettings(seed), HubSettings(seed)) {
+    for (int i = 0; i < 2; ++i) {
+      engine::DeviceOptions options;
+      options.name = "device" + std::to_string(i);
+      options.seed = seed + static_cast<std::uint64_t>(i);
+      options.screen = screen;
+      // The room client logs through the device's sink at its own level, so the sink filters too.
+      auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+      sink->set_level(engine::LogLevel::warn);
+      options.logger = engine::Logger::CreateWithSink(options.name, sink, engine::LogLevel::warn);
+      auto device = std::make_unique<engine::Device>(std::move(options));
+      device->AddSubsystem(std::make_unique<engine::net::NetworkClient>(
+          *device, engine::net::MemoryLinkFactory(hub_, [] { return rooms::memory::LinkSettings{}; })));
+      app::SetUpGame(*device, {.headless = true});
+      devices_[static_cast<std::size_t>(i)] = std::move(device);
+    }
+  }
+
+  engine::Device& D(int i) { return *devices_[static_cast<std::size_t>(i)]; }
+  SoccerGameManager* C(int i) { return SoccerGameManager::Instance.GetFor(D(i)); }
+  engine::net::NetworkClient& Client(int i) { return *engine::net::NetworkClient::Find(D(i)); }
+  long frames() const { return frames_; }
+
+  // The two halves of a frame, for callers that time one device's tick alone.
+  void StepHub() {
+    nowMicros_ += kFrameMicros;
+    hub_.Advance(rooms::Micros(nowMicros_));
+  }
+  void Tick(int i) { D(i).Tick(kFrame); }
+
+  void Frame() {
+    StepHub();
+    Tick(0);
+    Tick(1);
+    ++frames_;
+  }
+  void Advance(double seconds) {
+    for (double left = seconds; left > 1e-9; left -= kFrame) Frame();
+  }
+  bool AdvanceUntil(const std::function<bool()>& done, double maxSeconds) {
+    for (double t = 0; t < maxSeconds; t += kFrame) {
+      if (done()) return true;
+      Frame();
+    }
+    return done();
+  }
+
+  // Each device's player gets a profile and opens the menu, which brings up the match settings that
+  // outlive scene loads; the settings then ask for a random online match at the lowest stake.
+  void OpenMenus() {
+    const char* names[] = {"Ada", "Bo"};
+    for (int i = 0; i < 2; ++i) {
+      engine::DeviceScope scope(D(i));
+      core::profile::SetString(D(i).prefs(), core::profile::NAME, names[i]);
+      core::profile::SetInt(D(i).prefs(), core::profile::COINS, 5000);
+      D(i).LoadScene("menu");
+    }
+    Advance(0.5);
+    for (int i = 0; i < 2; ++i) {
+      core::LevelManager* settings = core::LevelManager::instance.GetFor(D(i));
+      if (!settings) continue;
+      settings->gameMode = core::LevelManager::GameMode::MULTIPLAYER;
+      settings->gameBet = core::LevelManager::BET_250;
+      settings->city = core::LevelManager::City::DELHI;
+    }
+  }
+
+  // The first device opens the match scene and waits in a room; the second then opens it and joins.
+  // An error text when they do not meet.
+  std::optional<std::string> StartMatch() {
+    D(0).LoadScene(scenes::kSoccerGameplayScene);
+    if (!AdvanceUntil([&] { return Client(0).inRoom(); }, 15)) return "the first device found no room";
+    D(1).LoadScene(scenes::kSoccerGameplayScene);
+    const bool met = AdvanceUntil(
+        [&] {
+          return C(0) && C(1) && C(0)->IsGameStarted && C(1)->IsGameStarted &&
+                 C(0)->pucks.size() == C(1)->pucks.size() && !C(0)->pucks.empty();
+        },
+        30);
+    if (!met) return "the two players did not meet";
+    return std::nullopt;
+  }
+
+  bool Over(int i) { return C(i) && C(i)->isGameOver; }
+  bool AnyOver() { return Over(0) || Over(1); }
+
+  // The device whose player may shoot now, once its turn has started.
+  std::optional<int> TurnHolder() {
+    for (int i = 0; i < 2; ++i) {
+      const SoccerGameManager* c = C(i);
+      if (c && c->isPlayerTurn && c->isPlayingPlayer && !c->isPlayerStriked) return i;
+    }
+    return std::nullopt;
+  }
+  bool Settled() { return !C(0)->isPlayingPlayer && !C(1)->isPlayingPlayer; }
+
+  // Waits for the next turn and has its player shoot; the device that shot, or none when the match ended
+  // first. An error text when no turn came or the planner found no shot.
+  std::optional<std::string> ShootNextTurn(std::optional<int>& shooter) {
+    shooter.reset();
+    AdvanceUntil(
+        [&] {
+          shooter = TurnHolder();
+          return shooter.has_value() || AnyOver();
+        },
+        40);
+    if (!shooter) return AnyOver() ? std::nullopt : std::optional<std::string>("no turn was handed over");
+    if (!Shoot(*shooter)) return "the shot planner found no shot";
+    return std::nullopt;
+  }
+
+  // Presses the planned disc, pulls back over a few frames, holds, and releases, each side attacking the
+  // other's goal (the first player's goal is at -z).
+  bool Shoot(int i) {
+    std::array<glm::vec2, 7> points{};
+    {
+      engine::DeviceScope scope(D(i));
+      const PlayerType side = C(i)->playerType;
+      const glm::vec3 target(0.0f, 0.0f, side == PlayerType::FIRSTPLAYER ? 8.0f : -8.0f);
+      const std::optional<match::PlannedShot> shot = match::PlanShot(C(i)->pucks, side, target);
+      engine::Camera* camera = engine::Camera::main(D(i));
+      if (!shot || !camera) return false;
+      for (std::size_t k = 0; k < points.size(); ++k) {
+        const float t = static_cast<float>(k < 6 ? k : 5) / 5.0f;
+        points[k] = glm::vec2(camera->WorldToScreenPoint(shot->disc * (1 - t) + shot->finger * t));
+      }
+    }
+    using Kind = engine::PointerEvent::Kind;
+    engine::Input& input = D(i).input();
+    input.InjectPointer({Kind::kDown, points[0]});
+    Frame();
+    for (std::size_t k = 1; k <= 5; ++k) {
+      input.InjectPointer({Kind::kMove, points[k]});
+      Frame();
+    }
+    Advance(3 * kFrame);
+    input.InjectPointer({Kind::kUp, points[6]});
+    Frame();
+    return true;
+  }
+
+  // How many of the device's discs and ball are moving.
+  int Moving(int i) {
+    const SoccerGameManager* c = C(i);
+    if (!c) return 0;
+    int moving = 0;
+    for (const core::Puck& puck : c->pucks) {
+      if (const engine::Rigidbody* body = puck.body.get())
+        moving += glm::length(body->velocity()) > kMovingSpeed;
+    }
+    return moving;
+  }
+
+ private:
+  static rooms::Settings ServiceSettings(std::uint64_t seed) {
+    rooms::Settings settings;
+    settings.deterministic_seed = seed;
+    return settings;
+  }
+  static rooms::memory::HubSettings HubSettings(std::uint64_t seed) {
+    rooms::memory::HubSettings settings;
+    settings.seed = seed;
+    return settings;
+  }
+
+  // Declared before the devices so it outlives them: their links point into it.
+  rooms::memory::Hub hub_;
+  std::array<std::unique_ptr<engine::Device>, 2> devices_;
+  std::int64_t nowMicros_ = 0;
+  long frames_ = 0;
+};
+
+struct MatchResult {
+  std::optional<std::string> failure;
+  int turns = 0;
+  int goals = 0;
+};
+
+// Plays turns until the match is over on both devices.
+MatchResult PlayToTheEnd(Rig& rig) {
+  MatchResult result;
+  for (; result.turns < 120 && !rig.AnyOver(); ++result.turns) {
+    std::optional<int> shooter;
+    if ((result.failure = rig.ShootNextTurn(shooter))) return result;
+    if (!shooter) break;
+    if (!rig.AdvanceUntil([&] { return rig.AnyOver() || (!rig.TurnHolder() && rig.Settled()); }, 30)) {
+      result.failure = "a shot never settled";
+      return result;
+    }
+  }
+  if (!rig.AdvanceUntil([&] { return rig.Over(0) && rig.Over(1); }, 10)) {
+    result.failure = "the match did not end on both devices after " + std::to_string(result.turns) + " turns";
+    return result;
+  }
+  // Over by the score, and the same score on both screens: not a match cut short by a departure or a
+  // clock running out.
+  const SoccerGameManager& first = *rig.C(0);
+  const SoccerGameManager& second = *rig.C(1);
+  if (std::max(first.playerScore, first.opponentScore) != first.WinningScore() ||
+      first.playerScore != second.opponentScore || first.opponentScore != second.playerScore) {
+    result.failure = "the match ended at " + std::to_string(first.playerScore) + "-" +
+                     std::to_string(first.opponentScore) + " / " + std::to_string(second.playerScore) + "-" +
+                     std::to_string(second.opponentScore);
+    return result;
+  }
+  result.goals = first.playerScore + first.opponentScore;
+  return result;
+}
+
+// A whole match: the first device's scene load, the meeting in a room, the kick-off draw, every turn with
+// its aim streamed to the other device, the end-of-shot synchronisation, goals and the formation's reset,
+// up to game over and the money step on both devices. Making the devices and opening the menus is not
+// timed. Every iteration plays the same match (fixed seeds), so figures compare across builds; a change that
+// makes the match itself longer or shorter shows in sim_s and frames.
+void BM_WholeOnlineMatch(benchmark::State& state) {
+  double simulated = 0;
+  double frames = 0;
+  double turns = 0;
+  double goals = 0;
+  int winning = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto rig = std::make_unique<Rig>(kSeed);
+    rig->OpenMenus();
+    const long before = rig->frames();
+    state.ResumeTiming();
+
+    std::optional<std::string> failure = rig->StartMatch();
+    MatchResult result;
+    if (!failure) {
+      result = PlayToTheEnd(*rig);
+      failure = result.failure;
+    }
+
+    state.PauseTiming();
+    if (failure) {
+      state.SkipWithError(failure->c_str());
+      break;
+    }
+    const long played = rig->frames() - before;
+    frames += static_cast<double>(played);
+    simulated += static_cast<double>(played) * kFrame;
+    turns += result.turns;
+    goals += result.goals;
+    winning = rig->C(0)->WinningScore();
+    rig.reset();  // tearing down two scenes and a room is not the match
+    state.ResumeTiming();
+  }
+  using benchmark::Counter;
+  state.counters["sim_s"] = Counter(simulated, Counter::kAvgIterations);
+  state.counters["frames"] = Counter(frames, Counter::kAvgIterations);
+  state.counters["turns"] = Counter(turns, Counter::kAvgIterations);
+  state.counters["goals"] = Counter(goals, Counter::kAvgIterations);
+  // Simulated seconds per CPU second: how much faster than real time a headless pair runs.
+  state.counters["x_realtime"] = Counter(simulated, Counter::kIsRate);
+  state.SetLabel("random match at Delhi, first to " + std::to_string(winning) + " goals");
+}
+BENCHMARK(BM_WholeOnlineMatch)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+// Keeps a pair of devices in a match and the shooting device's bodies moving: between timed frames it plays
+// on (both devices, the service) until a shot is in flight, starting a new match when one ends.
+class ShotInFlight {
+ public:
+  explicit ShotInFlight(engine::Screen screen) : screen_(screen) {}
+
+  int shooter() const { return shooter_; }
+  Rig& rig() { return *rig_; }
+  long shots() const { return shots_; }
+  long matches() const { return matches_; }
+
+  // Readies the next frame: the current shot's bodies still move, or a new shot has been released and its
+  // bodies have started moving. An error text when the match cannot go on.
+  std::optional<std::string> Ready() {
+    if (rig_ && shooter_ >= 0 && rig_->Moving(shooter_) > 0) return std::nullopt;
+    shooter_ = -1;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      if (!rig_ || rig_->AnyOver()) {
+        if (auto failure = NewMatch()) return failure;
+      }
+      std::optional<int> shot;
+      if (auto failure = rig_->ShootNextTurn(shot)) return failure;
+      if (!shot) continue;  // the match ended before this turn
+      ++shots_;
+      if (!rig_->AdvanceUntil([&] { return rig_->Moving(*shot) > 0; }, 0.5))
+        return "a released shot moved nothing";
+      shooter_ = *shot;
+      return std::nullopt;
+    }
+    return "no shot could be set up";
+  }
+
+ private:
+  std::optional<std::string> NewMatch() {
+    rig_.reset();
+    rig_ = std::make_unique<Rig>(kSeed, screen_);
+    for (int i = 0; i < 2; ++i) {
+      // Drawn the way a window draws, at the screen's own size (screenshots supersample; windows do not).
+      if (auto* renderer = rig_->D(i).GetSubsystem<engine::Renderer>()) renderer->options.supersample = 1;
+    }
+    rig_->OpenMenus();
+    ++matches_;
+    return rig_->StartMatch();
+  }
+
+  engine::Screen screen_;
+  std::unique_ptr<Rig> rig_;
+  int shooter_ = -1;
+  long shots_ = 0;
+  long matches_ = 0;
+};
+
+// One frame of the shooting device at 1/60 s while its discs and ball move after a kick: the room client's
+// events, the components' updates, the fixed physics steps with their contact and goal reports, the
+// streamed positions and the match screen's animation. With state.range(0) set, the frame is then drawn
+// offscreen at 450 x 800. The hub's delivery, the other device's tick and everything between shots (the
+// aim, the turn hand-over, new matches) run with the timer paused.
+void BM_ShotFrame(benchmark::State& state) {
+  const bool drawn = state.range(0) != 0;
+  engine::Screen screen;
+  screen.width = 450;
+  screen.height = 800;
+  ShotInFlight shot(screen);
+  if (auto failure = shot.Ready()) {
+    state.SkipWithError(failure->c_str());
+    return;
+  }
+  shot.rig().StepHub();
+  double moving = 0;
+  long triangles = 0;
+  for (auto _ : state) {
+    const int shooter = shot.shooter();
+    shot.rig().Tick(shooter);
+    if (drawn) shot.rig().D(shooter).GetSubsystem<engine::Renderer>()->DrawOffscreen();
+
+    state.PauseTiming();
+    shot.rig().Tick(1 - shooter);
+    if (drawn)
+      triangles += shot.rig().D(shooter).GetSubsystem<engine::Renderer>()->lastFrameStats().triangles;
+    if (auto failure = shot.Ready()) {
+      state.SkipWithError(failure->c_str());
+      break;
+    }
+    moving += shot.rig().Moving(shot.shooter());
+    shot.rig().StepHub();
+    state.ResumeTiming();
+  }
+  using benchmark::Counter;
+  const double frames = static_cast<double>(state.iterations());
+  state.counters["moving_bodies"] = Counter(frames > 0 ? moving / frames : 0.0);
+  state.counters["frames_per_shot"] =
+      Counter(shot.shots() > 0 ? frames / static_cast<double>(shot.shots()) : 0.0);
+  state.counters["shots"] = Counter(static_cast<double>(shot.shots()));
+  state.counters["matches"] = Counter(static_cast<double>(shot.matches()));
+  if (drawn)
+    state.counters["triangles"] = Counter(frames > 0 ? static_cast<double>(triangles) / frames : 0.0);
+  state.SetLabel(drawn ? "logic + physics + offscreen draw at 450x800" : "logic + physics, headless");
+}
+// Long enough that the drawn frames, too, span several shots.
+BENCHMARK(BM_ShotFrame)->ArgName("drawn")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(3.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
