@@ -397,6 +397,95 @@ TEST(Render, LargeShadedTexturedTrianglesArePaintedWhole) {
   }
 }
 
+// A large picture of coloured blocks, painted as one quad (the way images and texts reach the painter) or
+// as two triangles split along either diagonal.
+struct BlockPicture : engine::ScreenOverlay {
+  static constexpr int kColumns = 6;
+  static constexpr int kRows = 10;
+  engine::Rect area;
+  int diagonal = -1;  // -1: a quad; 0 or 1: triangles split along the diagonal from that corner
+  std::shared_ptr<Texture> texture = Blocks();
+  int overlayOrder() const override { return 0; }
+  void DrawOverlay(engine::Painter& painter) override {
+    const glm::vec2 corners[4] = {
+        area.min(), {area.xMax(), area.yMin()}, area.max(), {area.xMin(), area.yMax()}};
+    const glm::vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const engine::Color32 white{255, 255, 255, 255};
+    if (diagonal < 0) {
+      painter.DrawQuad(texture.get(), corners, uvs, white);
+      return;
+    }
+    std::vector<engine::PaintVertex> triangles;
+    for (int k : {0, 1, 2, 0, 2, 3}) {
+      const int corner = (diagonal + k) % 4;
+      triangles.push_back({corners[corner], white, uvs[corner]});
+    }
+    painter.DrawTriangles(texture.get(), triangles);
+  }
+  // Every block its own colour, so a part painted with another block's colour shows.
+  static engine::Color32 BlockColour(int column, int row) {
+    return {static_cast<std::uint8_t>(40 + column * 40), static_cast<std::uint8_t>(20 + row * 22),
+            static_cast<std::uint8_t>((column + row) % 2 ? 220 : 60), 255};
+  }
+  static std::shared_ptr<Texture> Blocks() {
+    auto t = std::make_shared<Texture>(360, 640);
+    for (int y = 0; y < t->height(); ++y) {
+      for (int x = 0; x < t->width(); ++x)
+        t->SetPixel32(x, y, BlockColour(x * kColumns / 360, y * kRows / 640));
+    }
+    t->smooth = false;
+    t->Apply();
+    return t;
+  }
+};
+
+TEST(Render, LargeTexturedQuadsShowEveryPartOfTheirPicture) {
+  struct Case {
+    const char* name;
+    engine::Rect area;
+    int supersample;
+    int diagonal = -1;
+  };
+  const Case cases[] = {
+      {"the whole screen", {0, 0, 720, 1280}, 1},
+      {"the whole screen, supersampled", {0, 0, 720, 1280}, 2},
+      {"a card off the centre", {37, 101, 530, 950}, 1},
+      {"a card off the centre, supersampled", {37, 101, 530, 950}, 3},
+      {"triangles split from the bottom-left", {37, 101, 530, 950}, 2, 0},
+      {"triangles split from the bottom-right", {0, 0, 720, 1280}, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Scene scene;
+    scene.renderer->options.supersample = c.supersample;
+    auto& picture = scene.device.CreateGameObject("Picture").AddComponent<BlockPicture>();
+    picture.area = c.area;
+    picture.diagonal = c.diagonal;
+    scene.device.Tick(1.0 / 60);
+    const auto frame = scene.renderer->Capture();
+    ASSERT_TRUE(frame);
+    ASSERT_FALSE(
+        scene.renderer->Screenshot(PictureDir() / ("large_quad_" + std::to_string(&c - cases) + ".png")));
+    std::vector<std::string> wrong;
+    for (int row = 0; row < BlockPicture::kRows; ++row) {
+      for (int column = 0; column < BlockPicture::kColumns; ++column) {
+        // Points spread over the block, clear of its edges.
+        for (const glm::vec2 at : {glm::vec2(0.5f, 0.5f), glm::vec2(0.2f, 0.25f), glm::vec2(0.8f, 0.75f)}) {
+          const float u = (static_cast<float>(column) + at.x) / BlockPicture::kColumns;
+          const float v = (static_cast<float>(row) + at.y) / BlockPicture::kRows;
+          const int x = static_cast<int>(c.area.xMin() + u * c.area.width);
+          const int y = static_cast<int>(c.area.yMin() + v * c.area.height);
+          if (frame->GetPixel32(x, y) != BlockPicture::BlockColour(column, row)) {
+            wrong.push_back("block " + std::to_string(column) + "," + std::to_string(row) + " at " +
+                            std::to_string(x) + "," + std::to_string(y));
+          }
+        }
+      }
+    }
+    EXPECT_EQ(wrong, std::vector<std::string>{});
+  }
+}
+
 TEST(Render, OrderDepthAndLayersDecideWhatCovers) {
   Scene scene;
   scene.camera->transform().SetPosition({0, 10, 0});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/common.hpp>
 
 #include "platform/render/internal/texture_cache.h"
 
@@ -13,6 +14,8 @@ namespace {
 // texel span are split, leaving a wide margin below the smallest failing case measured on SDL 2.26.
 constexpr double kSoftwareTriangleLimit = 1.0e8;
 constexpr int kMaxSplitDepth = 8;
+// A quad is never cut into more tiles than this along each side.
+constexpr int kMaxTiles = 64;
 
 PaintVertex Midpoint(const PaintVertex& a, const PaintVertex& b) {
   auto mix = [](std::uint8_t x, std::uint8_t y) { return static_cast<std::uint8_t>((x + y + 1) / 2); };
@@ -124,14 +127,61 @@ void Painter::DrawTriangles(const Texture* texture, std::span<const PaintVertex>
 
 void Painter::DrawQuad(const Texture* texture, const glm::vec2 corners[4], const glm::vec2 uvs[4],
                        Color32 color) {
-  const PaintVertex v[4] = {{corners[0], color, uvs[0]},
-                            {corners[1], color, uvs[1]},
-                            {corners[2], color, uvs[2]},
-                            {corners[3], color, uvs[3]}};
   // Split along the top-left to bottom-right diagonal: SDL 2.26's software renderer samples some rectangles
   // split along the other diagonal wrongly.
-  const PaintVertex triangles[6] = {v[3], v[0], v[1], v[3], v[1], v[2]};
-  DrawTriangles(texture, triangles);
+  constexpr int kOrder[6] = {3, 0, 1, 3, 1, 2};
+  PaintVertex whole[6];
+  for (int k = 0; k < 6; ++k) whole[k] = {corners[kOrder[k]], color, uvs[kOrder[k]]};
+  const int level = texture ? ChooseLevel(*texture, whole) : 0;
+  const int tiles = software_ && texture ? TilesFor(*texture, level, corners, uvs) : 1;
+  if (tiles == 1) {
+    DrawTriangles(texture, whole, level);
+    return;
+  }
+  // A large textured quad on the software renderer goes as a grid of quads small enough never to be
+  // split: its triangle filler overflows on large ones (see Emit), and once a quad is split into smaller
+  // triangles SDL 2.26 takes some neighbouring pieces for rectangles and paints them wrongly (empty, or
+  // in one colour). Whole small quads split along the good diagonal are painted right.
+  const auto at = [](const glm::vec2* v, glm::vec2 st) {
+    return glm::mix(glm::mix(v[0], v[1], st.x), glm::mix(v[3], v[2], st.x), st.y);
+  };
+  std::vector<PaintVertex> grid;
+  grid.reserve(static_cast<std::size_t>(tiles) * static_cast<std::size_t>(tiles) * 6);
+  const float step = 1.0f / static_cast<float>(tiles);
+  for (int row = 0; row < tiles; ++row) {
+    for (int column = 0; column < tiles; ++column) {
+      // The last tile ends exactly on the far edge, so no seam opens from rounding.
+      const float s0 = static_cast<float>(column) * step;
+      const float s1 = column + 1 == tiles ? 1.0f : static_cast<float>(column + 1) * step;
+      const float t0 = static_cast<float>(row) * step;
+      const float t1 = row + 1 == tiles ? 1.0f : static_cast<float>(row + 1) * step;
+      const glm::vec2 cs[4] = {{s0, t0}, {s1, t0}, {s1, t1}, {s0, t1}};
+      for (int k : kOrder) grid.push_back({at(corners, cs[k]), color, at(uvs, cs[k])});
+    }
+  }
+  DrawTriangles(texture, grid, level);
+}
+
+int Painter::TilesFor(const Texture& texture, int level, const glm::vec2 corners[4],
+                      const glm::vec2 uvs[4]) const {
+  SDL_Texture* upload = textures_.Get(texture, level);
+  int tw = 0;
+  int th = 0;
+  if (!upload || SDL_QueryTexture(upload, nullptr, nullptr, &tw, &th) != 0) return 1;
+  // The measure Emit splits by, for one of the quad's halves; an n x n grid divides it by n^3. Tiles stay
+  // at half the limit so rounding never tips one over it.
+  const double area2 =
+      std::abs(static_cast<double>(Cross(corners[0], corners[1], corners[2]))) * scale_ * scale_;
+  double texelSpan = 0;
+  for (int i = 0; i < 4; ++i) {
+    for (int j = i + 1; j < 4; ++j) {  // the sides and both diagonals
+      const glm::vec2 d = glm::abs(uvs[i] - uvs[j]);
+      texelSpan = std::max({texelSpan, static_cast<double>(d.x) * tw, static_cast<double>(d.y) * th});
+    }
+  }
+  const double excess = area2 * texelSpan / (0.5 * kSoftwareTriangleLimit);
+  if (excess <= 1.0) return 1;
+  return std::min(kMaxTiles, static_cast<int>(std::ceil(std::cbrt(excess))));
 }
 
 void Painter::Emit(const PaintVertex& a, const PaintVertex& b, const PaintVertex& c, int texWidth,
@@ -145,6 +195,10 @@ void Painter::Emit(const PaintVertex& a, const PaintVertex& b, const PaintVertex
     };
     const double texelSpan = std::max({span(a, b), span(b, c), span(c, a)});
     if (area2 * texelSpan > kSoftwareTriangleLimit) {
+      // SDL 2.26 reads two triangles in a row of one call that share an edge as a rectangle, and some
+      // pairs of these pieces are no rectangle: it paints them empty or in one colour. Each piece goes in
+      // a call of its own.
+      if (depth == 0) Flush();
       const PaintVertex ab = Midpoint(a, b);
       const PaintVertex bc = Midpoint(b, c);
       const PaintVertex ca = Midpoint(c, a);
@@ -162,6 +216,7 @@ void Painter::Emit(const PaintVertex& a, const PaintVertex& b, const PaintVertex
                                 {v->uv.x, 1.0f - v->uv.y}});
   }
   ++triangles_;
+  if (depth > 0) Flush();
 }
 
 void Painter::Flush() {

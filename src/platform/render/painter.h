@@ -52,6 +52,7 @@ class Painter {
   // triangles' sizes.
   void DrawTriangles(const Texture* texture, std::span<const PaintVertex> triangles, int mipLevel = -1);
   // A quad given by its corners in order (bottom-left, bottom-right, top-right, top-left) with their uvs.
+  // On the software renderer a large textured quad is drawn as a grid of smaller ones.
   void DrawQuad(const Texture* texture, const glm::vec2 corners[4], const glm::vec2 uvs[4], Color32 color);
 
   // Sends the batched triangles to the target.
@@ -64,6 +65,8 @@ class Painter {
   void Emit(const PaintVertex& a, const PaintVertex& b, const PaintVertex& c, int texWidth, int texHeight,
             int depth);
   int ChooseLevel(const Texture& texture, std::span<const PaintVertex> triangles) const;
+  // How many tiles along each side a quad is drawn in on the software renderer.
+  int TilesFor(const Texture& texture, int level, const glm::vec2 corners[4], const glm::vec2 uvs[4]) const;
 
   SDL_Renderer* target_;
   render_internal::TextureCache& textures_;
