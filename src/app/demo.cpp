@@ -1,5 +1,6 @@
 #include "app/demo.h"
 
+#include <cassert>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -21,45 +22,49 @@ using match::SoccerGameManager;
 
 class Demo {
  public:
-  Demo(const std::vector<engine::Device*>& devices, const std::function<void(double)>& frame,
-       std::filesystem::path folder, std::ostream& out)
-      : devices_(devices), frame_(frame), folder_(std::move(folder)), out_(out) {}
+  Demo(const std::vector<engine::Device*>& devices, const std::vector<int>& seats,
+       const std::function<void(double)>& frame, std::filesystem::path folder, std::ostream& out)
+      : devices_(devices), seats_(seats), frame_(frame), folder_(std::move(folder)), out_(out) {}
 
   int Run() {
     std::filesystem::create_directories(folder_);
-    const char* names[] = {"Ada", "Bo"};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < Count(); ++i) {
       engine::DeviceScope scope(D(i));
-      core::profile::SetString(D(i).prefs(), core::profile::NAME, names[i]);
+      core::profile::SetString(D(i).prefs(), core::profile::NAME, Name(i));
       D(i).LoadScene("menu");
     }
     Advance(1.0);
-    // Each player opens the city selection and picks Delhi, through the real controls.
-    for (int i = 0; i < 2; ++i) {
+    // Each player opens the city selection and picks Delhi, through the real controls. The first player
+    // waits in its room before the second looks for one: two players who look at the same moment each
+    // find no room, make one of their own and wait in it.
+    for (int i = 0; i < Count(); ++i) {
+      if (seats_[static_cast<std::size_t>(i)] == 1 && i == 0) Advance(2.0);
       if (!Click(i, {"Menu/Main Panel/Play Online", "Menu/Tutorial Panel/Play Online"}) ||
           !Click(i, {"Menu/City Selection/Cities/Delhi"})) {
         return Fail("could not launch a random match from the menu");
       }
-      Advance(1.0);  // the first player waits in its room before the second looks for one
+      Advance(1.0);
     }
-    if (!AdvanceUntil([&] { return C(0) && C(1) && C(0)->IsGameStarted && C(1)->IsGameStarted; }, 30)) {
+    if (!AdvanceUntil([&] { return Every([](const SoccerGameManager& c) { return c.IsGameStarted; }); },
+                      60)) {
       return Fail("the two players did not meet");
     }
     Advance(1.5);
     Capture("kickoff");
 
     int goals = 0;
-    for (int turn = 0; turn < 120 && !C(0)->isGameOver; ++turn) {
+    for (int turn = 0; turn < 120 && !Over(); ++turn) {
       std::optional<int> shooter;
+      // The opponent's turn may be played in another program: it can take its whole clock and a settle.
       AdvanceUntil(
           [&] {
             shooter = TurnHolder();
-            return shooter.has_value() || C(0)->isGameOver;
+            return shooter.has_value() || Over();
           },
-          40);
+          90);
       if (!shooter) break;
       Shoot(*shooter);
-      AdvanceUntil([&] { return C(0)->isGameOver || (!TurnHolder() && Settled()); }, 30);
+      AdvanceUntil([&] { return Over() || (!TurnHolder() && Settled()); }, 30);
       const int scored = C(0)->playerScore + C(0)->opponentScore;
       if (scored > goals) {
         goals = scored;
@@ -67,17 +72,15 @@ class Demo {
       }
       Advance(0.1);
     }
-    if (!C(0)->isGameOver || !AdvanceUntil([&] { return C(1)->isGameOver; }, 10)) {
-      return Fail("the match did not end");
-    }
+    if (!AdvanceUntil([&] { return Over(); }, 10)) return Fail("the match did not end");
     Advance(3.0);  // the curtain and the end panel
     Capture("gameover");
 
     out_ << "frames: " << std::filesystem::absolute(folder_).string() << "\n";
     out_ << "final score: " << C(0)->playerScore << "-" << C(0)->opponentScore << "\n";
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < Count(); ++i) {
       const engine::Prefs& prefs = D(i).prefs();
-      out_ << "device " << i << " (" << names[i] << "): coins "
+      out_ << "device " << seats_[static_cast<std::size_t>(i)] << " (" << Name(i) << "): coins "
            << core::profile::GetInt(prefs, core::profile::COINS) << ", gems "
            << core::profile::GetInt(prefs, core::profile::GEMS) << ", XP "
            << core::profile::GetInt(prefs, core::profile::XP) << "\n";
@@ -86,8 +89,21 @@ class Demo {
   }
 
  private:
+  int Count() const { return static_cast<int>(devices_.size()); }
   engine::Device& D(int i) { return *devices_[static_cast<std::size_t>(i)]; }
   SoccerGameManager* C(int i) { return SoccerGameManager::Instance.GetFor(D(i)); }
+  const char* Name(int i) const { return seats_[static_cast<std::size_t>(i)] == 0 ? "Ada" : "Bo"; }
+  // True when every device here is in a match scene and `test` holds for its controller.
+  template <class Test>
+  bool Every(Test test) {
+    for (int i = 0; i < Count(); ++i) {
+      if (!C(i) || !test(*C(i))) return false;
+    }
+    return true;
+  }
+  bool Over() {
+    return Every([](const SoccerGameManager& c) { return c.isGameOver; });
+  }
 
   void Advance(double seconds) {
     for (double left = seconds; left > 1e-9; left -= kFrame) frame_(std::min(left, kFrame));
@@ -117,13 +133,15 @@ class Demo {
   }
 
   std::optional<int> TurnHolder() {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < Count(); ++i) {
       const SoccerGameManager* c = C(i);
       if (c && c->isPlayerTurn && c->isPlayingPlayer && !c->isPlayerStriked) return i;
     }
     return std::nullopt;
   }
-  bool Settled() { return !C(0)->isPlayingPlayer && !C(1)->isPlayingPlayer; }
+  bool Settled() {
+    return Every([](const SoccerGameManager& c) { return !c.isPlayingPlayer; });
+  }
 
   glm::vec2 ScreenPoint(int i, const glm::vec3& world) {
     engine::Camera* camera = engine::Camera::main(D(i));
@@ -137,7 +155,10 @@ class Demo {
     // Each side attacks the other's goal: the first player's goal is at -z.
     const glm::vec3 target(0.0f, 0.0f, side == PlayerType::FIRSTPLAYER ? 8.0f : -8.0f);
     const std::optional<match::PlannedShot> shot = match::PlanShot(C(i)->pucks, side, target);
-    if (!shot) return;
+    if (!shot) {
+      D(i).log().warn("demo: no shot found; the turn runs out");
+      return;
+    }
     using Kind = engine::PointerEvent::Kind;
     D(i).input().InjectPointer({Kind::kDown, ScreenPoint(i, shot->disc)});
     Advance(kFrame);
@@ -149,12 +170,17 @@ class Demo {
     Advance(3 * kFrame);
     D(i).input().InjectPointer({Kind::kUp, ScreenPoint(i, shot->finger)});
     Advance(kFrame);
+    if (!C(i)->isPlayerStriked) {
+      D(i).log().warn("demo: the shot from ({:.2f}, {:.2f}) did not take; the turn runs out", shot->disc.x,
+                      shot->disc.z);
+    }
   }
 
   void Capture(const std::string& moment) {
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < Count(); ++i) {
       engine::DeviceScope scope(D(i));
-      const auto file = folder_ / (moment + "-device" + std::to_string(i) + ".png");
+      const auto file =
+          folder_ / (moment + "-device" + std::to_string(seats_[static_cast<std::size_t>(i)]) + ".png");
       if (auto failure = engine::TakeScreenshot(D(i), file.string()))
         out_ << "screenshot failed: " << *failure << "\n";
     }
@@ -166,6 +192,7 @@ class Demo {
   }
 
   const std::vector<engine::Device*>& devices_;
+  const std::vector<int>& seats_;
   const std::function<void(double)>& frame_;
   std::filesystem::path folder_;
   std::ostream& out_;
@@ -173,13 +200,15 @@ class Demo {
 
 }  // namespace
 
-int RunDemo(const std::vector<engine::Device*>& devices, const std::function<void(double)>& frame,
-            const std::filesystem::path& folder, std::ostream& out) {
-  if (devices.size() < 2) {
-    out << "demo failed: it needs two devices\n";
+int RunDemo(const std::vector<engine::Device*>& devices, const std::vector<int>& seats,
+            const std::function<void(double)>& frame, const std::filesystem::path& folder,
+            std::ostream& out) {
+  assert(devices.size() == seats.size());
+  if (devices.empty() || devices.size() > 2) {
+    out << "demo failed: it plays one or two players\n";
     return 1;
   }
-  return Demo(devices, frame, folder, out).Run();
+  return Demo(devices, seats, frame, folder, out).Run();
 }
 
 }  // namespace app

@@ -1,7 +1,8 @@
 #pragma once
 // The headless demo: two scripted players meet from the menu through the room service and play a whole
-// random match to the winning score, with PNG frames of both screens at kick-off, after each goal and at
-// the final whistle.
+// random match to the winning score, with PNG frames of their screens at kick-off, after each goal and at
+// the final whistle. Both players may live in this program, or each in a program of its own that meets
+// the other through a running room service.
 
 #include <filesystem>
 #include <functional>
@@ -14,9 +15,11 @@ class Device;
 
 namespace app {
 
-// `frame` moves every device (and the room service) on by one frame. Prints the frames' folder, the final
-// score and each player's coins, gems and XP to `out`; returns the process exit status.
-int RunDemo(const std::vector<engine::Device*>& devices, const std::function<void(double)>& frame,
-            const std::filesystem::path& folder, std::ostream& out);
+// `devices[k]` plays seat `seats[k]`: seat 0 ("Ada") enters a room first and waits there, seat 1 ("Bo")
+// looks for a room a moment later. `frame` moves every device (and an in-process room service) on by one
+// frame. Prints the frames' folder, the final score as the first device sees it and each player's coins,
+// gems and XP to `out`; returns the process exit status.
+int RunDemo(const std::vector<engine::Device*>& devices, const std::vector<int>& seats,
+            const std::function<void(double)>& frame, const std::filesystem::path& folder, std::ostream& out);
 
 }  // namespace app

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/demo.h"
@@ -47,12 +48,15 @@ struct Options {
   std::optional<std::int64_t> clockTicks;
   std::string scene = "menu";
   int devices = 1;
-  std::string rooms;  // HOST:PORT of a running brevanta-rooms; empty: in-process for several devices
-  std::string demo;   // folder for the demo's frames; empty: no demo
+  std::string rooms;        // HOST:PORT of a running brevanta-rooms; empty: in-process for several devices
+  std::string demo;         // folder for the demo's frames; empty: no demo
+  std::optional<int> seat;  // with --demo and --rooms: play only this one of the two players
 };
 
 // Several devices on one manual clock for the driver, with the room service in process (or a real
-// one): each frame the service moves first, then every device, so runs repeat exactly.
+// one): each frame the service moves first, then every device, so runs repeat exactly. A real service
+// lives on the wall clock, so against one the devices' clock is held back to it: otherwise a turn's
+// timer (stamped by the service) and the devices' own waits would disagree about how long things took.
 int RunDevices(const Options& options, const std::shared_ptr<engine::Logger>& logger,
                const std::shared_ptr<engine::LocalClock>& clock) {
   std::unique_ptr<rooms::memory::Hub> hub;
@@ -65,7 +69,10 @@ int RunDevices(const Options& options, const std::shared_ptr<engine::Logger>& lo
   }
   std::vector<std::unique_ptr<engine::Device>> devices;
   app::DriverHooks hooks;
-  for (int i = 0; i < options.devices; ++i) {
+  std::vector<int> seats;
+  for (int i = 0; i < options.devices; ++i) seats.push_back(options.seat.value_or(i));
+  for (const int seat : seats) {
+    const int i = seat;
     engine::DeviceOptions deviceOptions;
     deviceOptions.name = "device-" + std::to_string(i);
     deviceOptions.seed = (options.seed ? options.seed : 1) + static_cast<std::uint64_t>(i);
@@ -89,12 +96,17 @@ int RunDevices(const Options& options, const std::shared_ptr<engine::Logger>& lo
   std::vector<engine::Device*> pointers;
   for (auto& d : devices) pointers.push_back(d.get());
   std::chrono::microseconds hubNow{0};
+  std::chrono::microseconds simulated{0};
+  const auto started = std::chrono::steady_clock::now();
   const std::function<void(double)> stepper = [&](double seconds) {
+    const auto step = std::chrono::microseconds(std::llround(seconds * 1e6));
     if (hub) {
-      hubNow += std::chrono::microseconds(std::llround(seconds * 1e6));
+      hubNow += step;
       hub->Advance(hubNow);
     }
     for (engine::Device* d : pointers) d->Tick(seconds);
+    simulated += step;
+    if (!hub) std::this_thread::sleep_until(started + simulated);
   };
   app::Driver driver(pointers, hooks, stepper);
   logger->info("{} devices on one clock, room service {}", options.devices,
@@ -103,7 +115,7 @@ int RunDevices(const Options& options, const std::shared_ptr<engine::Logger>& lo
   if (options.demo.empty()) {
     driver.Run(std::cin, std::cout);
   } else {
-    status = app::RunDemo(pointers, stepper, options.demo, std::cout);
+    status = app::RunDemo(pointers, seats, stepper, options.demo, std::cout);
   }
   // Devices go before the hub their links point into.
   devices.clear();
@@ -226,8 +238,17 @@ int main(int argc, char** argv) {
   cli.add_option(
       "--rooms", options.rooms,
       "With --devices: HOST:PORT of a running brevanta-rooms (default: a room service in process)");
+  cli.add_option("--seat", options.seat,
+                 "With --demo and --rooms: play only player 0 (who waits in a room) or player 1 (who joins "
+                 "two seconds later), so two programs meet through a running brevanta-rooms")
+      ->check(CLI::Range(0, 1));
   CLI11_PARSE(cli, argc, argv);
   if (options.driver) options.headless = true;
+  if (options.seat && (options.demo.empty() || options.rooms.empty())) {
+    std::cerr << "--seat needs --demo and --rooms: one scripted player meets the other through a running "
+                 "brevanta-rooms\n";
+    return 2;
+  }
 
   // SDL is shut down only after the device (and the audio mixer it owns) is gone.
   struct SdlLifetime {
@@ -246,7 +267,7 @@ int main(int argc, char** argv) {
   }
   if (!options.demo.empty()) {
     options.headless = true;
-    options.devices = std::max(options.devices, 2);
+    options.devices = options.seat ? 1 : std::max(options.devices, 2);
   }
   if (!options.demo.empty() || (options.driver && (options.devices > 1 || !options.rooms.empty()))) {
     return RunDevices(options, logger, clock);
