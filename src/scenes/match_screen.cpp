@@ -30,12 +30,26 @@ constexpr Color kBar(0.03f, 0.08f, 0.16f, 0.72f);
 constexpr Color kPlayerClock(0.35f, 0.85f, 0.45f);
 constexpr Color kOpponentClock(1.0f, 0.45f, 0.35f);
 constexpr int kFaceSize = 128;
+
+// The top bar fills the band above the far board (about 152 of the canvas's 1280 units on a 9:16 screen),
+// so it never hides the far goal mouth or the discs in front of it: a row with the avatars in their turn
+// clocks, the badges and the score, and a row with the names under it.
+constexpr float kBarHeight = 156;
+constexpr float kTopAvatarSize = 88;
+constexpr float kClockSize = 112;  // the ring's hole (0.8 of it) just takes the avatar
+constexpr float kRowY = -62;       // the first row's centre, from the top
+constexpr float kNameRowY = -120;  // the names' top edge, from the top
+constexpr float kSideMargin = 14;
 // The avatars in the top bar, and where they glide to at game over (anchored at the screen's top centre).
-constexpr glm::vec2 kLeftAvatarAt{-272, -96};
-constexpr glm::vec2 kRightAvatarAt{272, -96};
-constexpr glm::vec2 kWinnerAt{-150, -560};
-constexpr glm::vec2 kLoserAt{150, -560};
-constexpr float kTopAvatarSize = 112;
+constexpr glm::vec2 kLeftAvatarAt{-360 + kSideMargin + kClockSize / 2, kRowY};
+constexpr glm::vec2 kRightAvatarAt{360 - kSideMargin - kClockSize / 2, kRowY};
+// The game-over card, anchored at the screen's top centre like the avatars that glide onto it, so the two
+// line up on any screen at least as tall as 9:16.
+constexpr float kCardY = -640;
+constexpr glm::vec2 kCardSize{620, 760};
+constexpr float kCardColumn = 150;  // the winner's column to the left, the loser's to the right
+constexpr glm::vec2 kWinnerAt{-kCardColumn, kCardY + 110};
+constexpr glm::vec2 kLoserAt{kCardColumn, kCardY + 110};
 
 class Builder {
  public:
@@ -93,6 +107,15 @@ class Builder {
     auto& label = object.AddComponent<engine::Text>(std::move(text), size, anchor);
     label.color = color;
     label.fontStyle = bold ? engine::FontStyle::kBold : engine::FontStyle::kNormal;
+    return label;
+  }
+  // A name: shown at `size`, smaller when a long one would not fit its rectangle.
+  engine::Text& NameLabel(GameObject& object, int size, TextAnchor anchor) {
+    engine::Text& label = Label(object, "", size, kBody, anchor);
+    label.resizeTextForBestFit = true;
+    // No smaller than 14 pixels on a 450-wide phone.
+    label.resizeTextMinSize = 23;
+    label.resizeTextMaxSize = size;
     return label;
   }
   engine::Text& TextAt(GameObject& parent, std::string name, std::string text, int size, glm::vec2 at,
@@ -204,9 +227,9 @@ Avatar BuildAvatar(Builder& b, GameObject& root, const char* name, glm::vec2 at)
   GameObject& overlay = Builder::Centre(b.Node("Overlay", object), {0, 0}, {kTopAvatarSize, kTopAvatarSize});
   avatar.overlay = &Builder::Rect(overlay);
 
-  // Shown at game over, below the avatar, which carries it wherever it glides.
-  GameObject& label = Builder::Centre(b.Node("Name", object), {0, -105}, {280, 48});
-  avatar.name = &b.Label(label, "", 30, kBody);
+  // Shown at game over, below the avatar (by then 150 across), which carries it wherever it glides.
+  GameObject& label = Builder::Centre(b.Node("Name", object), {0, -105}, {2 * kCardColumn - 30, 48});
+  avatar.name = &b.NameLabel(label, 30, TextAnchor::kMiddleCenter);
   label.SetActive(false);
   GameObject& tag = Builder::Centre(b.Node("Winner Tag", object), {0, 112}, {220, 56});
   b.AddImage(tag, b.ButtonFace(art::Color::Hex(0xf2a516), "gold"));
@@ -219,13 +242,12 @@ Avatar BuildAvatar(Builder& b, GameObject& root, const char* name, glm::vec2 at)
 
 void BuildTopBar(Builder& b, GameObject& root, match::SoccerGameManager& c) {
   GameObject& bar = b.Node("Top Bar", root);
-  Builder::Rect(bar).Set({0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 236});
+  Builder::Rect(bar).Set({0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kBarHeight});
   b.AddImage(bar, Sprite(), kBar).raycastTarget = false;
 
   const Sprite ring = b.Picture("match.clock", [] { return art::ClockRing(256); });
   const auto clock = [&](const char* name, float x, Color tint) -> engine::Image& {
-    GameObject& object =
-        Builder::Top(b.Node(name, bar), {x, -96}, {kTopAvatarSize + 30, kTopAvatarSize + 30});
+    GameObject& object = Builder::Top(b.Node(name, bar), {x, kRowY}, {kClockSize, kClockSize});
     engine::Image& image = b.AddImage(object, ring, tint);
     image.type = engine::Image::Type::kFilled;
     image.fillMethod = engine::Image::FillMethod::kRadial360;
@@ -236,35 +258,44 @@ void BuildTopBar(Builder& b, GameObject& root, match::SoccerGameManager& c) {
   c.playerLoader = clock("Player Clock", kLeftAvatarAt.x, kPlayerClock);
   c.opponentLoader = clock("Opponent Clock", kRightAvatarAt.x, kOpponentClock);
 
-  GameObject& left = Builder::Top(b.Node("Left Score", bar), {-70, -92}, {110, 96});
-  c.leftScoreView = b.Label(left, "0", 72, kGold);
-  GameObject& dash = Builder::Top(b.Node("Dash", bar), {0, -92}, {40, 96});
+  // The scores close up to the dash from either side, so two digits grow outwards.
+  GameObject& left = Builder::Top(b.Node("Left Score", bar), {-100, kRowY}, {140, 100});
+  c.leftScoreView = b.Label(left, "0", 72, kGold, TextAnchor::kMiddleRight);
+  GameObject& dash = Builder::Top(b.Node("Dash", bar), {0, kRowY}, {60, 100});
   b.Label(dash, "-", 60, kBody);
-  GameObject& right = Builder::Top(b.Node("Right Score", bar), {70, -92}, {110, 96});
-  c.rightScoreView = b.Label(right, "0", 72, kGold);
+  GameObject& right = Builder::Top(b.Node("Right Score", bar), {100, kRowY}, {140, 100});
+  c.rightScoreView = b.Label(right, "0", 72, kGold, TextAnchor::kMiddleLeft);
 
-  GameObject& playerName = Builder::Top(b.Node("Player Name", bar), {-230, -200}, {250, 44});
-  c.playerNameView = b.Label(playerName, "", 28, kBody);
-  GameObject& opponentName = Builder::Top(b.Node("Opponent Name", bar), {230, -200}, {250, 44});
-  c.opponentNameView = b.Label(opponentName, "", 28, kBody);
+  // Each name starts under its avatar's outer edge and may run towards the middle, under the score.
+  constexpr glm::vec2 kNameSize{360 - kSideMargin - 16, 32};
+  GameObject& playerName = b.Node("Player Name", bar);
+  Builder::Rect(playerName).Set({0, 1}, {0, 1}, {0, 1}, {kSideMargin, kNameRowY}, kNameSize);
+  c.playerNameView = b.NameLabel(playerName, 26, TextAnchor::kMiddleLeft);
+  GameObject& opponentName = b.Node("Opponent Name", bar);
+  Builder::Rect(opponentName).Set({1, 1}, {1, 1}, {1, 1}, {-kSideMargin, kNameRowY}, kNameSize);
+  c.opponentNameView = b.NameLabel(opponentName, 26, TextAnchor::kMiddleRight);
 
-  // The badges: each side's striker design, at the inner side of its avatar; shown once the match begins.
+  // The badges: each side's striker design, beside its clock on the inner side; shown once the match
+  // begins.
+  constexpr float kBadgeSize = 48;
+  constexpr float kBadgeOffset = kClockSize / 2 + 8 + kBadgeSize / 2;
   const auto badge = [&](const char* name, float x) -> engine::Image& {
-    GameObject& object = Builder::Top(b.Node(name, bar), {x, -150}, {56, 56});
+    GameObject& object = Builder::Top(b.Node(name, bar), {x, kRowY}, {kBadgeSize, kBadgeSize});
     engine::Image& image = b.AddImage(object, Sprite());
     image.preserveAspect = true;
     image.raycastTarget = false;
     object.SetActive(false);
     return image;
   };
-  c.playerCoin = badge("Player Badge", kLeftAvatarAt.x + 70);
-  c.opponentCoin = badge("Opponent Badge", kRightAvatarAt.x - 70);
+  c.playerCoin = badge("Player Badge", kLeftAvatarAt.x + kBadgeOffset);
+  c.opponentCoin = badge("Opponent Badge", kRightAvatarAt.x - kBadgeOffset);
 }
 
 void BuildBanners(Builder& b, GameObject& root, match::SoccerGameManager& c) {
   GameObject& waiting = Builder::Full(b.Node("Waiting Banner", root));
+  // In the band below the near board, clear of the pitch.
   GameObject& panel = b.Node("Panel", waiting);
-  Builder::Rect(panel).Set({0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 120}, {640, 130});
+  Builder::Rect(panel).Set({0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 12}, {640, 128});
   b.AddImage(panel, b.Panel());
   GameObject& text = Builder::Full(b.Node("Text", panel));
   c.dealMessage = b.Label(text, std::string(match::SoccerGameManager::WAITING_MESSAGE), 30, kBody);
@@ -282,13 +313,25 @@ void BuildBanners(Builder& b, GameObject& root, match::SoccerGameManager& c) {
 
 void BuildGameOver(Builder& b, GameObject& root, match::SoccerGameManager& c) {
   GameObject& panel = b.Shade(root, "Game Over Panel");
-  b.TextAt(panel, "Title", "FULL TIME", 64, {0, 400}, {600, 90}, kGold);
-  c.winnerGameOverScore = b.TextAt(panel, "Winner Score", "0", 96, {-150, -60}, {200, 120}, kGold);
-  c.loserGameOverScore = b.TextAt(panel, "Loser Score", "0", 96, {150, -60}, {200, 120}, kBody);
+  // A lighter shade than the dialogs', so the confetti over the pitch shows around the card.
+  panel.GetComponent<engine::Image>()->color = kShade.WithAlpha(0.55f);
+  GameObject& card = Builder::Top(b.Node("Card", panel), {0, kCardY}, kCardSize);
+  b.AddImage(card, b.Panel()).raycastTarget = false;
+  // The winner's avatar (its tag above it, its name below) heads the left column, the loser's the right;
+  // the big scores sit under the names.
+  GameObject& title = Builder::Top(b.Node("Title", panel), {0, kCardY + 315}, {600, 90});
+  b.Label(title, "FULL TIME", 64, kGold);
+  GameObject& winner = Builder::Top(b.Node("Winner Score", panel), {-kCardColumn, kCardY - 105}, {240, 130});
+  c.winnerGameOverScore = b.Label(winner, "0", 96, kGold);
+  GameObject& loser = Builder::Top(b.Node("Loser Score", panel), {kCardColumn, kCardY - 105}, {240, 130});
+  c.loserGameOverScore = b.Label(loser, "0", 96, kBody);
   engine::Ref<match::SoccerGameManager> controller(&c);
-  b.TextButton(panel, "Home", "HOME", {0, -330}, art::Color::Hex(0x2f9e44), "green", [controller] {
-    if (match::SoccerGameManager* m = controller.get()) m->OnHomeClicked();
-  });
+  engine::Button& home =
+      b.TextButton(panel, "Home", "HOME", {0, 0}, art::Color::Hex(0x2f9e44), "green", [controller] {
+        if (match::SoccerGameManager* m = controller.get()) m->OnHomeClicked();
+      });
+  // Placed from the top, as everything on the card.
+  Builder::Top(home.gameObject(), {0, kCardY - 290}, {300, 96});
   panel.SetActive(false);
   c.gameOverPanel = panel;
 }
@@ -364,8 +407,7 @@ void BuildRoomPanels(Builder& b, GameObject& root, match::SoccerGameManager& c,
   b.TextButton(lost, "Home", "HOME", {0, -150}, art::Color::Hex(0x2f9e44), "green", home);
   r.disconnectedPanel = lost;
 
-  GameObject& left = b.Node("Opponent Left", root);
-  Builder::Rect(left).Set({0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 280}, {620, 100});
+  GameObject& left = Builder::Centre(b.Node("Opponent Left", root), {0, 0}, {660, 110});
   b.AddImage(left, b.Panel());
   GameObject& leftText = Builder::Full(b.Node("Text", left));
   b.Label(leftText, "Your opponent has left the match.", 30, kBody);

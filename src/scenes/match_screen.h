@@ -34,6 +34,7 @@ inline constexpr std::string_view kWaitingBanner = "Match/Waiting Banner/Panel";
 inline constexpr std::string_view kWaitingText = "Match/Waiting Banner/Panel/Text";
 inline constexpr std::string_view kGoalBanner = "Match/Goal Banner/Panel";
 inline constexpr std::string_view kGameOverPanel = "Match/Game Over Panel";
+inline constexpr std::string_view kGameOverCard = "Match/Game Over Panel/Card";
 inline constexpr std::string_view kWinnerScore = "Match/Game Over Panel/Winner Score";
 inline constexpr std::string_view kLoserScore = "Match/Game Over Panel/Loser Score";
 inline constexpr std::string_view kHome = "Match/Game Over Panel/Home";

@@ -1,0 +1,336 @@
+// The online match screen as players see it on a 450 x 800 phone: two devices meet through the in-memory
+// room service and go through the screen's states; each is drawn to a PNG (under BREVANTA_PICTURES when
+// set), and its shown texts must be readable, inside the screen and clear of one another, the bars clear
+// of the pitch, and the game-over card must keep long names and two-digit scores apart.
+#include "scenes/match_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/level_manager.h"
+#include "core/profile_keys.h"
+#include "match/shot_planner.h"
+#include "match/soccer_game_manager.h"
+#include "platform/audio.h"
+#include "platform/multiplayer.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "scenes/game_scenes.h"
+#include "scenes/pitch_tuning.h"
+#include "scenes/soccer_gameplay_scene.h"
+#include "support/harness.h"
+
+namespace scenes {
+namespace {
+
+using core::LevelManager;
+using engine::Rect;
+using match::SoccerGameManager;
+namespace screen = match_screen;
+
+constexpr int kWidth = 450;
+constexpr int kHeight = 800;
+constexpr double kFrame = 1.0 / 60.0;
+// Names as long as players choose; the first player is on the left of the first device.
+constexpr const char* kNames[] = {"Maximilian", "Bartholomew"};
+
+std::filesystem::path PictureDir() {
+  if (const char* dir = std::getenv("BREVANTA_PICTURES"); dir && *dir) return dir;
+  return std::filesystem::path(::testing::TempDir()) / "match_screen";
+}
+
+// Whether two rectangles share more than a sliver.
+bool Overlap(const Rect& a, const Rect& b) {
+  const Rect both = a.Intersect(b);
+  return both.width > 1 && both.height > 1;
+}
+bool Inside(const Rect& inner, const Rect& outer) {
+  return inner.xMin() >= outer.xMin() - 0.5f && inner.xMax() <= outer.xMax() + 0.5f &&
+         inner.yMin() >= outer.yMin() - 0.5f && inner.yMax() <= outer.yMax() + 0.5f;
+}
+
+class MatchScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    support::HarnessOptions options;
+    options.setUpDevice = [](engine::Device& device, int) {
+      device.screen().width = kWidth;
+      device.screen().height = kHeight;
+      device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
+      InstallGameKinds(device, /*headless=*/true);
+      RegisterGameScenes(device);
+      device.LoadScene("menu");
+    };
+    harness_ = std::make_unique<support::Harness>(2, options);
+    h().Advance(0.2);
+    for (int i : {0, 1}) core::profile::SetString(D(i).prefs(), core::profile::NAME, kNames[i]);
+    std::filesystem::create_directories(PictureDir());
+  }
+
+  support::Harness& h() { return *harness_; }
+  engine::Device& D(int i) { return h().device(i); }
+  SoccerGameManager& C(int i) {
+    SoccerGameManager* controller = SoccerGameManager::Instance.GetFor(D(i));
+    EXPECT_NE(controller, nullptr);
+    return *controller;
+  }
+  int Actor(int i) { return h().client(i).localPlayer().actorNumber(); }
+  engine::GameObject* Object(int i, std::string_view path) { return D(i).FindIncludingInactive(path); }
+  bool Shown(int i, std::string_view path) {
+    engine::GameObject* object = Object(i, path);
+    return object && object->activeInHierarchy();
+  }
+  // The screen rectangle of the object at `path`, in screen pixels.
+  Rect Area(int i, std::string_view path) {
+    engine::GameObject* object = Object(i, path);
+    EXPECT_NE(object, nullptr) << path;
+    return object ? object->GetComponent<engine::RectTransform>()->screenRect() : Rect{};
+  }
+  // The screen height of the goal lines, the near one and the far one, at the height of the boards.
+  std::pair<float, float> GoalLines(int i) {
+    engine::Camera* camera = engine::Camera::main(D(i));
+    const float a = camera->WorldToScreenPoint({0, pitch::kWallHeight, -pitch::kHalfLength}).y;
+    const float b = camera->WorldToScreenPoint({0, pitch::kWallHeight, pitch::kHalfLength}).y;
+    return {std::min(a, b), std::max(a, b)};
+  }
+
+  // Opens the match scene on device `i` in `mode`.
+  void Open(int i, LevelManager::GameMode mode, const std::string& roomName = "") {
+    LevelManager& settings = *LevelManager::instance.GetFor(D(i));
+    settings.gameMode = mode;
+    settings.roomName = roomName;
+    D(i).LoadScene(kSoccerGameplayScene);
+    h().Advance(0.5);
+  }
+  // Both devices leave any room and meet in a random match that the first player kicks off.
+  void StartMatch() {
+    for (int i : {0, 1}) {
+      if (h().client(i).inRoom()) h().client(i).LeaveRoom(/*becomeInactive=*/false);
+    }
+    h().Advance(0.5);
+    Open(0, LevelManager::GameMode::MULTIPLAYER);
+    ASSERT_TRUE(h().AdvanceUntil([&] { return h().client(0).inRoom(); }));
+    // The first device's next draw of {0, 1} is the kick-off: 0 gives it to the first player.
+    for (std::uint64_t seed = 1;; ++seed) {
+      if (engine::Random(seed).Range(0, 2) == 0) {
+        D(0).random().Reseed(seed);
+        break;
+      }
+    }
+    Open(1, LevelManager::GameMode::MULTIPLAYER);
+    ASSERT_TRUE(h().AdvanceUntil([&] { return C(0).IsGameStarted && C(1).IsGameStarted; }));
+  }
+  // The goal of the player with `actor` reaches both devices, as the playing device's report does.
+  void Goal(int actor) {
+    for (int i : {0, 1}) {
+      engine::DeviceScope scope(D(i));
+      C(i).GoaledSoccer(actor);
+    }
+  }
+
+  // The texts a player reads now: those shown in the topmost full-screen layer and the layers above it
+  // (a shade dims everything below it).
+  std::vector<engine::Text*> ReadTexts(int i) {
+    engine::GameObject* root = Object(i, screen::kRoot);
+    const auto& layers = root->transform().children();
+    std::size_t first = 0;
+    for (std::size_t k = 0; k < layers.size(); ++k) {
+      engine::GameObject& layer = layers[k]->gameObject();
+      const auto* shade = layer.GetComponent<engine::Image>();
+      const auto* rect = layer.GetComponent<engine::RectTransform>();
+      if (layer.activeSelf() && shade && !shade->sprite && rect->anchorMin() == glm::vec2(0) &&
+          rect->anchorMax() == glm::vec2(1)) {
+        first = k;
+      }
+    }
+    std::vector<engine::Text*> texts;
+    for (std::size_t k = first; k < layers.size(); ++k) {
+      for (engine::Text* text : layers[k]->gameObject().GetComponentsInChildren<engine::Text>()) {
+        if (!text->displayedText().empty()) texts.push_back(text);
+      }
+    }
+    return texts;
+  }
+  static std::string Where(const engine::Text& text) {
+    return text.gameObject().path() + " \"" + text.displayedText() + "\"";
+  }
+  // What would keep a player from reading the screen: texts too small, larger than their rectangles,
+  // off the screen or over one another.
+  std::vector<std::string> ReadingFaults(int i) {
+    constexpr float kSmallestPixels = 14.0f;  // about 9 points on a phone
+    const float scale = static_cast<float>(kWidth) / 720.0f;
+    const Rect screenArea{0, 0, static_cast<float>(kWidth), static_cast<float>(kHeight)};
+    const std::vector<engine::Text*> texts = ReadTexts(i);
+    std::vector<std::string> faults;
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      const engine::Text& text = *texts[k];
+      const glm::vec2 size = text.rectTransform()->size();
+      const int smallest = text.resizeTextForBestFit ? text.resizeTextMinSize : text.fontSize;
+      if (static_cast<float>(smallest) * scale < kSmallestPixels)
+        faults.push_back(Where(text) + " is too small");
+      // A text that shrinks to fit is checked at its largest size: long names must fit without shrinking
+      // much, and a shrunk one fits by construction.
+      if (text.preferredHeight() > size.y + 0.5f) faults.push_back(Where(text) + " is taller than its place");
+      if (text.preferredWidth() > size.x + 0.5f && text.displayedText().find(' ') == std::string::npos)
+        faults.push_back(Where(text) + " is wider than its place");
+      const Rect area = text.rectTransform()->screenRect();
+      if (!Inside(area, screenArea)) faults.push_back(Where(text) + " runs off the screen");
+      for (std::size_t j = k + 1; j < texts.size(); ++j) {
+        if (Overlap(area, texts[j]->rectTransform()->screenRect()))
+          faults.push_back(Where(text) + " overlaps " + Where(*texts[j]));
+      }
+    }
+    return faults;
+  }
+
+  void Picture(int i, const std::string& state) {
+    const auto file = PictureDir() / (state + ".png");
+    ASSERT_EQ(engine::TakeScreenshot(D(i), file.string()), std::nullopt) << file;
+  }
+  // Draws the state and checks that it reads well.
+  void Look(int i, const std::string& state) {
+    SCOPED_TRACE(state);
+    Picture(i, state);
+    EXPECT_EQ(ReadingFaults(i), std::vector<std::string>{});
+  }
+
+ private:
+  std::unique_ptr<support::Harness> harness_;
+};
+
+TEST_F(MatchScreen, EveryStateReadsWellAndTheBarsLeaveThePitchClear) {
+  // Searching, alone in a random room.
+  Open(0, LevelManager::GameMode::MULTIPLAYER);
+  ASSERT_TRUE(h().AdvanceUntil([&] { return h().client(0).inRoom(); }));
+  h().Advance(0.5);
+  ASSERT_TRUE(Shown(0, screen::kSearchingPanel));
+  Look(0, "searching");
+  h().client(0).LeaveRoom(/*becomeInactive=*/false);
+  h().Advance(0.5);
+
+  // The creator of a private room sees its code; a friend who types a code nobody uses is told so.
+  Open(0, LevelManager::GameMode::CREATE_ROOM);
+  ASSERT_TRUE(h().AdvanceUntil([&] { return Shown(0, screen::kRoomCodePanel); }));
+  h().Advance(0.5);
+  Look(0, "room_code");
+  const std::string code = h().client(0).currentRoom()->name();
+  Open(1, LevelManager::GameMode::JOIN_ROOM, code == "1000" ? "1001" : "1000");
+  ASSERT_TRUE(h().AdvanceUntil([&] { return Shown(1, screen::kJoinFailedPanel); }));
+  h().Advance(0.5);
+  Look(1, "join_failed");
+
+  StartMatch();
+  h().Advance(0.3);
+  Look(0, "kickoff_first");
+  Look(1, "kickoff_second");
+  ASSERT_TRUE(h().AdvanceUntil([&] { return C(0).isPlayerTurn && !C(0).isPlayerStriked; }));
+  h().Advance(0.5);
+  Look(0, "your_turn");
+  Look(1, "opponents_turn");
+  for (int i : {0, 1}) {
+    // The top bar ends above the far goal line: the goal mouth and the keeper in front of it stay in view.
+    EXPECT_GE(Area(i, "Match/Top Bar").yMin(), GoalLines(i).second) << i;
+  }
+
+  // Aiming: a disc pulled back and held shows the dots on both screens.
+  using Kind = engine::PointerEvent::Kind;
+  const std::optional<match::PlannedShot> shot =
+      match::PlanShot(C(0).pucks, C(0).playerType, {0.0f, 0.0f, pitch::kHalfLength + 0.5f});
+  ASSERT_TRUE(shot.has_value());
+  engine::Camera* camera = engine::Camera::main(D(0));
+  const auto press = [&](Kind kind, glm::vec3 at) {
+    D(0).input().InjectPointer({kind, glm::vec2(camera->WorldToScreenPoint(at))});
+    h().Advance(kFrame);
+  };
+  press(Kind::kDown, shot->disc);
+  for (int k = 1; k <= 5; ++k)
+    press(Kind::kMove, glm::mix(shot->disc, shot->finger, static_cast<float>(k) / 5));
+  h().Advance(0.3);
+  ASSERT_TRUE(C(0).trajectory->activeSelf());
+  ASSERT_TRUE(C(1).trajectory->activeSelf());
+  Look(0, "aiming");
+  Look(1, "opponent_aiming");
+  press(Kind::kUp, shot->finger);
+  h().Advance(0.1);
+
+  // The waiting banner on the watching device, below the near goal line.
+  {
+    engine::DeviceScope scope(D(1));
+    C(1).WaitingForOpponent();
+  }
+  h().Advance(0.5);
+  ASSERT_TRUE(Shown(1, screen::kWaitingBanner));
+  Look(1, "waiting_banner");
+  EXPECT_LE(Area(1, screen::kWaitingBanner).yMax(), GoalLines(1).first);
+
+  Goal(Actor(0));
+  h().Advance(0.4);
+  ASSERT_TRUE(Shown(0, screen::kGoalBanner));
+  Look(0, "goal");
+
+  // A new match that the opponent leaves; the one who left then loses the connection.
+  StartMatch();
+  h().Advance(0.5);
+  h().client(1).LeaveRoom(/*becomeInactive=*/false);
+  ASSERT_TRUE(h().AdvanceUntil([&] { return Shown(0, screen::kOpponentLeft); }, 2));
+  h().Advance(0.3);
+  Look(0, "opponent_left");
+  h().client(1).Disconnect();
+  h().Advance(0.5);
+  ASSERT_TRUE(Shown(1, screen::kDisconnectedPanel));
+  Look(1, "disconnected");
+}
+
+TEST_F(MatchScreen, TheGameOverCardKeepsLongNamesAndTwoDigitScoresApart) {
+  StartMatch();
+  for (int i : {0, 1}) C(i).noOfRounds = 19;  // first to ten
+  // 9-9, then the first player's tenth.
+  for (int goal = 0; goal < 18; ++goal) Goal(Actor(goal % 2));
+  ASSERT_FALSE(C(0).isGameOver);
+  Goal(Actor(0));
+  ASSERT_TRUE(C(0).isGameOver && C(1).isGameOver);
+  h().Advance(2.0);  // the avatars have glided to the card and the winner shows its tag
+
+  for (int i : {0, 1}) {
+    const std::string state = i == 0 ? "gameover_win" : "gameover_loss";
+    SCOPED_TRACE(state);
+    Look(i, state);
+    EXPECT_EQ(engine::ShownText(*Object(i, screen::kWinnerScore)), "10");
+    EXPECT_EQ(engine::ShownText(*Object(i, screen::kLoserScore)), "9");
+    // The winner, the first player, heads the left column on both devices.
+    const std::string_view winnerName = i == 0 ? screen::kPlayerGameOverName : screen::kOpponentGameOverName;
+    const std::string_view loserName = i == 0 ? screen::kOpponentGameOverName : screen::kPlayerGameOverName;
+    EXPECT_EQ(engine::ShownText(*Object(i, winnerName)), kNames[0]);
+    EXPECT_EQ(engine::ShownText(*Object(i, loserName)), kNames[1]);
+    const Rect card = Area(i, screen::kGameOverCard);
+    const std::string_view parts[] = {winnerName,
+                                      loserName,
+                                      screen::kWinnerScore,
+                                      screen::kLoserScore,
+                                      i == 0 ? screen::kLeftWinnerTag : screen::kRightWinnerTag,
+                                      screen::kHome};
+    for (std::string_view part : parts) {
+      ASSERT_TRUE(Shown(i, part)) << part;
+      EXPECT_TRUE(Inside(Area(i, part), card)) << part << " lies outside the card";
+      for (std::string_view other : parts) {
+        if (part < other) {
+          EXPECT_FALSE(Overlap(Area(i, part), Area(i, other))) << part << " and " << other;
+        }
+      }
+    }
+    EXPECT_LT(Area(i, winnerName).xMax(), Area(i, loserName).xMin()) << "the winner's column is on the left";
+    float x = 0;
+    float y = 0;
+    EXPECT_EQ(engine::ClickTarget(*Object(i, screen::kHome), x, y), std::nullopt) << "a tap reaches HOME";
+  }
+}
+
+}  // namespace
+}  // namespace scenes
