@@ -1,5 +1,6 @@
 #include "protocol/codec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -327,6 +328,10 @@ class Reader {
     if constexpr (std::is_same_v<T, Value>) {
       if (size > limits_.max_args) return Fail(DecodeError::kLimitExceeded);
     }
+    // So are the poses of a stream batch: each one costs the service an ownership check per recipient.
+    if constexpr (std::is_same_v<T, StreamPose>) {
+      if (size > limits_.max_stream_poses) return Fail(DecodeError::kLimitExceeded);
+    }
     out.clear();
     out.reserve(size);
     for (std::uint32_t i = 0; i < size; ++i) {
@@ -541,6 +546,22 @@ std::vector<std::uint8_t> Encode(const Message& message) {
   out.reserve(64);
   EncodeTo(message, out);
   return out;
+}
+
+std::size_t MaxStreamPoses(const Limits& limits) {
+  // Integers take the most bytes at the ends of their ranges; vectors and rotations are fixed length.
+  const StreamPose longest{std::numeric_limits<std::int32_t>::min(),
+                           std::numeric_limits<std::uint32_t>::max(), Vec3{}, Quat{}};
+  std::vector<std::uint8_t> bytes;
+  Writer(bytes).Put(longest);
+  const std::size_t pose_bytes = bytes.size();
+  bytes.clear();
+  EncodeTo(StreamBatch{}, bytes);
+  // An empty batch holds a one-byte array header; a full one may need the five-byte form.
+  const std::size_t envelope = bytes.size() - 1 + 5;
+  if (limits.max_message_bytes < envelope + pose_bytes) return 0;
+  const std::size_t fitting = (limits.max_message_bytes - envelope) / pose_bytes;
+  return std::min({fitting, limits.max_stream_poses, limits.max_array_length});
 }
 
 Result<Message> Decode(std::span<const std::uint8_t> frame, const Limits& limits) {

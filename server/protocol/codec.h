@@ -25,6 +25,9 @@ struct Limits {
   std::size_t max_map_size = 256;
   std::size_t max_depth = 8;  // the deepest message (RoomEntered) nests five levels
   std::size_t max_args = 32;  // remote-call arguments and creation data
+  // Poses in one stream batch. A server that relays a batch passes on at most what it accepted, so its
+  // own value must not exceed its clients' (they decode its events with theirs).
+  std::size_t max_stream_poses = 128;
 };
 
 enum class DecodeError : std::uint8_t {
@@ -76,5 +79,10 @@ std::vector<std::uint8_t> Encode(const Message& message);
 void EncodeTo(const Message& message, std::vector<std::uint8_t>& out);
 
 Result<Message> Decode(std::span<const std::uint8_t> frame, const Limits& limits = Limits{});
+
+// The most poses one StreamBatch can carry and still pass Decode with `limits`, whatever their values:
+// the entry cap, or what fits the frame size with every pose at its longest encoding. At least 1 unless
+// the limits leave no room for even one pose.
+std::size_t MaxStreamPoses(const Limits& limits);
 
 }  // namespace rooms::protocol

@@ -7,8 +7,14 @@ MessageType TypeOf(const Message& message) {
 }
 
 Channel ChannelFor(MessageType type) {
-  return type == MessageType::kStreamTransform || type == MessageType::kStreamUpdate ? Channel::kUnreliable
-                                                                                     : Channel::kReliable;
+  switch (type) {
+    case MessageType::kStreamTransform:
+    case MessageType::kStreamBatch:
+    case MessageType::kStreamBatchUpdate:
+      return Channel::kUnreliable;
+    default:
+      return Channel::kReliable;
+  }
 }
 
 std::string_view Name(MessageType type) {
@@ -45,6 +51,8 @@ std::string_view Name(MessageType type) {
       return "StreamTransform";
     case MessageType::kPing:
       return "Ping";
+    case MessageType::kStreamBatch:
+      return "StreamBatch";
     case MessageType::kWelcome:
       return "Welcome";
     case MessageType::kRoomEntered:
@@ -71,14 +79,14 @@ std::string_view Name(MessageType type) {
       return "ObjectDestroyed";
     case MessageType::kOwnershipChanged:
       return "OwnershipChanged";
-    case MessageType::kStreamUpdate:
-      return "StreamUpdate";
     case MessageType::kPong:
       return "Pong";
     case MessageType::kServerError:
       return "ServerError";
     case MessageType::kDisconnectNotice:
       return "DisconnectNotice";
+    case MessageType::kStreamBatchUpdate:
+      return "StreamBatchUpdate";
   }
   return "Unknown";
 }

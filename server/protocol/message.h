@@ -17,10 +17,12 @@
 
 namespace rooms::protocol {
 
-// Raised only when a change is not compatible with version 1 peers; both ends must agree exactly.
-inline constexpr std::uint32_t kProtocolVersion = 1;
+// Raised whenever a change is not compatible with the peers of the version before; both ends must agree
+// exactly. 2: position streams travel in batches (StreamBatch, StreamBatchUpdate); StreamUpdate is gone.
+inline constexpr std::uint32_t kProtocolVersion = 2;
 
-// Stable wire codes. Client operations are below 64, server events from 64 up; never renumber.
+// Stable wire codes. Client operations are below 64, server events from 64 up; never renumber, and never
+// give a retired code (77, the single StreamUpdate of version 1) a new meaning.
 enum class MessageType : std::uint8_t {
   kConnect = 1,
   kSetNickName = 2,
@@ -38,6 +40,7 @@ enum class MessageType : std::uint8_t {
   kTransferOwnership = 14,
   kStreamTransform = 15,
   kPing = 16,
+  kStreamBatch = 17,
 
   kWelcome = 64,
   kRoomEntered = 65,
@@ -52,10 +55,10 @@ enum class MessageType : std::uint8_t {
   kInstantiated = 74,
   kObjectDestroyed = 75,
   kOwnershipChanged = 76,
-  kStreamUpdate = 77,
   kPong = 78,
   kServerError = 79,
   kDisconnectNotice = 80,
+  kStreamBatchUpdate = 81,
 };
 
 // The two transport channels: operations, calls, creations, ownership and properties go reliable and
@@ -171,6 +174,16 @@ struct ViewOwner {
   std::int32_t view_id = 0;
   std::int32_t owner = 0;
   friend bool operator==(const ViewOwner&, const ViewOwner&) = default;
+};
+
+// One object's streamed pose. The sequence counts the owner's sends of this view; receivers keep the
+// newest per view and sender and drop anything older.
+struct StreamPose {
+  std::int32_t view_id = 0;
+  std::uint32_t sequence = 0;
+  Vec3 position;
+  Quat rotation;
+  friend bool operator==(const StreamPose&, const StreamPose&) = default;
 };
 
 // ---------------------------------------------------------------------------------------------------
@@ -292,7 +305,7 @@ struct TransferOwnership {
   friend bool operator==(const TransferOwnership&, const TransferOwnership&) = default;
 };
 
-// Sent on the unreliable channel by the view's owner; receivers drop any sequence older than the last.
+// One pose on the unreliable channel; the service treats it as a batch of one. Clients send StreamBatch.
 struct StreamTransform {
   static constexpr MessageType kType = MessageType::kStreamTransform;
   std::int32_t view_id = 0;
@@ -300,6 +313,17 @@ struct StreamTransform {
   Vec3 position;
   Quat rotation;
   friend bool operator==(const StreamTransform&, const StreamTransform&) = default;
+};
+
+// Every pose the sender has due in one frame, on the unreliable channel, so that many streamed objects
+// cost one message against the rate limits instead of one each. The service relays the poses of views
+// the sender controls, in order, and drops the others (a stale owner's, say, just after a hand-over).
+// At most Limits::max_stream_poses poses; a sender with more, or with more than fit the frame size
+// (MaxStreamPoses in codec.h), splits them over several batches.
+struct StreamBatch {
+  static constexpr MessageType kType = MessageType::kStreamBatch;
+  std::vector<StreamPose> poses;
+  friend bool operator==(const StreamBatch&, const StreamBatch&) = default;
 };
 
 // Time sync: the server answers with Pong carrying this value back and its own clock.
@@ -429,15 +453,13 @@ struct OwnershipChanged {
   friend bool operator==(const OwnershipChanged&, const OwnershipChanged&) = default;
 };
 
-struct StreamUpdate {
-  static constexpr MessageType kType = MessageType::kStreamUpdate;
+// The accepted poses of one StreamBatch (or StreamTransform), in the sender's order; never empty.
+struct StreamBatchUpdate {
+  static constexpr MessageType kType = MessageType::kStreamBatchUpdate;
   std::int64_t server_time = 0;
-  std::int32_t sender = 0;
-  std::int32_t view_id = 0;
-  std::uint32_t sequence = 0;
-  Vec3 position;
-  Quat rotation;
-  friend bool operator==(const StreamUpdate&, const StreamUpdate&) = default;
+  std::int32_t sender = 0;  // stamped by the server
+  std::vector<StreamPose> poses;
+  friend bool operator==(const StreamBatchUpdate&, const StreamBatchUpdate&) = default;
 };
 
 struct Pong {
@@ -467,10 +489,10 @@ struct DisconnectNotice {
 using Message =
     std::variant<Connect, SetNickName, SetPlayerProperties, CreateRoom, JoinRoom, JoinOrCreateRoom,
                  JoinRandomRoom, LeaveRoom, RejoinRoom, SetRoomProperties, RemoteCall, Instantiate,
-                 DestroyObject, TransferOwnership, StreamTransform, Ping, Welcome, RoomEntered, JoinFailed,
-                 LeftRoom, PlayerEntered, PlayerLeft, MasterChanged, PlayerPropertiesChanged,
-                 RoomPropertiesChanged, RelayedCall, Instantiated, ObjectDestroyed, OwnershipChanged,
-                 StreamUpdate, Pong, ServerError, DisconnectNotice>;
+                 DestroyObject, TransferOwnership, StreamTransform, Ping, StreamBatch, Welcome, RoomEntered,
+                 JoinFailed, LeftRoom, PlayerEntered, PlayerLeft, MasterChanged, PlayerPropertiesChanged,
+                 RoomPropertiesChanged, RelayedCall, Instantiated, ObjectDestroyed, OwnershipChanged, Pong,
+                 ServerError, DisconnectNotice, StreamBatchUpdate>;
 
 MessageType TypeOf(const Message& message);
 constexpr bool IsClientOperation(MessageType type) {

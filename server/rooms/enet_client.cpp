@@ -62,8 +62,11 @@ class ClientHost::Impl {
   bool Send(ConnectionId id, Channel channel, std::span<const std::uint8_t> frame) {
     const auto it = peers_.find(id);
     if (it == peers_.end() || it->second->state != ENET_PEER_STATE_CONNECTED) return false;
-    ENetPacket* packet = enet_packet_create(frame.data(), frame.size(),
-                                            channel == Channel::kReliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    // Without the fragment flag ENet sends an unreliable packet longer than the MTU (a stream batch of
+    // many poses) as reliable fragments: resent when lost, late instead of dropped.
+    ENetPacket* packet = enet_packet_create(
+        frame.data(), frame.size(),
+        channel == Channel::kReliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
     if (packet == nullptr) return false;
     if (enet_peer_send(it->second, static_cast<enet_uint8>(channel), packet) != 0) {
       enet_packet_destroy(packet);

@@ -202,8 +202,11 @@ class Server::Impl final : public Outbox {
     scratch_.clear();
     protocol::EncodeTo(message, scratch_);
     const Channel channel = protocol::ChannelFor(message);
-    ENetPacket* packet = enet_packet_create(scratch_.data(), scratch_.size(),
-                                            channel == Channel::kReliable ? ENET_PACKET_FLAG_RELIABLE : 0);
+    // Without the fragment flag ENet sends an unreliable packet longer than the MTU (a stream batch of
+    // many poses) as reliable fragments: resent when lost, late instead of dropped.
+    ENetPacket* packet = enet_packet_create(
+        scratch_.data(), scratch_.size(),
+        channel == Channel::kReliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNRELIABLE_FRAGMENT);
     if (packet == nullptr) return;
     pending_.at(HostOf(id)).push_back(Outbound{id, packet, channel, DisconnectCause::kNone});
   }

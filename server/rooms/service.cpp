@@ -522,14 +522,25 @@ class Service::Impl {
   }
 
   void Handle(Session& session, StreamTransform&& m) {
+    RelayPoses(session, {StreamPose{m.view_id, m.sequence, m.position, m.rotation}});
+  }
+
+  void Handle(Session& session, StreamBatch&& m) { RelayPoses(session, std::move(m.poses)); }
+
+  // Streams are fire-and-forget: a pose for a view the sender does not control (a stale one just after
+  // an ownership change, say) is dropped quietly, and the rest of its batch still goes, as one event.
+  void RelayPoses(Session& session, std::vector<StreamPose> poses) {
     Room* room = RoomOf(session);
-    // Streams are fire-and-forget: a stale one (say, just after an ownership change) is dropped quietly.
-    if (room == nullptr || room->EffectiveOwner(m.view_id) != session.actor) return;
-    const StreamUpdate update{NowMs(), session.actor, m.view_id, m.sequence, m.position, m.rotation};
+    if (room == nullptr) return;
+    std::erase_if(
+        poses, [&](const StreamPose& pose) { return room->EffectiveOwner(pose.view_id) != session.actor; });
+    if (poses.empty()) return;
+    const StreamBatchUpdate update{NowMs(), session.actor, std::move(poses)};
     for (const auto& [number, actor] : room->actors) {
       if (!actor.active() || number == session.actor) continue;
       SendTo(actor.peer, update);
-      ++stats_.stream_updates_relayed;
+      ++stats_.stream_batches_relayed;
+      stats_.stream_updates_relayed += update.poses.size();
     }
   }
 

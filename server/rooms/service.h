@@ -28,9 +28,10 @@ struct ServiceStats {
   std::size_t actors = 0;  // active and inactive
   std::uint64_t frames_received = 0;
   std::uint64_t messages_sent = 0;
-  std::uint64_t calls_relayed = 0;  // remote calls delivered, counted per recipient
-  std::uint64_t stream_updates_relayed = 0;
-  std::uint64_t peers_closed = 0;  // closed by the server, for any cause
+  std::uint64_t calls_relayed = 0;           // remote calls delivered, counted per recipient
+  std::uint64_t stream_updates_relayed = 0;  // poses delivered, counted per recipient
+  std::uint64_t stream_batches_relayed = 0;  // the messages that carried them, counted per recipient
+  std::uint64_t peers_closed = 0;            // closed by the server, for any cause
 };
 
 class Service {

@@ -3,8 +3,10 @@
 // streaming.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <glm/geometric.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,15 @@ void RegisterTemplates(engine::Device& device, int /*index*/) {
   device.catalog().RegisterTemplate("LongLine", [](GameObject& root) {
     root.AddComponent<NetworkView>();
     for (int i = 0; i < 40; ++i) {
+      GameObject& dot = root.device().CreateGameObject("Dot" + std::to_string(i), &root.transform());
+      dot.AddComponent<NetworkView>();
+      dot.AddComponent<TransformStreamer>();
+    }
+  });
+  // Longer than one stream message may hold, three of them together.
+  device.catalog().RegisterTemplate("FiftyDots", [](GameObject& root) {
+    root.AddComponent<NetworkView>();
+    for (int i = 0; i < 50; ++i) {
       GameObject& dot = root.device().CreateGameObject("Dot" + std::to_string(i), &root.transform());
       dot.AddComponent<NetworkView>();
       dot.AddComponent<TransformStreamer>();
@@ -239,6 +250,111 @@ TEST(MultiplayerObjects, ManyStreamedObjectsShareTheStreamBudgetAndAllArrive) {
         copy.transform().GetChild(static_cast<std::size_t>(i))->gameObject().transform().position();
     EXPECT_LT(glm::distance(at, place(i, 1.0f)), 1e-3f) << "dot " << i;
   }
+}
+
+std::vector<GameObject*> Children(GameObject& root) {
+  std::vector<GameObject*> out;
+  for (engine::Transform* child : root.transform().children()) out.push_back(&child->gameObject());
+  return out;
+}
+
+TEST(MultiplayerObjects, FortyDotsStreamAtTheirOwnRateInOneMessageAFrame) {
+  Harness harness(2, WithTemplates());
+  ASSERT_TRUE(harness.MeetInRoom("aim", Room(2)));
+  GameObject* line = harness.client(0).Instantiate("LongLine", glm::vec3(0));
+  ASSERT_NE(line, nullptr);
+  harness.Advance(0.2);
+  const std::vector<GameObject*> dots = Children(*line);
+  const std::vector<GameObject*> copies = Children(*Named(harness.device(1), "LongLine(Clone)").at(0));
+  ASSERT_EQ(dots.size(), 40u);
+  ASSERT_EQ(copies.size(), 40u);
+  for (GameObject* dot : dots) dot->GetComponent<TransformStreamer>()->sendRate = 10.0f;
+  // The copies take every pose the moment it arrives, so each arrival shows as a move.
+  for (GameObject* copy : copies) copy->GetComponent<TransformStreamer>()->snapDistance = 0.0f;
+
+  const auto before = harness.hub().service().stats();
+  std::vector<glm::vec3> seen(40);
+  std::vector<int> arrivals(40, 0);
+  constexpr int kFrames = 180;  // three seconds
+  for (int frame = 1; frame <= kFrames; ++frame) {
+    for (std::size_t i = 0; i < 40; ++i) {
+      dots[i]->transform().SetPosition(glm::vec3(0.1f * static_cast<float>(i), 0.05f, 0.01f * frame));
+    }
+    harness.Advance(1.0 / 60.0);
+    for (std::size_t i = 0; i < 40; ++i) {
+      const glm::vec3 at = copies[i]->transform().position();
+      if (at != seen[i]) ++arrivals[i];
+      seen[i] = at;
+    }
+  }
+  const auto after = harness.hub().service().stats();
+  // 30 sends each at 10 Hz; one message a dot would have left each about 1.5 a second (the stream
+  // budget of 60 messages a second over 40 dots).
+  for (std::size_t i = 0; i < 40; ++i) EXPECT_GE(arrivals[i], 27) << "dot " << i;
+  EXPECT_GE(after.stream_updates_relayed - before.stream_updates_relayed, 40u * 27u);
+  EXPECT_LE(after.stream_batches_relayed - before.stream_batches_relayed, 31u) << "one message per send";
+  EXPECT_EQ(after.peers_closed, 0u);
+  EXPECT_TRUE(harness.client(0).inRoom());
+  EXPECT_TRUE(harness.client(1).inRoom());
+}
+
+TEST(MultiplayerObjects, MorePosesThanOneMessageHoldsAreSplitAndAllArrive) {
+  Harness harness(2, WithTemplates());
+  ASSERT_TRUE(harness.MeetInRoom("split", Room(2)));
+  std::vector<GameObject*> dots;
+  for (int k = 0; k < 3; ++k) {
+    GameObject* line = harness.client(0).Instantiate("FiftyDots", glm::vec3(0));
+    ASSERT_NE(line, nullptr);
+    for (GameObject* dot : Children(*line)) dots.push_back(dot);
+  }
+  harness.Advance(0.2);
+  std::vector<GameObject*> copies;
+  for (GameObject* line : Named(harness.device(1), "FiftyDots(Clone)")) {
+    for (GameObject* dot : Children(*line)) copies.push_back(dot);
+  }
+  ASSERT_EQ(dots.size(), 150u);
+  ASSERT_EQ(copies.size(), 150u);
+
+  const auto before = harness.hub().service().stats();
+  const auto place = [](std::size_t i) { return glm::vec3(0.02f * static_cast<float>(i), 0.05f, 1.0f); };
+  // Sent at the end of one frame, relayed at the start of the next.
+  for (std::size_t i = 0; i < dots.size(); ++i) dots[i]->transform().SetPosition(place(i));
+  harness.Advance(2.0 / 60.0);
+  const auto after = harness.hub().service().stats();
+  EXPECT_EQ(after.stream_updates_relayed - before.stream_updates_relayed, 150u);
+  EXPECT_EQ(after.stream_batches_relayed - before.stream_batches_relayed, 2u) << "128 poses and 22";
+  harness.Advance(1.0);
+  // Views are matched by id on the other device, not by order of creation.
+  for (std::size_t i = 0; i < dots.size(); ++i) {
+    const int id = dots[i]->GetComponent<NetworkView>()->viewId();
+    const auto copy = std::find_if(copies.begin(), copies.end(), [id](GameObject* c) {
+      return c->GetComponent<NetworkView>()->viewId() == id;
+    });
+    ASSERT_NE(copy, copies.end());
+    EXPECT_LT(glm::distance((*copy)->transform().position(), place(i)), 1e-3f) << "dot " << i;
+  }
+  EXPECT_EQ(after.peers_closed, 0u);
+}
+
+TEST(MultiplayerObjects, APoseThatIsNotFiniteIsLeftOutAndTheOthersStillGo) {
+  Harness harness(2, WithTemplates());
+  ASSERT_TRUE(harness.MeetInRoom("nan", Room(2)));
+  GameObject* line = harness.client(0).Instantiate("LongLine", glm::vec3(0));
+  ASSERT_NE(line, nullptr);
+  harness.Advance(0.2);
+  const std::vector<GameObject*> dots = Children(*line);
+  const std::vector<GameObject*> copies = Children(*Named(harness.device(1), "LongLine(Clone)").at(0));
+
+  // A body blown up by the physics: one dot's position is not a number.
+  dots[0]->transform().SetPosition(glm::vec3(std::numeric_limits<float>::quiet_NaN(), 0, 0));
+  for (std::size_t i = 1; i < dots.size(); ++i) dots[i]->transform().SetPosition(glm::vec3(1, 0, i));
+  harness.Advance(1.0);
+  EXPECT_TRUE(harness.Logged(0, "not finite"));
+  EXPECT_EQ(copies[0]->transform().position(), glm::vec3(0));
+  for (std::size_t i = 1; i < copies.size(); ++i) {
+    EXPECT_LT(glm::distance(copies[i]->transform().position(), glm::vec3(1, 0, i)), 1e-3f) << "dot " << i;
+  }
+  EXPECT_EQ(harness.hub().service().stats().peers_closed, 0u);
 }
 
 TEST(MultiplayerObjects, CachedCreationsReachLateJoinersAndRejoinersExactlyOnce) {

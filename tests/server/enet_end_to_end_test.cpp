@@ -124,16 +124,29 @@ TEST_F(EnetEndToEnd, TwoClientsMeetInARandomRoomAndPlay) {
   EXPECT_EQ(entered.actors.at(0).nick_name, "Ana");
   EXPECT_GT(entered.server_time, 0);
 
-  // Creation, then a burst of calls both ways, then streamed positions on the unreliable channel.
-  a.Send(Instantiate{"Trajectory Dots", Vec3{}, Quat{}, {1001, 1002}, std::nullopt});
+  // Creation, then a burst of calls both ways, then streamed positions on the unreliable channel: the
+  // forty dots of the aiming line in one batch, longer than one datagram.
+  std::vector<std::int32_t> views;
+  for (std::int32_t v = 1001; v <= 1041; ++v) views.push_back(v);
+  a.Send(Instantiate{"Trajectory Dots", Vec3{}, Quat{}, views, std::nullopt});
   for (int i = 0; i < 50; ++i) a.Send(RemoteCall{1, "Seq", Target::kOthers, 0, {std::int64_t{i}}});
   b.Send(RemoteCall{1, "BallStopped", Target::kActor, 1, {}});
-  for (std::uint32_t i = 0; i < 5; ++i)
-    a.Send(StreamTransform{1002, i, Vec3{1, 0, static_cast<float>(i)}, Quat{}});
+  for (std::uint32_t i = 0; i < 5; ++i) {
+    StreamBatch batch;
+    for (std::int32_t v = 1002; v <= 1041; ++v)
+      batch.poses.push_back(StreamPose{v, i, Vec3{1, 0, static_cast<float>(i)}, Quat{}});
+    ASSERT_GT(Encode(batch).size(), 1500u);
+    a.Send(batch);
+  }
   ASSERT_TRUE(Until({&a, &b}, [&] {
     return b.All<RelayedCall>().size() == 50 && a.All<RelayedCall>().size() == 1 &&
-           !b.All<StreamUpdate>().empty();
+           !b.All<StreamBatchUpdate>().empty();
   }));
+  for (const StreamBatchUpdate& update : b.All<StreamBatchUpdate>()) {
+    EXPECT_EQ(update.sender, 1);
+    ASSERT_EQ(update.poses.size(), 40u);
+    EXPECT_EQ(update.poses.back().view_id, 1041);
+  }
   ASSERT_EQ(b.All<Instantiated>().size(), 1u);
   EXPECT_EQ(b.All<Instantiated>()[0].object.creator, 1);
   const auto calls = b.All<RelayedCall>();
@@ -145,7 +158,7 @@ TEST_F(EnetEndToEnd, TwoClientsMeetInARandomRoomAndPlay) {
   EXPECT_EQ(a.All<RelayedCall>()[0].sender, 2);
   for (const auto& [channel, message] : b.inbox) {
     EXPECT_EQ(channel,
-              std::holds_alternative<StreamUpdate>(message) ? Channel::kUnreliable : Channel::kReliable);
+              std::holds_alternative<StreamBatchUpdate>(message) ? Channel::kUnreliable : Channel::kReliable);
   }
 
   // Garbage closes its sender with the cause, over the wire; the other player is told it left.

@@ -42,8 +42,8 @@ std::vector<Arrival> RunMatchTraffic(const memory::HubSettings& settings) {
   send(*sender, Instantiate{"Trajectory Dots", Vec3{}, Quat{}, {1001}, std::nullopt});
   for (int i = 0; i < 100; ++i) {
     send(*sender, RemoteCall{1, "Seq", Target::kOthers, 0, {std::int64_t{i}}});
-    send(*sender,
-         StreamTransform{1001, static_cast<std::uint32_t>(i), Vec3{static_cast<float>(i), 0, 0}, Quat{}});
+    send(*sender, StreamBatch{{StreamPose{1001, static_cast<std::uint32_t>(i),
+                                          Vec3{static_cast<float>(i), 0, 0}, Quat{}}}});
     for (int k = 0; k < 10; ++k) step();
   }
   for (int i = 0; i < 500; ++i) step();
@@ -67,8 +67,8 @@ TEST(MemoryTransport, ReliableStaysInOrderAndUnreliableIsSequencedUnderJitter) {
     if (const auto* call = std::get_if<RelayedCall>(&arrival.message)) {
       calls.push_back(std::get<std::int64_t>(call->args.at(0)));
     }
-    if (const auto* update = std::get_if<StreamUpdate>(&arrival.message))
-      streamed.push_back(update->sequence);
+    if (const auto* update = std::get_if<StreamBatchUpdate>(&arrival.message))
+      streamed.push_back(update->poses.at(0).sequence);
   }
   // Every call, in order.
   ASSERT_EQ(calls.size(), 100u);

@@ -199,27 +199,62 @@ TEST_F(Objects, CreationRules) {
   EXPECT_TRUE(master_->All<ObjectDestroyed>().empty());
 }
 
-TEST_F(Objects, PositionsStreamFromTheOwnerOnly) {
-  CreateMatchObjects();
-  master_->Send(StreamTransform{1002, 1, Vec3{1, 0, 1}, Quat{}});
-  other_->Send(StreamTransform{1002, 1, Vec3{9, 9, 9}, Quat{}});  // not its view: dropped
-  Step();
-  ASSERT_EQ(other_->All<StreamUpdate>().size(), 1u);
-  EXPECT_TRUE(master_->All<StreamUpdate>().empty());
-  const StreamUpdate update = other_->All<StreamUpdate>().front();
-  EXPECT_EQ(update.sender, 1);
-  EXPECT_EQ(update.view_id, 1002);
-  EXPECT_EQ(update.position, (Vec3{1, 0, 1}));
+StreamPose At(std::int32_t view, std::uint32_t sequence, float x) {
+  return StreamPose{view, sequence, Vec3{x, 0.05f, -x}, Quat{}};
+}
 
-  // After the hand-over the new owner streams and the old one is ignored.
+std::vector<std::int32_t> Views(const StreamBatchUpdate& update) {
+  std::vector<std::int32_t> out;
+  for (const StreamPose& pose : update.poses) out.push_back(pose.view_id);
+  return out;
+}
+
+TEST_F(Objects, PositionsStreamFromTheOwnerOnlyOnePoseAtATimeInsideABatch) {
+  CreateMatchObjects();
+  other_->Send(Instantiate{"Disc", Vec3{}, Quat{}, {2001}, std::nullopt});
+  Step();
+  master_->Clear();
+  other_->Clear();
+  const ServiceStats before = hub().service().stats();
+
+  // The owner's batch reaches the other player as one event, in order, with the sender stamped.
+  master_->Send(StreamBatch{{At(1002, 1, 1), At(1003, 1, 2), At(1004, 1, 3)}});
+  // The other player's batch mixes its own disc with the master's dots: only its own poses go on.
+  other_->Send(StreamBatch{{At(1002, 1, 9), At(2001, 1, 4), At(1005, 1, 9), At(2001, 2, 5), At(4242, 1, 9)}});
+  // A batch with nothing the sender controls relays nothing at all, not an empty event.
+  other_->Send(StreamBatch{{At(1003, 2, 9), At(1006, 2, 9)}});
+  Step();
+  ASSERT_EQ(other_->All<StreamBatchUpdate>().size(), 1u);
+  const StreamBatchUpdate mastered = other_->All<StreamBatchUpdate>().front();
+  EXPECT_EQ(mastered.sender, 1);
+  EXPECT_EQ(Views(mastered), (std::vector<std::int32_t>{1002, 1003, 1004}));
+  EXPECT_EQ(mastered.poses[1], At(1003, 1, 2));
+  ASSERT_EQ(master_->All<StreamBatchUpdate>().size(), 1u);
+  const StreamBatchUpdate others = master_->All<StreamBatchUpdate>().front();
+  EXPECT_EQ(others.sender, 2);
+  EXPECT_EQ(others.poses, (std::vector<StreamPose>{At(2001, 1, 4), At(2001, 2, 5)}));
+  const ServiceStats after = hub().service().stats();
+  EXPECT_EQ(after.stream_batches_relayed - before.stream_batches_relayed, 2u);
+  EXPECT_EQ(after.stream_updates_relayed - before.stream_updates_relayed, 5u) << "poses, per recipient";
+  EXPECT_EQ(after.peers_closed, before.peers_closed);
+
+  // After the hand-over the new owner streams and the old one is ignored, pose by pose; a single pose
+  // goes the same way, as a batch of one.
   master_->Send(TransferOwnership{1002, 2});
   Step();
-  other_->Send(StreamTransform{1002, 2, Vec3{2, 0, 2}, Quat{}});
-  master_->Send(StreamTransform{1002, 3, Vec3{7, 7, 7}, Quat{}});
+  master_->Clear();
+  other_->Clear();
+  other_->Send(StreamBatch{{At(2001, 3, 6), At(1002, 2, 2)}});
+  master_->Send(StreamBatch{{At(1002, 3, 7), At(1003, 3, 8)}});
+  master_->Send(StreamTransform{1002, 4, Vec3{7, 7, 7}, Quat{}});
+  master_->Send(StreamTransform{1004, 4, Vec3{8, 8, 8}, Quat{}});
   Step();
-  ASSERT_EQ(master_->All<StreamUpdate>().size(), 1u);
-  EXPECT_EQ(master_->All<StreamUpdate>().front().position, (Vec3{2, 0, 2}));
-  EXPECT_EQ(other_->All<StreamUpdate>().size(), 1u);
+  ASSERT_EQ(master_->All<StreamBatchUpdate>().size(), 1u);
+  EXPECT_EQ(Views(master_->All<StreamBatchUpdate>().front()), (std::vector<std::int32_t>{2001, 1002}));
+  const auto toOther = other_->All<StreamBatchUpdate>();
+  ASSERT_EQ(toOther.size(), 2u);
+  EXPECT_EQ(Views(toOther[0]), std::vector<std::int32_t>{1003});
+  EXPECT_EQ(toOther[1].poses, (std::vector<StreamPose>{StreamPose{1004, 4, Vec3{8, 8, 8}, Quat{}}}));
 }
 
 TEST_F(Objects, ARoomOutlivesItsMasterAndItsObjectsTheirCreator) {

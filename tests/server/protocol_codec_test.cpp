@@ -60,6 +60,9 @@ std::vector<Message> EveryMessage() {
       TransferOwnership{1002, 2},
       StreamTransform{1002, 4000000000u, Vec3{1, 0, -1}, Quat{0.5f, 0.5f, 0.5f, 0.5f}},
       Ping{-5},
+      StreamBatch{{StreamPose{1002, 4000000000u, Vec3{1, 0, -1}, Quat{0.5f, 0.5f, 0.5f, 0.5f}},
+                   StreamPose{-7, 0, Vec3{0, 0.05f, 2}, Quat{}}}},
+      StreamBatch{},
       Welcome{123456789},
       RoomEntered{10,
                   JoinOperation::kRejoin,
@@ -82,10 +85,10 @@ std::vector<Message> EveryMessage() {
       Instantiated{19, SampleObject()},
       ObjectDestroyed{20, 1, 1001},
       OwnershipChanged{21, 1, 1002, 2},
-      StreamUpdate{22, 2, 1002, 9, Vec3{1, 2, 3}, Quat{}},
       Pong{23, -5},
       ServerError{24, MessageType::kSetRoomProperties, ErrorCode::kPropertyMismatch, "turn"},
       DisconnectNotice{25, DisconnectCause::kMessageRateExceeded},
+      StreamBatchUpdate{26, 2, {StreamPose{1002, 9, Vec3{1, 2, 3}, Quat{}}, StreamPose{1003, 9, {}, {}}}},
   };
 }
 
@@ -114,7 +117,8 @@ TEST(ProtocolCodec, EncodeToAppendsSoATransportCanReuseItsBuffer) {
 
 TEST(ProtocolCodec, ChannelsAndDirections) {
   EXPECT_EQ(ChannelFor(StreamTransform{}), Channel::kUnreliable);
-  EXPECT_EQ(ChannelFor(StreamUpdate{}), Channel::kUnreliable);
+  EXPECT_EQ(ChannelFor(StreamBatch{}), Channel::kUnreliable);
+  EXPECT_EQ(ChannelFor(StreamBatchUpdate{}), Channel::kUnreliable);
   EXPECT_EQ(ChannelFor(RemoteCall{}), Channel::kReliable);
   EXPECT_EQ(ChannelFor(OwnershipChanged{}), Channel::kReliable);
   EXPECT_TRUE(IsClientOperation(MessageType::kPing));
@@ -219,7 +223,10 @@ TEST(ProtocolCodec, MalformedFramesAreRejectedWithTheirReason) {
       {"truncated", truncated, DecodeError::kMalformed},
       {"two objects in one frame", trailing, DecodeError::kTrailingBytes},
       {"an array at the top", {0x91, 0x01}, DecodeError::kNotAMap},
-      {"a later protocol version", RawMap(With(RemoteCallFields(), "v", Int(2))), DecodeError::kWrongVersion},
+      {"a later protocol version", RawMap(With(RemoteCallFields(), "v", Int(kProtocolVersion + 1))),
+       DecodeError::kWrongVersion},
+      {"the version before", RawMap(With(RemoteCallFields(), "v", Int(kProtocolVersion - 1))),
+       DecodeError::kWrongVersion},
       {"no version", RawMap(Without(RemoteCallFields(), "v")), DecodeError::kMissingField},
       {"no type", RawMap(Without(RemoteCallFields(), "t")), DecodeError::kMissingField},
       {"unknown type", RawMap(With(RemoteCallFields(), "t", Int(200))), DecodeError::kUnknownType},
@@ -312,6 +319,133 @@ TEST(ProtocolCodec, MalformedFramesAreRejectedWithTheirReason) {
     EXPECT_EQ(result.error().code, c.expected)
         << c.name << ": got " << Name(result.error().code) << " at '" << result.error().field << "'";
   }
+}
+
+// One pose of a StreamBatch as raw fields, and the batch around a list of them.
+RawFields PoseFields() {
+  return {{"view", Int(1002)},
+          {"seq", Int(7)},
+          {"pos", Ext(1, {1.0f, 0.05f, -2.0f})},
+          {"rot", Ext(2, {0.0f, 0.0f, 0.0f, 1.0f})}};
+}
+
+FieldWriter Map(RawFields fields) {
+  return [fields = std::move(fields)](Packer& p) {
+    p.pack_map(static_cast<std::uint32_t>(fields.size()));
+    for (const auto& [key, write] : fields) {
+      p.pack(key);
+      write(p);
+    }
+  };
+}
+
+FieldWriter Poses(std::vector<FieldWriter> poses) {
+  return [poses = std::move(poses)](Packer& p) {
+    p.pack_array(static_cast<std::uint32_t>(poses.size()));
+    for (const auto& write : poses) write(p);
+  };
+}
+
+std::vector<std::uint8_t> BatchOf(FieldWriter poses, RawFields extra = {},
+                                  MessageType type = MessageType::kStreamBatch) {
+  RawFields fields{
+      {"v", Int(kProtocolVersion)}, {"t", Int(static_cast<int>(type))}, {"poses", std::move(poses)}};
+  for (auto& field : extra) fields.push_back(std::move(field));
+  return RawMap(fields);
+}
+
+std::vector<std::uint8_t> Batch(std::vector<FieldWriter> poses, RawFields extra = {}) {
+  return BatchOf(Poses(std::move(poses)), std::move(extra));
+}
+
+// A valid pose next to the one under test, so a decoder that stops at the first pose cannot pass.
+std::vector<std::uint8_t> BatchWith(RawFields pose) {
+  return Batch({Map(PoseFields()), Map(std::move(pose))});
+}
+
+TEST(ProtocolCodec, StreamBatchesAreRejectedWithTheirReason) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<std::uint8_t> valid = BatchWith(PoseFields());
+  ASSERT_TRUE(Decode(valid)) << "the baseline frame must be valid";
+  const Result<Message> baseline = Decode(valid, Limits{});
+  ASSERT_EQ(std::get<StreamBatch>(baseline.value()).poses.size(), 2u);
+
+  const std::vector<MalformedCase> cases = {
+      {"more poses than allowed", Batch(std::vector<FieldWriter>(129, Map(PoseFields()))),
+       DecodeError::kLimitExceeded},
+      {"poses that are not a list", BatchOf(Map(PoseFields())), DecodeError::kWrongType},
+      {"a pose that is not a map", Batch({Map(PoseFields()), Int(3)}), DecodeError::kWrongType},
+      {"a NaN position", BatchWith(With(PoseFields(), "pos", Ext(1, {0.0f, nan, 0.0f}))),
+       DecodeError::kOutOfRange},
+      {"an infinite rotation", BatchWith(With(PoseFields(), "rot", Ext(2, {0.0f, 0.0f, inf, 1.0f}))),
+       DecodeError::kOutOfRange},
+      {"a rotation where the position belongs",
+       BatchWith(With(PoseFields(), "pos", Ext(2, {0.0f, 0.0f, 0.0f, 1.0f}))), DecodeError::kWrongType},
+      {"a position one float short", BatchWith(With(PoseFields(), "pos", Ext(1, {0.0f, 0.0f}))),
+       DecodeError::kMalformed},
+      {"text where the view id belongs", BatchWith(With(PoseFields(), "view", Str("1002"))),
+       DecodeError::kWrongType},
+      {"a negative sequence", BatchWith(With(PoseFields(), "seq", Int(-1))), DecodeError::kOutOfRange},
+      {"a sequence beyond 32 bits", BatchWith(With(PoseFields(), "seq", Int(std::int64_t{1} << 32))),
+       DecodeError::kOutOfRange},
+      {"a pose without its rotation", BatchWith(Without(PoseFields(), "rot")), DecodeError::kMissingField},
+      {"a sender inside a pose", BatchWith(With(PoseFields(), "sender", Int(2))),
+       DecodeError::kUnexpectedField},
+      {"a pose naming its view twice", BatchWith([] {
+         auto f = PoseFields();
+         f.emplace_back("view", Int(1003));
+         return f;
+       }()),
+       DecodeError::kUnexpectedField},
+      {"a sender the client made up", Batch({Map(PoseFields())}, {{"sender", Int(2)}}),
+       DecodeError::kUnexpectedField},
+      {"more poses than allowed in a relayed batch",
+       BatchOf(Poses(std::vector<FieldWriter>(129, Map(PoseFields()))), {{"st", Int(1)}, {"sender", Int(1)}},
+               MessageType::kStreamBatchUpdate),
+       DecodeError::kLimitExceeded},
+      {"the single update of the version before (type 77)",
+       RawMap({{"v", Int(kProtocolVersion)}, {"t", Int(77)}, {"poses", Poses({})}}),
+       DecodeError::kUnknownType},
+  };
+  for (const MalformedCase& c : cases) {
+    const Result<Message> result = Decode(c.frame);
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error().code, c.expected)
+        << c.name << ": got " << Name(result.error().code) << " at '" << result.error().field << "'";
+  }
+}
+
+// A sender splits its poses by MaxStreamPoses; a batch that full must pass, and one pose more must not,
+// whichever limit binds.
+TEST(ProtocolCodec, TheFullestStreamBatchFitsItsLimitsAndOneMorePoseDoesNot) {
+  Limits by_count;  // the service's 8 KiB frames: the entry cap binds
+  by_count.max_message_bytes = 8 * 1024;
+  Limits by_size;  // small frames: the size binds
+  by_size.max_message_bytes = 1024;
+  const struct {
+    const char* name;
+    Limits limits;
+    DecodeError over;
+  } cases[] = {{"entry cap", by_count, DecodeError::kLimitExceeded},
+               {"frame size", by_size, DecodeError::kTooLarge}};
+  // The integers at their longest encodings.
+  const StreamPose longest{std::numeric_limits<std::int32_t>::min(),
+                           std::numeric_limits<std::uint32_t>::max(), Vec3{1, 2, 3}, Quat{}};
+  for (const auto& c : cases) {
+    const std::size_t n = MaxStreamPoses(c.limits);
+    ASSERT_GT(n, 1u) << c.name;
+    StreamBatch batch{std::vector<StreamPose>(n, longest)};
+    EXPECT_TRUE(Decode(Encode(batch), c.limits)) << c.name << ": " << n << " poses";
+    batch.poses.push_back(longest);
+    const Result<Message> over = Decode(Encode(batch), c.limits);
+    ASSERT_FALSE(over) << c.name;
+    EXPECT_EQ(over.error().code, c.over) << c.name;
+  }
+  EXPECT_EQ(MaxStreamPoses(by_count), Limits{}.max_stream_poses);
+  Limits tiny;
+  tiny.max_message_bytes = 40;
+  EXPECT_EQ(MaxStreamPoses(tiny), 0u) << "no room for one pose";
 }
 
 TEST(ProtocolCodec, TheSizeLimitIsCheckedBeforeUnpacking) {

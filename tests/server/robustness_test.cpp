@@ -20,8 +20,8 @@ std::vector<std::uint8_t> Packed(const std::function<void(msgpack::packer<msgpac
 
 std::vector<std::uint8_t> WithVersion(std::uint32_t version) {
   std::vector<std::uint8_t> frame = Encode(Ping{1});
-  // The version is the map's first value: {"v": 1, ...} -> 0x8? 0xa1 'v' 0x01.
-  EXPECT_EQ(frame.at(3), 0x01);
+  // The version is the map's first value: {"v": 2, ...} -> 0x8? 0xa1 'v' 0x02.
+  EXPECT_EQ(frame.at(3), kProtocolVersion);
   frame.at(3) = static_cast<std::uint8_t>(version);
   return frame;
 }
@@ -70,10 +70,12 @@ TEST_F(Robustness, MalformedFramesCloseOnlyTheirSender) {
       {"a frame over the size limit", std::vector<std::uint8_t>(9000, 0x90),
        DisconnectCause::kMessageTooLarge},
       {"another protocol version", WithVersion(9), DisconnectCause::kProtocolMismatch},
+      {"a client of the version before", WithVersion(kProtocolVersion - 1),
+       DisconnectCause::kProtocolMismatch},
       {"an unknown message type", Packed([](auto& p) {
          p.pack_map(2);
          p.pack(std::string("v"));
-         p.pack(1);
+         p.pack(kProtocolVersion);
          p.pack(std::string("t"));
          p.pack(63);
        }),
@@ -111,9 +113,14 @@ TEST_F(Robustness, MalformedFramesCloseOnlyTheirSender) {
 TEST_F(Robustness, AFloodingPeerIsClosedAndASteadyOneIsNot) {
   RoomTestClient& steady = AddClient("steady");
   Enter(steady, JoinRoom{"room"});
-  // 100 messages a second for ten seconds: under the default allowance of 120.
+  // 100 messages a second for ten seconds: under the default allowance of 120, though each is a stream
+  // batch as full as a frame may be, because a batch counts as one message however many poses it holds.
+  StreamBatch full;
+  full.poses.resize(MaxStreamPoses(settings_.limits), StreamPose{1, 0, Vec3{}, Quat{}});
+  ASSERT_GT(full.poses.size(), 100u);
   for (int i = 0; i < 1000; ++i) {
-    steady.Send(StreamTransform{1, static_cast<std::uint32_t>(i), Vec3{}, Quat{}});
+    for (StreamPose& pose : full.poses) pose.sequence = static_cast<std::uint32_t>(i);
+    steady.Send(full);
     Step(10ms);
   }
   EXPECT_FALSE(steady.closed());

@@ -66,6 +66,14 @@ void Fields(V& v, M& m) {
   v("owner", m.owner);
 }
 
+template <class V, Is<StreamPose> M>
+void Fields(V& v, M& m) {
+  v("view", m.view_id);
+  v("seq", m.sequence);
+  v("pos", m.position);
+  v("rot", m.rotation);
+}
+
 // Client operations.
 
 template <class V, Is<Connect> M>
@@ -169,6 +177,11 @@ void Fields(V& v, M& m) {
   v("ct", m.client_time);
 }
 
+template <class V, Is<StreamBatch> M>
+void Fields(V& v, M& m) {
+  v("poses", m.poses);
+}
+
 // Server events.
 
 template <class V, Is<Welcome> M>
@@ -270,14 +283,11 @@ void Fields(V& v, M& m) {
   v("owner", m.owner);
 }
 
-template <class V, Is<StreamUpdate> M>
+template <class V, Is<StreamBatchUpdate> M>
 void Fields(V& v, M& m) {
   v("st", m.server_time);
   v("sender", m.sender);
-  v("view", m.view_id);
-  v("seq", m.sequence);
-  v("pos", m.position);
-  v("rot", m.rotation);
+  v("poses", m.poses);
 }
 
 template <class V, Is<Pong> M>

@@ -32,9 +32,13 @@ int main(int argc, char** argv) {
   app.add_option("--call-interval-ms", call_interval_ms, "Time between one client's remote calls")
       ->capture_default_str()
       ->check(CLI::Range(1.0, 10000.0));
-  app.add_option("--stream-hz", stream_hz, "Position updates per second per client")
+  app.add_option("--stream-hz", stream_hz, "Stream batches per second per client")
       ->capture_default_str()
       ->check(CLI::Range(0.1, 1000.0));
+  app.add_option("--stream-objects", settings.stream_objects,
+                 "Poses in each stream batch (the aiming line streams 40)")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 64));
   app.add_option("--turn-seconds", turn_seconds, "Time between turns begun by each room's master")
       ->capture_default_str()
       ->check(CLI::Range(1.0, 3600.0));
@@ -62,13 +66,13 @@ int main(int argc, char** argv) {
   const double s = r.seconds;
   std::printf("rooms %d of %d  clients %d  seconds %.0f\n", r.rooms_formed, settings.rooms, r.clients, s);
   std::printf(
-      "messages per second: sent %.0f  relayed %.0f  (calls %.0f/s sent, %.0f/s relayed; streams %.0f/s "
-      "sent, %.0f/s relayed; turns %llu)\n",
+      "messages per second: sent %.0f  relayed %.0f  (calls %.0f/s sent, %.0f/s relayed; stream batches "
+      "%.0f/s sent, %.0f/s relayed, %.0f poses/s; turns %llu)\n",
       static_cast<double>(r.calls_sent + r.streams_sent + r.turns_begun) / s,
       static_cast<double>(r.calls_received + r.streams_received + r.property_events) / s,
       static_cast<double>(r.calls_sent) / s, static_cast<double>(r.calls_received) / s,
       static_cast<double>(r.streams_sent) / s, static_cast<double>(r.streams_received) / s,
-      static_cast<unsigned long long>(r.turns_begun));
+      static_cast<double>(r.poses_received) / s, static_cast<unsigned long long>(r.turns_begun));
   std::printf("relay latency (reliable calls) p50 %.3f ms  p99 %.3f ms  max %.3f ms\n", r.call_latency.p50_ms,
               r.call_latency.p99_ms, r.call_latency.max_ms);
   std::printf("relay latency (streamed positions) p50 %.3f ms  p99 %.3f ms  max %.3f ms\n",

@@ -24,9 +24,10 @@ using namespace protocol;
 using enet::ClientHost;
 
 constexpr std::size_t kConnectionsPerHost = 4000;
-constexpr std::size_t kMaxConnecting = 32;   // per worker, so the server is not hit by one huge wave
+constexpr std::size_t kMaxConnecting = 32;    // per worker, so the server is not hit by one huge wave
 constexpr std::size_t kStreamHistory = 1024;  // send times kept per client, by stream sequence
 constexpr std::size_t kMaxProblems = 8;
+constexpr int kMaxStreamObjects = 64;  // the service's default cap on views per object
 
 std::int64_t NowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(
@@ -69,7 +70,11 @@ class Worker {
  public:
   Worker(const LoadSettings& settings, std::vector<int> rooms, Shared& shared, std::string run_id,
          unsigned seed)
-      : settings_(settings), shared_(shared), run_id_(std::move(run_id)), random_(seed) {
+      : settings_(settings),
+        shared_(shared),
+        run_id_(std::move(run_id)),
+        random_(seed),
+        stream_objects_(std::clamp(settings.stream_objects, 1, kMaxStreamObjects)) {
     for (const int room : rooms) {
       const std::size_t first = clients_.size();
       for (int k = 0; k < 2; ++k) {
@@ -131,6 +136,7 @@ class Worker {
     report.calls_received += calls_received_;
     report.streams_sent += streams_sent_;
     report.streams_received += streams_received_;
+    report.poses_received += poses_received_;
     report.turns_begun += turns_begun_;
     report.property_events += property_events_;
     report.lost += lost_;
@@ -237,8 +243,13 @@ class Worker {
           const std::uint32_t sequence = client.stream_sequence++;
           client.stream_sent_us[sequence % kStreamHistory] = NowUs();
           const float t = static_cast<float>(sequence) * 0.05f;
-          Send(client, StreamTransform{client.actor * 1000 + 1, sequence,
-                                       Vec3{std::sin(t), 0.1f, std::cos(t)}, Quat{}});
+          StreamBatch batch;
+          for (int k = 0; k < stream_objects_; ++k) {
+            const float along = 0.1f * static_cast<float>(k);
+            batch.poses.push_back(StreamPose{client.actor * 1000 + 1 + k, sequence,
+                                             Vec3{along * std::sin(t), 0.1f, along * std::cos(t)}, Quat{}});
+          }
+          Send(client, batch);
           ++streams_sent_;
           timers_.push(Timer{timer.at + Us(settings_.stream_interval), timer.client, Due::kStream});
           break;
@@ -316,11 +327,14 @@ class Worker {
         ++reordered_;
       }
       call_latencies_.push_back(static_cast<std::uint32_t>(std::max<std::int64_t>(0, now - sent)));
-    } else if (const auto* update = std::get_if<StreamUpdate>(&message)) {
+    } else if (const auto* update = std::get_if<StreamBatchUpdate>(&message)) {
       ++streams_received_;
+      poses_received_ += update->poses.size();
       const Client& peer = clients_[client.peer];
-      if (peer.stream_sequence - update->sequence < kStreamHistory) {
-        const std::int64_t sent = peer.stream_sent_us[update->sequence % kStreamHistory];
+      // Every pose of one batch carries the batch's sequence.
+      const std::uint32_t sequence = update->poses.front().sequence;
+      if (peer.stream_sequence - sequence < kStreamHistory) {
+        const std::int64_t sent = peer.stream_sent_us[sequence % kStreamHistory];
         stream_latencies_.push_back(static_cast<std::uint32_t>(std::max<std::int64_t>(0, now - sent)));
       }
     } else if (const auto* changed = std::get_if<RoomPropertiesChanged>(&message)) {
@@ -340,8 +354,10 @@ class Worker {
       client.master = entered->master == entered->actor;
       client.peer_present = entered->actors.size() == 2;
       client.phase = Phase::kInRoom;
-      // Every client owns one object, whose position it streams.
-      Send(client, Instantiate{"Trajectory Dots", Vec3{}, Quat{}, {client.actor * 1000 + 1}, std::nullopt});
+      // Every client owns one object, whose views' positions it streams.
+      std::vector<std::int32_t> views;
+      for (int k = 0; k < stream_objects_; ++k) views.push_back(client.actor * 1000 + 1 + k);
+      Send(client, Instantiate{"Trajectory Dots", Vec3{}, Quat{}, std::move(views), std::nullopt});
       BecomeReadyIfDone(client);
     } else if (std::holds_alternative<PlayerEntered>(message)) {
       client.peer_present = true;
@@ -362,6 +378,7 @@ class Worker {
   Shared& shared_;
   std::string run_id_;
   std::mt19937 random_;
+  int stream_objects_;
   std::vector<Client> clients_;
   std::vector<std::unique_ptr<ClientHost>> hosts_;
   std::vector<std::unordered_map<ClientHost::ConnectionId, std::size_t>> by_connection_;
@@ -372,6 +389,7 @@ class Worker {
   std::vector<std::uint8_t> buffer_;
 
   std::uint64_t calls_sent_ = 0, calls_received_ = 0, streams_sent_ = 0, streams_received_ = 0;
+  std::uint64_t poses_received_ = 0;
   std::uint64_t turns_begun_ = 0, property_events_ = 0, lost_ = 0, reordered_ = 0, failures_ = 0;
   std::vector<std::uint32_t> call_latencies_;
   std::vector<std::uint32_t> stream_latencies_;

@@ -1,7 +1,7 @@
 // A load run against a room server: rooms of two clients over real ENet, each client doing what a match
-// does (a remote call about every 100 ms, its position streamed at 20 Hz, the master beginning a turn
-// every 30 s through a compare-and-set on the room properties), measured from inside one process so
-// send and receive times share one clock.
+// does (a remote call about every 100 ms, its positions streamed at 20 Hz as one batch of poses, the
+// master beginning a turn every 30 s through a compare-and-set on the room properties), measured from
+// inside one process so send and receive times share one clock.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,7 @@ struct LoadSettings {
   int threads = 0;  // 0: chosen from the client count and the machine
   Micros call_interval = std::chrono::milliseconds(100);
   Micros stream_interval = std::chrono::milliseconds(50);
+  int stream_objects = 1;  // poses in each client's stream batch (40 while the aiming line is out)
   Micros turn_interval = std::chrono::seconds(30);
   Micros setup_timeout = std::chrono::seconds(60);  // for every room to fill before measuring starts
   Micros drain = std::chrono::seconds(2);           // after the last send, for stragglers
@@ -38,8 +39,9 @@ struct LoadReport {
   double seconds = 0;
   std::uint64_t calls_sent = 0;
   std::uint64_t calls_received = 0;
-  std::uint64_t streams_sent = 0;
+  std::uint64_t streams_sent = 0;  // stream batches
   std::uint64_t streams_received = 0;
+  std::uint64_t poses_received = 0;
   std::uint64_t turns_begun = 0;
   std::uint64_t property_events = 0;
   Percentiles call_latency;           // reliable relay, sender to the other client

@@ -19,7 +19,8 @@ struct ClientParameters {
 
   // Outgoing pace. The service closes a peer that sends faster than its own limit (120 messages a
   // second, bursts of 240, by default); the client stays below it: reliable messages over the pace
-  // wait, in order, and stream updates share a smaller budget of their own.
+  // wait, in order, and stream messages share a smaller budget of their own. A stream message carries
+  // every pose due in its frame, so the budget limits frames that stream, not streamed objects.
   double messagesPerSecond = 100.0;
   double messageBurst = 200.0;
   double streamMessagesPerSecond = 60.0;

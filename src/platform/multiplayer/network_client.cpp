@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <limits>
 #include <type_traits>
 #include <utility>
@@ -73,6 +74,13 @@ std::string_view OperationName(protocol::JoinOperation operation) {
       return "rejoining room";
   }
   return "entering room";
+}
+
+bool AllFinite(const glm::vec3& v) {
+  return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+bool AllFinite(const glm::quat& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 
 protocol::Target ToWire(RpcTarget target) {
@@ -336,8 +344,8 @@ bool NetworkClient::SendStream(const protocol::Message& message) {
   if (!link_) return false;
   std::vector<std::uint8_t> frame = protocol::Encode(message);
   if (const auto check = protocol::Decode(frame, internal::ServiceLimits()); !check) {
-    log_->error("stream update not sent: the service would refuse it ({})",
-                protocol::Name(check.error().code));
+    log_->error("stream batch not sent: the service would refuse it ({} at '{}')",
+                protocol::Name(check.error().code), check.error().field);
     return false;
   }
   return pacer_->TryStream(*link_, std::move(frame), LinkNow());
@@ -358,19 +366,41 @@ void NetworkClient::SendStreams() {
     if (!view->IsAlive() || streamer == nullptr || !streamer->IsAlive() || !streamer->isActiveAndEnabled())
       continue;
     if (!IsMine(*view)) continue;
-    if (auto pose = streamer->Due(now)) due.push_back({view, streamer, pose->first, pose->second});
+    auto pose = streamer->Due(now);
+    if (!pose) continue;
+    // The service would refuse the whole batch for one pose that is not finite (a body blown up by the
+    // physics, say), so that one is left out and tried again at its next turn.
+    if (!AllFinite(pose->first) || !AllFinite(pose->second)) {
+      log_->error("the pose of view {} on '{}' is not finite; not streamed", view->viewId_,
+                  view->gameObject().path());
+      streamer->Sent(now, pose->first, pose->second);
+      continue;
+    }
+    due.push_back({view, streamer, pose->first, pose->second});
   }
   // The longest-waiting first, so that a budget too small for all of them still reaches each in turn.
   std::sort(due.begin(), due.end(), [](const Candidate& a, const Candidate& b) {
     if (a.streamer->lastSent_ != b.streamer->lastSent_) return a.streamer->lastSent_ < b.streamer->lastSent_;
     return a.view->viewId_ < b.view->viewId_;
   });
-  for (const Candidate& c : due) {
-    const protocol::StreamTransform message{c.view->viewId_, c.streamer->sequence_ + 1,
-                                            internal::ToWire(c.position), internal::ToWire(c.rotation)};
-    if (!SendStream(message)) break;
-    ++c.streamer->sequence_;
-    c.streamer->Sent(now, c.position, c.rotation);
+  // Everything due goes as one message, which the pacer and the service count once; only more poses
+  // than one frame may hold are split.
+  const std::size_t perMessage = internal::StreamPosesPerMessage();
+  for (std::size_t first = 0; first < due.size(); first += perMessage) {
+    const std::size_t end = std::min(due.size(), first + perMessage);
+    protocol::StreamBatch batch;
+    batch.poses.reserve(end - first);
+    for (std::size_t i = first; i < end; ++i) {
+      const Candidate& c = due[i];
+      batch.poses.push_back(protocol::StreamPose{c.view->viewId_, c.streamer->sequence_ + 1,
+                                                 internal::ToWire(c.position), internal::ToWire(c.rotation)});
+    }
+    // Refused by the pacer: these and the rest wait for a later frame, first in line.
+    if (!SendStream(batch)) break;
+    for (std::size_t i = first; i < end; ++i) {
+      ++due[i].streamer->sequence_;
+      due[i].streamer->Sent(now, due[i].position, due[i].rotation);
+    }
   }
 }
 
@@ -615,18 +645,23 @@ void NetworkClient::Handle(const protocol::OwnershipChanged& message) {
   ownerChanges_[message.view_id] = message.owner;
 }
 
-void NetworkClient::Handle(const protocol::StreamUpdate& message) {
-  NetworkView* view = FindView(message.view_id);
+void NetworkClient::Handle(const protocol::StreamBatchUpdate& message) {
+  // In the sender's order, each under the same rule as a pose of its own.
+  for (const protocol::StreamPose& pose : message.poses) ApplyPose(message.sender, pose);
+}
+
+void NetworkClient::ApplyPose(int sender, const protocol::StreamPose& pose) {
+  NetworkView* view = FindView(pose.view_id);
   if (view == nullptr) return;  // streams are frequent and expendable: no log line for each
   TransformStreamer* streamer = view->streamer_;
   if (streamer == nullptr || !streamer->IsAlive()) return;
   const int owner = OwnerOf(*view);
   // The service relays only the owner's stream; one that overtook an ownership change is dropped.
-  if (message.sender != (owner == 0 ? master_ : owner)) return;
-  if (message.sender == streamer->lastSender_ && message.sequence <= streamer->lastSequence_) return;
-  streamer->lastSender_ = message.sender;
-  streamer->lastSequence_ = message.sequence;
-  streamer->Receive(internal::FromWire(message.position), internal::FromWire(message.rotation));
+  if (sender != (owner == 0 ? master_ : owner)) return;
+  if (sender == streamer->lastSender_ && pose.sequence <= streamer->lastSequence_) return;
+  streamer->lastSender_ = sender;
+  streamer->lastSequence_ = pose.sequence;
+  streamer->Receive(internal::FromWire(pose.position), internal::FromWire(pose.rotation));
 }
 
 void NetworkClient::Handle(const protocol::Pong& message) {

@@ -215,7 +215,8 @@ class NetworkClient final : public Subsystem {
   void Handle(const rooms::protocol::Instantiated& message);
   void Handle(const rooms::protocol::ObjectDestroyed& message);
   void Handle(const rooms::protocol::OwnershipChanged& message);
-  void Handle(const rooms::protocol::StreamUpdate& message);
+  void Handle(const rooms::protocol::StreamBatchUpdate& message);
+  void ApplyPose(int sender, const rooms::protocol::StreamPose& pose);
   void Handle(const rooms::protocol::Pong& message);
   void Handle(const rooms::protocol::ServerError& message);
   void Handle(const rooms::protocol::DisconnectNotice& message);

@@ -5,9 +5,11 @@
 // a refresh once a second while it stands still, so a lost update does not leave others wrong). Other
 // devices glide towards the latest pose; a jump longer than `snapDistance` is taken at once.
 //
-// Needs a NetworkView on the same object. The client spreads its stream updates over a budget of its
-// own (ClientParameters::streamMessagesPerSecond), so many streamed objects cannot push the device
-// past the service's message rate; objects that miss a turn go first next time.
+// Needs a NetworkView on the same object. The client sends every pose that is due in a frame as one
+// message (split only when more poses are due than one frame may hold), and that message counts once
+// against its stream budget (ClientParameters::streamMessagesPerSecond) and the service's rate limit, so
+// forty dots stream at their own rate as cheaply as one. Should the budget still run short, objects that
+// miss a turn go first next time.
 
 #include <cstdint>
 #include <glm/gtc/quaternion.hpp>

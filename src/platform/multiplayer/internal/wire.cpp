@@ -1,5 +1,6 @@
 #include "platform/multiplayer/internal/wire.h"
 
+#include <algorithm>
 #include <limits>
 #include <type_traits>
 
@@ -198,6 +199,11 @@ const protocol::Limits& ServiceLimits() {
     return l;
   }();
   return limits;
+}
+
+std::size_t StreamPosesPerMessage() {
+  static const std::size_t poses = std::max<std::size_t>(1, protocol::MaxStreamPoses(ServiceLimits()));
+  return poses;
 }
 
 }  // namespace engine::net::internal

@@ -1,6 +1,7 @@
 #pragma once
 // Conversions between the client's types and the protocol's.
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -41,5 +42,7 @@ JoinError FromWire(protocol::JoinError error);
 // what it may send). The client checks what it sends against them, because the service closes a peer
 // that sends a frame it rejects.
 const protocol::Limits& ServiceLimits();
+// The most poses one stream message may carry under ServiceLimits().
+std::size_t StreamPosesPerMessage();
 
 }  // namespace engine::net::internal
