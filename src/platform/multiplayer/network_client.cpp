@@ -340,14 +340,12 @@ bool NetworkClient::Send(const protocol::Message& message) {
   return true;
 }
 
-bool NetworkClient::SendStream(const protocol::Message& message) {
+bool NetworkClient::SendStream(const protocol::StreamBatch& batch) {
   if (!link_) return false;
-  std::vector<std::uint8_t> frame = protocol::Encode(message);
-  if (const auto check = protocol::Decode(frame, internal::ServiceLimits()); !check) {
-    log_->error("stream batch not sent: the service would refuse it ({} at '{}')",
-                protocol::Name(check.error().code), check.error().field);
-    return false;
-  }
+  std::vector<std::uint8_t> frame = protocol::Encode(batch);
+  // Unlike other messages, a batch is not decoded here before it goes: SendStreams builds it to pass
+  // (finite poses only, no more than StreamPosesPerMessage), and it is sent many times a second.
+  assert(protocol::Decode(frame, internal::ServiceLimits()) && "a stream batch the service would refuse");
   return pacer_->TryStream(*link_, std::move(frame), LinkNow());
 }
 

@@ -194,7 +194,7 @@ class NetworkClient final : public Subsystem {
   // `deferReport`: the loss is this client's own doing, reported at the next frame.
   void LoseConnection(DisconnectCause cause, bool deferReport);
   bool Send(const rooms::protocol::Message& message);
-  bool SendStream(const rooms::protocol::Message& message);
+  bool SendStream(const rooms::protocol::StreamBatch& batch);
   void SendStreams();
   bool CanEnterRoom(std::string_view operation) const;
   bool StartJoin(const rooms::protocol::Message& message);
