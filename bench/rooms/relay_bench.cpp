@@ -32,7 +32,8 @@ class EncodingOutbox final : public Outbox {
 };
 
 struct World {
-  explicit World(int rooms) {
+  // Each client creates one object of `views_per_client` views: (k + 1) * 1000 + 1 onwards.
+  explicit World(int rooms, int views_per_client = 1) {
     Settings settings;
     settings.deterministic_seed = 1;
     settings.max_messages_per_second = 1e9;  // the clock does not move here; rate is not what is measured
@@ -46,8 +47,9 @@ struct World {
         service->OnPeerConnected(peer);
         service->OnFrame(peer, Encode(Connect{"brevanta", "1.5"}));
         service->OnFrame(peer, Encode(JoinOrCreateRoom{"room" + std::to_string(r), options}));
-        service->OnFrame(peer,
-                         Encode(Instantiate{"Dots", Vec3{}, Quat{}, {(k + 1) * 1000 + 1}, std::nullopt}));
+        std::vector<std::int32_t> views;
+        for (int v = 0; v < views_per_client; ++v) views.push_back((k + 1) * 1000 + 1 + v);
+        service->OnFrame(peer, Encode(Instantiate{"Dots", Vec3{}, Quat{}, std::move(views), std::nullopt}));
       }
     }
     peers = peer - 1;
@@ -95,7 +97,7 @@ void BM_RelayMatchMix(benchmark::State& state) {
   const std::vector<std::uint8_t> call = ShotCall(7);
   std::vector<std::vector<std::uint8_t>> streams;
   for (int k = 0; k < 2; ++k) {
-    streams.push_back(Encode(StreamTransform{(k + 1) * 1000 + 1, 5, Vec3{1, 0, 1}, Quat{}}));
+    streams.push_back(Encode(StreamBatch{{StreamPose{(k + 1) * 1000 + 1, 5, Vec3{1, 0, 1}, Quat{}}}}));
   }
   PeerId peer = 1;
   std::uint64_t n = 0;
@@ -113,6 +115,56 @@ void BM_RelayMatchMix(benchmark::State& state) {
   state.SetLabel("items = relayed messages");
 }
 BENCHMARK(BM_RelayMatchMix)->Arg(1)->Arg(1000)->Arg(10000);
+
+// The aiming line: the owner's forty dots in one stream batch, relayed as one event to the other player
+// of the room (decode, forty ownership checks, encode), among range(0) rooms of two.
+void BM_RelayStreamBatchOfForty(benchmark::State& state) {
+  World world(static_cast<int>(state.range(0)), /*views_per_client=*/41);
+  std::vector<std::vector<std::uint8_t>> batches;
+  for (int k = 0; k < 2; ++k) {
+    StreamBatch batch;
+    for (int i = 0; i < 40; ++i) {
+      batch.poses.push_back(StreamPose{
+          (k + 1) * 1000 + 2 + i, 5, Vec3{0.1f * static_cast<float>(i), 0.05f, 2}, Quat{0, 0.38f, 0, 0.92f}});
+    }
+    batches.push_back(Encode(batch));
+  }
+  PeerId peer = 1;
+  const std::uint64_t relayed = world.service->stats().stream_updates_relayed;
+  for (auto _ : state) {
+    world.service->OnFrame(peer, batches[peer % 2 == 0 ? 1 : 0]);
+    if (++peer > world.peers) peer = 1;
+  }
+  if (world.service->stats().stream_updates_relayed - relayed !=
+      static_cast<std::uint64_t>(state.iterations()) * 40) {
+    state.SkipWithError("not every pose was relayed");
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(batches[0].size()));
+  state.SetLabel("items = batches of 40 poses");
+}
+BENCHMARK(BM_RelayStreamBatchOfForty)->Arg(1)->Arg(1000);
+
+// The same forty poses as forty single-pose messages, the way they travelled before batches.
+void BM_RelayFortySinglePoses(benchmark::State& state) {
+  World world(static_cast<int>(state.range(0)), /*views_per_client=*/41);
+  std::vector<std::vector<std::uint8_t>> singles[2];
+  for (int k = 0; k < 2; ++k) {
+    for (int i = 0; i < 40; ++i) {
+      singles[k].push_back(
+          Encode(StreamTransform{(k + 1) * 1000 + 2 + i, 5, Vec3{0.1f * static_cast<float>(i), 0.05f, 2},
+                                 Quat{0, 0.38f, 0, 0.92f}}));
+    }
+  }
+  PeerId peer = 1;
+  for (auto _ : state) {
+    for (const auto& frame : singles[peer % 2 == 0 ? 1 : 0]) world.service->OnFrame(peer, frame);
+    if (++peer > world.peers) peer = 1;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel("items = forty single-pose messages");
+}
+BENCHMARK(BM_RelayFortySinglePoses)->Arg(1)->Arg(1000);
 
 }  // namespace
 
