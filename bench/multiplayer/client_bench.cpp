@@ -84,11 +84,17 @@ void BM_FrameWithFortyStreamedDots(benchmark::State& state) {
   engine::GameObject* line = harness.client(0).Instantiate("LongLine", glm::vec3(0));
   harness.Advance(0.2);
   float t = 0;
+  const auto before = harness.hub().service().stats();
   for (auto _ : state) {
     t += 0.01f;
     for (engine::Transform* dot : line->transform().children()) dot->SetPosition(glm::vec3(t, 0.05f, t));
     harness.Advance(1.0 / 60.0);
   }
+  // What the frame's cost buys: poses that reached the other device (each dot streams at 20 Hz).
+  const auto after = harness.hub().service().stats();
+  state.counters["poses_per_frame"] =
+      benchmark::Counter(static_cast<double>(after.stream_updates_relayed - before.stream_updates_relayed) /
+                         static_cast<double>(state.iterations()));
   state.SetLabel("2 devices, 40 dots owned by one, moved every frame");
 }
 BENCHMARK(BM_FrameWithFortyStreamedDots)->Unit(benchmark::kMicrosecond);
