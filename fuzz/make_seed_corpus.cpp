@@ -37,6 +37,7 @@ std::vector<Message> Samples() {
           DestroyObject{1001},
           TransferOwnership{1002, 2},
           StreamTransform{1002, 7, Vec3{}, Quat{}},
+          StreamBatch{{StreamPose{1002, 8, Vec3{1, 0.25f, -2}, Quat{}}, StreamPose{1003, 3, Vec3{}, Quat{}}}},
           Ping{1},
           RoomEntered{1,
                       JoinOperation::kJoin,
@@ -48,7 +49,8 @@ std::vector<Message> Samples() {
                       {NetworkObject{1, "t", {}, {}, {1}, args}},
                       {{1, 2}},
                       "token"},
-          RelayedCall{1, 1, 1, "MoveStriker", args}};
+          RelayedCall{1, 1, 1, "MoveStriker", args},
+          StreamBatchUpdate{1, 1, {StreamPose{1002, 8, Vec3{1, 0.25f, -2}, Quat{}}}}};
 }
 
 }  // namespace
