@@ -1,6 +1,9 @@
 #include "app/demo.h"
 
+#include <array>
 #include <cassert>
+#include <cstdlib>
+#include <glm/geometric.hpp>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -10,6 +13,7 @@
 #include "match/shot_planner.h"
 #include "match/soccer_game_manager.h"
 #include "platform/engine.h"
+#include "platform/physics3d.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 
@@ -23,8 +27,13 @@ using match::SoccerGameManager;
 class Demo {
  public:
   Demo(const std::vector<engine::Device*>& devices, const std::vector<int>& seats,
-       const std::function<void(double)>& frame, std::filesystem::path folder, std::ostream& out)
-      : devices_(devices), seats_(seats), frame_(frame), folder_(std::move(folder)), out_(out) {}
+       const std::function<void(double)>& frame, std::filesystem::path folder, int rounds, std::ostream& out)
+      : devices_(devices),
+        seats_(seats),
+        frame_(frame),
+        folder_(std::move(folder)),
+        rounds_(rounds),
+        out_(out) {}
 
   int Run() {
     std::filesystem::create_directories(folder_);
@@ -45,8 +54,14 @@ class Demo {
       }
       Advance(1.0);
     }
-    if (!AdvanceUntil([&] { return Every([](const SoccerGameManager& c) { return c.IsGameStarted; }); },
-                      60)) {
+    const auto started = [&] {
+      // The match length is scene data: set before the first goal can be scored.
+      for (int i = 0; i < Count() && rounds_ > 0; ++i) {
+        if (SoccerGameManager* c = C(i)) c->noOfRounds = rounds_;
+      }
+      return Every([](const SoccerGameManager& c) { return c.IsGameStarted; });
+    };
+    if (!AdvanceUntil(started, 60)) {
       return Fail("the two players did not meet");
     }
     Advance(1.5);
@@ -62,8 +77,20 @@ class Demo {
             return shooter.has_value() || Over();
           },
           90);
-      if (!shooter) break;
+      if (!shooter) {
+        for (int i = 0; i < Count() && !Over(); ++i) {
+          const SoccerGameManager& c = *C(i);
+          D(i).log().warn(
+              "demo: no turn came (turn {}, score {}-{}, playerTurn {}, playing {}, striked {}, over {})",
+              turn, c.playerScore, c.opponentScore, c.isPlayerTurn, c.isPlayingPlayer, c.isPlayerStriked,
+              c.isGameOver);
+        }
+        break;
+      }
+      D(*shooter).log().info("demo: turn {}: shooting at {}-{}", turn, C(*shooter)->playerScore,
+                             C(*shooter)->opponentScore);
       Shoot(*shooter);
+      if (std::getenv("BREVANTA_DEMO_EVERY_TURN")) Capture("turn-" + std::to_string(turn));
       AdvanceUntil([&] { return Over() || (!TurnHolder() && Settled()); }, 30);
       const int scored = C(0)->playerScore + C(0)->opponentScore;
       if (scored > goals) {
@@ -153,7 +180,22 @@ class Demo {
     engine::DeviceScope scope(D(i));
     const PlayerType side = C(i)->playerType;
     // Each side attacks the other's goal: the first player's goal is at -z.
-    const glm::vec3 target(0.0f, 0.0f, side == PlayerType::FIRSTPLAYER ? 8.0f : -8.0f);
+    glm::vec3 target(0.0f, 0.0f, side == PlayerType::FIRSTPLAYER ? 8.0f : -8.0f);
+    // A ball wedged among discs against the boards can defeat the planner's one idea turn after turn, and
+    // the match would never end. After two of its own turns that left the ball where it was, the player
+    // knocks it towards a random spot instead, as a stuck person would.
+    const glm::vec3 ball = C(i)->pucks.back().body->transform().position();
+    Stuck& stuck = stuck_[static_cast<std::size_t>(i)];
+    stuck.turns = glm::distance(ball, stuck.ball) < 0.5f ? stuck.turns + 1 : 0;
+    stuck.ball = ball;
+    if (stuck.turns >= 2) {
+      target = glm::vec3(D(i).random().Range(-4.0f, 4.0f), 0.0f, D(i).random().Range(-6.0f, 6.0f));
+      D(i).log().info(
+          "demo: the ball at ({:.2f}, {:.2f}, {:.2f}) has not moved for {} turns; knocking it towards "
+          "({:.1f}, {:.1f})",
+          ball.x, ball.y, ball.z, stuck.turns, target.x, target.z);
+      if (stuck.turns == 4) Capture("stuck-" + std::to_string(D(i).time().frameCount));
+    }
     const std::optional<match::PlannedShot> shot = match::PlanShot(C(i)->pucks, side, target);
     if (!shot) {
       D(i).log().warn("demo: no shot found; the turn runs out");
@@ -191,24 +233,31 @@ class Demo {
     return 1;
   }
 
+  // Where the ball lay at a player's last shot, and for how many of its turns it has lain there.
+  struct Stuck {
+    glm::vec3 ball{1e9f};
+    int turns = 0;
+  };
+  std::array<Stuck, 2> stuck_{};
   const std::vector<engine::Device*>& devices_;
   const std::vector<int>& seats_;
   const std::function<void(double)>& frame_;
   std::filesystem::path folder_;
+  int rounds_ = 0;
   std::ostream& out_;
 };
 
 }  // namespace
 
 int RunDemo(const std::vector<engine::Device*>& devices, const std::vector<int>& seats,
-            const std::function<void(double)>& frame, const std::filesystem::path& folder,
+            const std::function<void(double)>& frame, const std::filesystem::path& folder, int rounds,
             std::ostream& out) {
   assert(devices.size() == seats.size());
   if (devices.empty() || devices.size() > 2) {
     out << "demo failed: it plays one or two players\n";
     return 1;
   }
-  return Demo(devices, seats, frame, folder, out).Run();
+  return Demo(devices, seats, frame, folder, rounds, out).Run();
 }
 
 }  // namespace app

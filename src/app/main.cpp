@@ -51,6 +51,7 @@ struct Options {
   std::string rooms;        // HOST:PORT of a running brevanta-rooms; empty: in-process for several devices
   std::string demo;         // folder for the demo's frames; empty: no demo
   std::optional<int> seat;  // with --demo and --rooms: play only this one of the two players
+  int rounds = 0;           // with --demo: the match length setting; 0 keeps the scene's own
 };
 
 // Several devices on one manual clock for the driver, with the room service in process (or a real
@@ -115,7 +116,7 @@ int RunDevices(const Options& options, const std::shared_ptr<engine::Logger>& lo
   if (options.demo.empty()) {
     driver.Run(std::cin, std::cout);
   } else {
-    status = app::RunDemo(pointers, seats, stepper, options.demo, std::cout);
+    status = app::RunDemo(pointers, seats, stepper, options.demo, options.rounds, std::cout);
   }
   // Devices go before the hub their links point into.
   devices.clear();
@@ -242,6 +243,10 @@ int main(int argc, char** argv) {
                  "With --demo and --rooms: play only player 0 (who waits in a room) or player 1 (who joins "
                  "two seconds later), so two programs meet through a running brevanta-rooms")
       ->check(CLI::Range(0, 1));
+  cli.add_option("--rounds", options.rounds,
+                 "With --demo: the match length setting of the match scene (the winning score is half of it, "
+                 "rounded to even: 3 gives 2 goals, 2 gives 1); both programs of a --seat match must agree")
+      ->check(CLI::Range(2, 99));
   CLI11_PARSE(cli, argc, argv);
   if (options.driver) options.headless = true;
   if (options.seat && (options.demo.empty() || options.rooms.empty())) {

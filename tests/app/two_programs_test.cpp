@@ -1,5 +1,6 @@
 // Two separate `brevanta` programs meet through a real `brevanta-rooms` on loopback and play a whole
-// random match: the players' machines as they are, with real sockets and the service's own clock.
+// random match (to one goal): the players' machines as they are, with real sockets and the service's own
+// clock.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -114,19 +115,32 @@ TEST(TwoPrograms, MeetThroughTheRoomServiceAndPlayAWholeMatch) {
   std::vector<std::unique_ptr<Child>> players;
   for (const char* seat : {"0", "1"}) {
     const std::string name = std::string("seat") + seat;
-    players.push_back(
-        std::make_unique<Child>(std::vector<std::string>{BREVANTA_BINARY, "--demo", (dir / name).string(),
-                                                         "--rooms", address, "--seat", seat},
-                                dir / (name + ".out"), dir / (name + ".log")));
+    // A match to one goal: what crosses the sockets is the same as in a longer one, and it ends sooner.
+    const std::vector<std::string> args = {
+        BREVANTA_BINARY, "--demo", (dir / name).string(), "--rooms", address, "--seat", seat,
+        "--rounds",      "2"};
+    players.push_back(std::make_unique<Child>(args, dir / (name + ".out"), dir / (name + ".log")));
     ASSERT_TRUE(players.back()->started());
   }
   // The match runs on the wall clock: a few minutes at most.
   std::string out[2];
+  int status[2] = {-1, -1};
   for (int i = 0; i < 2; ++i) {
-    const int status = players[static_cast<std::size_t>(i)]->Wait(std::chrono::minutes(10));
+    status[i] = players[static_cast<std::size_t>(i)]->Wait(std::chrono::minutes(10));
     out[i] = Read(dir / ("seat" + std::to_string(i) + ".out"));
-    EXPECT_EQ(status, 0) << out[i] << Read(dir / ("seat" + std::to_string(i) + ".log"));
   }
+  // On a failure both sides' reports and logs tell what happened.
+  const auto both = [&] {
+    std::string text;
+    for (int i = 0; i < 2; ++i) {
+      const std::string log = Read(dir / ("seat" + std::to_string(i) + ".log"));
+      text += "--- seat " + std::to_string(i) + " (status " + std::to_string(status[i]) + ")\n" + out[i] +
+              log.substr(log.size() > 6000 ? log.size() - 6000 : 0);
+    }
+    return text;
+  };
+  ASSERT_EQ(status[0], 0) << both();
+  ASSERT_EQ(status[1], 0) << both();
   // Each program reports the score as its own player sees it: the two reports mirror each other, and one
   // side reached the winning two goals.
   const std::regex score("final score: (\\d+)-(\\d+)");
@@ -135,9 +149,9 @@ TEST(TwoPrograms, MeetThroughTheRoomServiceAndPlayAWholeMatch) {
   ASSERT_TRUE(std::regex_search(out[1], second, score)) << out[1];
   EXPECT_EQ(first[1], second[2]);
   EXPECT_EQ(first[2], second[1]);
-  EXPECT_TRUE(first[1] == "2" || first[2] == "2") << first[0];
+  EXPECT_TRUE((first[1] == "1" && first[2] == "0") || (first[1] == "0" && first[2] == "1")) << first[0];
   // The winner is paid twice the Delhi stake of 250 and a gem; the loser's stake is gone.
-  const bool adaWon = first[1] == "2";
+  const bool adaWon = first[1] == "1";
   const std::regex money("device (\\d) \\((\\w+)\\): coins (\\d+), gems (\\d+), XP (\\d+)");
   for (int i = 0; i < 2; ++i) {
     std::smatch m;
