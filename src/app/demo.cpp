@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cassert>
-#include <cstdlib>
+#include <cmath>
 #include <glm/geometric.hpp>
 #include <optional>
 #include <ostream>
@@ -16,6 +16,7 @@
 #include "platform/physics3d.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "scenes/pitch_tuning.h"
 
 namespace app {
 namespace {
@@ -90,7 +91,6 @@ class Demo {
       D(*shooter).log().info("demo: turn {}: shooting at {}-{}", turn, C(*shooter)->playerScore,
                              C(*shooter)->opponentScore);
       Shoot(*shooter);
-      if (std::getenv("BREVANTA_DEMO_EVERY_TURN")) Capture("turn-" + std::to_string(turn));
       AdvanceUntil([&] { return Over() || (!TurnHolder() && Settled()); }, 30);
       const int scored = C(0)->playerScore + C(0)->opponentScore;
       if (scored > goals) {
@@ -175,6 +175,23 @@ class Demo {
     return camera ? glm::vec2(camera->WorldToScreenPoint(world)) : glm::vec2(0.0f);
   }
 
+  // The local player's disc nearest the ball, pulled back straight away from it.
+  std::optional<match::PlannedShot> DirectShot(int i, const glm::vec3& ball) {
+    std::optional<match::PlannedShot> best;
+    float nearest = 1e9f;
+    const std::vector<core::Puck>& pucks = C(i)->pucks;
+    for (std::size_t k = 0; k + 1 < pucks.size(); ++k) {
+      if (!pucks[k].body || pucks[k].playerType != C(i)->playerType) continue;
+      const glm::vec3 disc = pucks[k].body->transform().position();
+      const glm::vec3 away(disc.x - ball.x, 0.0f, disc.z - ball.z);
+      const float distance = glm::length(away);
+      if (distance <= 0.0f || distance >= nearest) continue;
+      nearest = distance;
+      best = match::PlannedShot{k, disc, glm::vec3(disc.x, 0.0f, disc.z) + away / distance * 1.45f};
+    }
+    return best;
+  }
+
   // Presses the planned disc, pulls back over a few frames, holds, and releases: the way a player shoots.
   void Shoot(int i) {
     engine::DeviceScope scope(D(i));
@@ -183,20 +200,26 @@ class Demo {
     glm::vec3 target(0.0f, 0.0f, side == PlayerType::FIRSTPLAYER ? 8.0f : -8.0f);
     // A ball wedged among discs against the boards can defeat the planner's one idea turn after turn, and
     // the match would never end. After two of its own turns that left the ball where it was, the player
-    // knocks it towards a random spot instead, as a stuck person would.
+    // tries something else, as a stuck person would: turn about, a hard direct hit or a knock elsewhere.
     const glm::vec3 ball = C(i)->pucks.back().body->transform().position();
     Stuck& stuck = stuck_[static_cast<std::size_t>(i)];
     stuck.turns = glm::distance(ball, stuck.ball) < 0.5f ? stuck.turns + 1 : 0;
     stuck.ball = ball;
+    std::optional<match::PlannedShot> shot;
     if (stuck.turns >= 2) {
-      target = glm::vec3(D(i).random().Range(-4.0f, 4.0f), 0.0f, D(i).random().Range(-6.0f, 6.0f));
-      D(i).log().info(
-          "demo: the ball at ({:.2f}, {:.2f}, {:.2f}) has not moved for {} turns; knocking it towards "
-          "({:.1f}, {:.1f})",
-          ball.x, ball.y, ball.z, stuck.turns, target.x, target.z);
+      if (stuck.turns % 2 == 1) {
+        // The disc nearest the ball drives straight through it, hard: a ball against a board or in a
+        // corner bounces back out, a ball behind other discs is dug out (no line need be clear).
+        shot = DirectShot(i, ball);
+      } else {
+        target = glm::vec3(D(i).random().Range(-4.0f, 4.0f), 0.0f, D(i).random().Range(-6.0f, 6.0f));
+      }
+      D(i).log().info("demo: the ball at ({:.2f}, {:.2f}, {:.2f}) has not moved for {} turns; {}", ball.x,
+                      ball.y, ball.z, stuck.turns,
+                      shot ? "driving the nearest disc at it" : "knocking it about");
       if (stuck.turns == 4) Capture("stuck-" + std::to_string(D(i).time().frameCount));
     }
-    const std::optional<match::PlannedShot> shot = match::PlanShot(C(i)->pucks, side, target);
+    if (!shot) shot = match::PlanShot(C(i)->pucks, side, target);
     if (!shot) {
       D(i).log().warn("demo: no shot found; the turn runs out");
       return;
