@@ -175,23 +175,6 @@ class Demo {
     return camera ? glm::vec2(camera->WorldToScreenPoint(world)) : glm::vec2(0.0f);
   }
 
-  // The local player's disc nearest the ball, pulled back straight away from it.
-  std::optional<match::PlannedShot> DirectShot(int i, const glm::vec3& ball) {
-    std::optional<match::PlannedShot> best;
-    float nearest = 1e9f;
-    const std::vector<core::Puck>& pucks = C(i)->pucks;
-    for (std::size_t k = 0; k + 1 < pucks.size(); ++k) {
-      if (!pucks[k].body || pucks[k].playerType != C(i)->playerType) continue;
-      const glm::vec3 disc = pucks[k].body->transform().position();
-      const glm::vec3 away(disc.x - ball.x, 0.0f, disc.z - ball.z);
-      const float distance = glm::length(away);
-      if (distance <= 0.0f || distance >= nearest) continue;
-      nearest = distance;
-      best = match::PlannedShot{k, disc, glm::vec3(disc.x, 0.0f, disc.z) + away / distance * 1.45f};
-    }
-    return best;
-  }
-
   // Presses the planned disc, pulls back over a few frames, holds, and releases: the way a player shoots.
   void Shoot(int i) {
     engine::DeviceScope scope(D(i));
@@ -200,7 +183,7 @@ class Demo {
     glm::vec3 target(0.0f, 0.0f, side == PlayerType::FIRSTPLAYER ? 8.0f : -8.0f);
     // A ball wedged among discs against the boards can defeat the planner's one idea turn after turn, and
     // the match would never end. After two of its own turns that left the ball where it was, the player
-    // tries something else, as a stuck person would: turn about, a hard direct hit or a knock elsewhere.
+    // tries something else, as a stuck person would: in turn a hard direct hit and a knock elsewhere.
     const glm::vec3 ball = C(i)->pucks.back().body->transform().position();
     Stuck& stuck = stuck_[static_cast<std::size_t>(i)];
     stuck.turns = glm::distance(ball, stuck.ball) < 0.5f ? stuck.turns + 1 : 0;
@@ -208,9 +191,7 @@ class Demo {
     std::optional<match::PlannedShot> shot;
     if (stuck.turns >= 2) {
       if (stuck.turns % 2 == 1) {
-        // The disc nearest the ball drives straight through it, hard: a ball against a board or in a
-        // corner bounces back out, a ball behind other discs is dug out (no line need be clear).
-        shot = DirectShot(i, ball);
+        shot = match::PlanDirectShot(C(i)->pucks, side);
       } else {
         target = glm::vec3(D(i).random().Range(-4.0f, 4.0f), 0.0f, D(i).random().Range(-6.0f, 6.0f));
       }

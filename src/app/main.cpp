@@ -72,8 +72,7 @@ int RunDevices(const Options& options, const std::shared_ptr<engine::Logger>& lo
   app::DriverHooks hooks;
   std::vector<int> seats;
   for (int i = 0; i < options.devices; ++i) seats.push_back(options.seat.value_or(i));
-  for (const int seat : seats) {
-    const int i = seat;
+  for (const int i : seats) {
     engine::DeviceOptions deviceOptions;
     deviceOptions.name = "device-" + std::to_string(i);
     deviceOptions.seed = (options.seed ? options.seed : 1) + static_cast<std::uint64_t>(i);

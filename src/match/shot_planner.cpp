@@ -70,4 +70,22 @@ std::optional<PlannedShot> PlanShot(const std::vector<core::Puck>& pucks, core::
   return best;
 }
 
+std::optional<PlannedShot> PlanDirectShot(const std::vector<core::Puck>& pucks, core::PlayerType side,
+                                          const ShotPlannerSettings& settings) {
+  if (pucks.empty() || !pucks.back().isSoccerBall || !pucks.back().body) return std::nullopt;
+  const glm::vec3 ball = Flat(pucks.back().body->transform().position());
+  std::optional<PlannedShot> best;
+  float nearest = std::numeric_limits<float>::max();
+  for (std::size_t i = 0; i + 1 < pucks.size(); ++i) {
+    if (!pucks[i].body || pucks[i].playerType != side) continue;
+    const glm::vec3 disc = Flat(pucks[i].body->transform().position());
+    const glm::vec3 away = disc - ball;
+    const float distance = glm::length(away);
+    if (distance <= 0.0f || distance >= nearest) continue;
+    nearest = distance;
+    best = PlannedShot{i, pucks[i].body->transform().position(), disc + away / distance * settings.pull};
+  }
+  return best;
+}
+
 }  // namespace match

@@ -30,4 +30,10 @@ struct ShotPlannerSettings {
 std::optional<PlannedShot> PlanShot(const std::vector<core::Puck>& pucks, core::PlayerType side,
                                     const glm::vec3& target, const ShotPlannerSettings& settings = {});
 
+// The side's disc nearest the ball, pulled straight back from it, whatever stands in the way: a hard hit
+// that digs a ball out from among discs or bounces it off the boards it lies against. None when the
+// registry has no ball or the side no disc.
+std::optional<PlannedShot> PlanDirectShot(const std::vector<core::Puck>& pucks, core::PlayerType side,
+                                          const ShotPlannerSettings& settings = {});
+
 }  // namespace match
