@@ -7,8 +7,8 @@
 #include <map>
 #include <thread>
 
-#include "rooms/endpoint.h"
 #include "rooms/enet_server.h"
+#include "transport/endpoint.h"
 
 int main(int argc, char** argv) {
   rooms::enet::ServerSettings server;
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   app.add_option("--app-id", service.app_ids, "Accept only these application ids (repeatable; default any)");
   CLI11_PARSE(app, argc, argv);
 
-  const auto endpoint = rooms::ParseEndpoint(listen);
+  const auto endpoint = rooms::transport::ParseEndpoint(listen);
   if (!endpoint) {
     std::fprintf(stderr, "brevanta-rooms: --listen wants HOST:PORT, got '%s'\n", listen.c_str());
     return 2;

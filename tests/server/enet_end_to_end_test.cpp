@@ -5,13 +5,14 @@
 #include <thread>
 
 #include "protocol/codec.h"
-#include "rooms/enet_client.h"
 #include "rooms/enet_server.h"
+#include "transport/enet_client.h"
 
 namespace rooms::enet {
 namespace {
 
 using namespace protocol;
+using transport::ClientHost;
 using namespace std::chrono_literals;
 
 struct Player {
@@ -78,7 +79,7 @@ class EnetEndToEnd : public ::testing::Test {
     std::string error;
     player.host = ClientHost::Create(1, error);
     EXPECT_NE(player.host, nullptr) << error;
-    player.id = player.host->Connect(Endpoint{"127.0.0.1", ports_.at(port_index)}).value();
+    player.id = player.host->Connect(transport::Endpoint{"127.0.0.1", ports_.at(port_index)}).value();
     return player;
   }
 

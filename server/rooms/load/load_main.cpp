@@ -2,8 +2,8 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
-#include "rooms/endpoint.h"
 #include "rooms/load/load_run.h"
+#include "transport/endpoint.h"
 
 int main(int argc, char** argv) {
   rooms::load::LoadSettings settings;
@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   CLI11_PARSE(app, argc, argv);
 
-  const auto endpoint = rooms::ParseEndpoint(server);
+  const auto endpoint = rooms::transport::ParseEndpoint(server);
   if (!endpoint) {
     std::fprintf(stderr, "brevanta-rooms-load: --server wants HOST:PORT, got '%s'\n", server.c_str());
     return 2;

@@ -14,14 +14,14 @@
 #include <unordered_map>
 
 #include "protocol/codec.h"
-#include "rooms/enet_client.h"
+#include "transport/enet_client.h"
 
 namespace rooms::load {
 
 namespace {
 
 using namespace protocol;
-using enet::ClientHost;
+using transport::ClientHost;
 
 constexpr std::size_t kConnectionsPerHost = 4000;
 constexpr std::size_t kMaxConnecting = 32;    // per worker, so the server is not hit by one huge wave
@@ -166,8 +166,8 @@ class Worker {
   void StartConnects() {
     while (connecting_ < kMaxConnecting && next_connect_ < clients_.size()) {
       Client& client = clients_[next_connect_];
-      const Endpoint server{settings_.server.host,
-                            static_cast<std::uint16_t>(settings_.server.port + client.port_offset)};
+      const transport::Endpoint server{
+          settings_.server.host, static_cast<std::uint16_t>(settings_.server.port + client.port_offset)};
       const auto connection = hosts_[client.host]->Connect(server, std::chrono::seconds(10));
       if (!connection) {
         Problem("cannot start a connection");

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "rooms/clock.h"
-#include "rooms/endpoint.h"
+#include "transport/endpoint.h"
 
 namespace rooms::load {
 
 struct LoadSettings {
-  Endpoint server{"127.0.0.1", 5055};
+  transport::Endpoint server{"127.0.0.1", 5055};
   int ports = 1;  // consecutive server ports to spread rooms over (brevanta-rooms --hosts)
   int rooms = 100;
   Micros duration = std::chrono::seconds(10);

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/log.h"
-#include "rooms/endpoint.h"
-#include "rooms/enet_client.h"
+#include "transport/endpoint.h"
+#include "transport/enet_client.h"
 
 namespace engine::net {
 
@@ -20,22 +20,23 @@ class EnetLink final : public Link {
   ~EnetLink() override { Close(); }
 
   bool Connect() override {
-    const std::optional<rooms::Endpoint> endpoint = rooms::ParseEndpoint(request_.serverAddress);
+    const std::optional<rooms::transport::Endpoint> endpoint =
+        rooms::transport::ParseEndpoint(request_.serverAddress);
     if (!endpoint) {
       if (request_.log)
         request_.log->error("the room server address '{}' is not HOST:PORT", request_.serverAddress);
       return false;
     }
     std::string error;
-    host_ = rooms::enet::ClientHost::Create(1, error);
+    host_ = rooms::transport::ClientHost::Create(1, error);
     if (!host_) {
       if (request_.log) request_.log->error("cannot open an ENet client: {}", error);
       return false;
     }
     const EnetPeerTimeouts& t = request_.enetTimeouts;
     connection_ = host_->Connect(
-        *endpoint, rooms::enet::ClientHost::PeerTimeouts{t.limit, std::chrono::milliseconds(t.minimumMs),
-                                                         std::chrono::milliseconds(t.maximumMs)});
+        *endpoint, rooms::transport::ClientHost::PeerTimeouts{t.limit, std::chrono::milliseconds(t.minimumMs),
+                                                              std::chrono::milliseconds(t.maximumMs)});
     if (!connection_) {
       if (request_.log) request_.log->error("cannot resolve the room server '{}'", endpoint->host);
       host_.reset();
@@ -50,20 +51,20 @@ class EnetLink final : public Link {
 
   std::optional<Event> Poll() override {
     if (events_.empty() && host_) {
-      host_->Service(Micros::zero(), [this](const rooms::enet::ClientHost::Event& event) {
+      host_->Service(Micros::zero(), [this](const rooms::transport::ClientHost::Event& event) {
         if (!connection_ || event.connection != *connection_) return;
         Event copy;
         copy.channel = event.channel;
         copy.cause = event.cause;
         switch (event.kind) {
-          case rooms::enet::ClientHost::EventKind::kConnected:
+          case rooms::transport::ClientHost::EventKind::kConnected:
             copy.kind = EventKind::kConnected;
             break;
-          case rooms::enet::ClientHost::EventKind::kFrame:
+          case rooms::transport::ClientHost::EventKind::kFrame:
             copy.kind = EventKind::kFrame;
             copy.frame.assign(event.frame.begin(), event.frame.end());  // the span dies with the callback
             break;
-          case rooms::enet::ClientHost::EventKind::kClosed:
+          case rooms::transport::ClientHost::EventKind::kClosed:
             copy.kind = EventKind::kClosed;
             connection_.reset();
             break;
@@ -96,8 +97,8 @@ class EnetLink final : public Link {
 
  private:
   LinkRequest request_;
-  std::unique_ptr<rooms::enet::ClientHost> host_;
-  std::optional<rooms::enet::ClientHost::ConnectionId> connection_;
+  std::unique_ptr<rooms::transport::ClientHost> host_;
+  std::optional<rooms::transport::ClientHost::ConnectionId> connection_;
   std::deque<Event> events_;
 };
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace rooms {
+namespace rooms::transport {
 
 struct Endpoint {
   std::string host;
@@ -16,4 +16,4 @@ struct Endpoint {
 // Splits at the last ':'; the port must be a decimal number up to 65535. Nothing is resolved here.
 std::optional<Endpoint> ParseEndpoint(std::string_view text);
 
-}  // namespace rooms
+}  // namespace rooms::transport

@@ -1,11 +1,11 @@
-#include "rooms/enet_client.h"
+#include "transport/enet_client.h"
 
 #include <enet/enet.h>
 
 #include <algorithm>
 #include <unordered_map>
 
-namespace rooms::enet {
+namespace rooms::transport {
 
 namespace {
 
@@ -172,4 +172,4 @@ int ClientHost::socket() const {
   return impl_->socket();
 }
 
-}  // namespace rooms::enet
+}  // namespace rooms::transport

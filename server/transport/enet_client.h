@@ -1,7 +1,8 @@
 // A client-side ENet host holding any number of connections to room servers (one in a test, thousands
-// in the load tool). Byte-oriented like memory::Connection: frames in, frames out, connected and closed.
+// in the load tool). Byte-oriented: frames in, frames out, connected and closed.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,10 +11,11 @@
 #include <string>
 
 #include "protocol/message.h"
-#include "rooms/clock.h"
-#include "rooms/endpoint.h"
+#include "transport/endpoint.h"
 
-namespace rooms::enet {
+namespace rooms::transport {
+
+using Micros = std::chrono::microseconds;
 
 class ClientHost {
  public:
@@ -61,4 +63,4 @@ class ClientHost {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace rooms::enet
+}  // namespace rooms::transport

@@ -1,8 +1,8 @@
-#include "rooms/endpoint.h"
+#include "transport/endpoint.h"
 
 #include <charconv>
 
-namespace rooms {
+namespace rooms::transport {
 
 std::optional<Endpoint> ParseEndpoint(std::string_view text) {
   const std::size_t colon = text.rfind(':');
@@ -14,4 +14,4 @@ std::optional<Endpoint> ParseEndpoint(std::string_view text) {
   return Endpoint{std::string(text.substr(0, colon)), static_cast<std::uint16_t>(port)};
 }
 
-}  // namespace rooms
+}  // namespace rooms::transport
