@@ -61,6 +61,50 @@ inline constexpr std::string_view kOpponentLeft = "Match/Opponent Left";
 inline constexpr std::string_view kGameOverParticles = "Game Over Particles";
 inline constexpr std::string_view kRain = "Rain";
 
+// Every path above, for the test that resolves each one in the built screen: a path added above goes here
+// too.
+inline constexpr std::string_view kPaths[] = {
+    kRoot,
+    kLeftScore,
+    kRightScore,
+    kPlayerName,
+    kOpponentName,
+    kPlayerClock,
+    kOpponentClock,
+    kPlayerBadge,
+    kOpponentBadge,
+    kWaitingBanner,
+    kWaitingText,
+    kGoalBanner,
+    kGameOverPanel,
+    kGameOverCard,
+    kWinnerScore,
+    kLoserScore,
+    kHome,
+    kLeftAvatar,
+    kPlayerPicture,
+    kPlayerGameOverName,
+    kLeftWinnerTag,
+    kRightAvatar,
+    kOpponentPicture,
+    kOpponentGameOverName,
+    kRightWinnerTag,
+    kSearchingPanel,
+    kSearchingStatus,
+    kPlayOffline,
+    kRoomCodePanel,
+    kRoomCode,
+    kJoinFailedPanel,
+    kJoinFailedHome,
+    kDisconnectedPanel,
+    kDisconnectedError,
+    kReconnect,
+    kDisconnectedHome,
+    kOpponentLeft,
+    kGameOverParticles,
+    kRain,
+};
+
 inline constexpr std::string_view kSearchingMessage = "Searching for an opponent...";
 
 }  // namespace match_screen

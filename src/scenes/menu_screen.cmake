@@ -4,6 +4,6 @@ add_library(brevanta_menu_screen
   ${CMAKE_CURRENT_LIST_DIR}/menu_screen.cpp
 )
 target_include_directories(brevanta_menu_screen PUBLIC ${PROJECT_SOURCE_DIR}/src)
-target_link_libraries(brevanta_menu_screen PUBLIC brevanta_menu brevanta_core brevanta_art brevanta_ui
-                                                  brevanta_render)
+target_link_libraries(brevanta_menu_screen PUBLIC brevanta_ui_builder brevanta_menu brevanta_core
+                                                  brevanta_art brevanta_ui brevanta_render)
 brevanta_warnings(brevanta_menu_screen)

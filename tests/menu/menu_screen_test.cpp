@@ -97,6 +97,23 @@ std::vector<std::string> CoveredTexts(MenuTestDevice& menu) {
   return faults;
 }
 
+TEST(MenuScreen, EveryPathTheScreenPublishesNamesAnObjectOfTheBuiltScreen) {
+  MenuTestDevice menu;
+  menu.LoadMenu();
+  for (std::string_view path : paths::kPaths) EXPECT_NE(menu.Object(path), nullptr) << path;
+}
+
+TEST(MenuScreen, TheFirstFrameShowsTheStoredBalance) {
+  MenuTestDevice menu;
+  core::profile::SetInt(menu.prefs(), core::profile::COINS, 12500);
+  // The frame at whose end the menu is built is drawn before the menu's controller starts.
+  menu.device.LoadScene("menu");
+  menu.device.Tick(MenuTestDevice::kFrame);
+  EXPECT_EQ(menu.TextOf(paths::kCoinsText), "12.50K");
+  menu.device.Tick(MenuTestDevice::kFrame);
+  EXPECT_EQ(menu.TextOf(paths::kCoinsText), "12.50K");
+}
+
 struct State {
   const char* name;
   std::function<void(MenuTestDevice&)> reach;

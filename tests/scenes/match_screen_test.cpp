@@ -205,6 +205,11 @@ class MatchScreen : public ::testing::Test {
   std::unique_ptr<support::Harness> harness_;
 };
 
+TEST_F(MatchScreen, EveryPathTheScreenPublishesNamesAnObjectOfTheBuiltScreen) {
+  Open(0, LevelManager::GameMode::MULTIPLAYER);
+  for (std::string_view path : screen::kPaths) EXPECT_NE(Object(0, path), nullptr) << path;
+}
+
 TEST_F(MatchScreen, EveryStateReadsWellAndTheBarsLeaveThePitchClear) {
   // Searching, alone in a random room.
   Open(0, LevelManager::GameMode::MULTIPLAYER);
