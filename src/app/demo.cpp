@@ -148,9 +148,9 @@ class Demo {
     engine::DeviceScope scope(D(i));
     for (const char* path : paths) {
       engine::GameObject* object = D(i).Find(path);
-      float x = 0, y = 0;
-      if (!object || engine::ClickTarget(*object, x, y)) continue;
-      const glm::vec2 point(x, static_cast<float>(D(i).screen().height) - y);
+      const engine::ClickPoint click = object ? engine::ClickTarget(*object) : engine::ClickPoint{};
+      if (!click) continue;
+      const glm::vec2 point(click.x, static_cast<float>(D(i).screen().height) - click.y);
       D(i).input().InjectPointer({engine::PointerEvent::Kind::kDown, point});
       D(i).input().InjectPointer({engine::PointerEvent::Kind::kUp, point});
       Advance(3 * kFrame);

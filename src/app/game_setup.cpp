@@ -1,6 +1,8 @@
 #include "app/game_setup.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -30,7 +32,14 @@ GameSetup SetUpGame(engine::Device& device, const SetupOptions& options) {
 
   GameSetup setup;
   setup.driverHooks.text = engine::ShownText;
-  setup.driverHooks.clickTarget = engine::ClickTarget;
+  setup.driverHooks.clickTarget = [](engine::GameObject& object, float& x,
+                                     float& y) -> std::optional<std::string> {
+    const engine::ClickPoint click = engine::ClickTarget(object);
+    if (!click) return click.refusal;
+    x = click.x;
+    y = click.y;
+    return std::nullopt;
+  };
   setup.driverHooks.type = engine::TypeText;
   setup.driverHooks.screenshot = engine::TakeScreenshot;
   setup.driverHooks.sounds = [](engine::Device& d) {

@@ -69,9 +69,9 @@ std::vector<std::string> UnreachableControls(MenuTestDevice& menu) {
   }
   std::vector<std::string> faults;
   for (engine::Selectable* control : scope->GetComponentsInChildren<engine::Selectable>()) {
-    float x = 0;
-    float y = 0;
-    if (auto refusal = engine::ClickTarget(control->gameObject(), x, y)) faults.push_back(*refusal);
+    if (const engine::ClickPoint click = engine::ClickTarget(control->gameObject()); !click) {
+      faults.push_back(click.refusal);
+    }
   }
   return faults;
 }

@@ -106,12 +106,10 @@ class MenuTestDevice {
   void Tap(std::string_view path) {
     engine::GameObject* object = Object(path);
     ASSERT_NE(object, nullptr) << path;
-    float x = 0;
-    float y = 0;
-    const auto refusal = engine::ClickTarget(*object, x, y);
-    ASSERT_FALSE(refusal.has_value()) << path << ": " << *refusal;
+    const engine::ClickPoint click = engine::ClickTarget(*object);
+    ASSERT_TRUE(click) << path << ": " << click.refusal;
     // The driver's coordinates have their origin at the top-left; the engine's at the bottom-left.
-    const glm::vec2 at{x, static_cast<float>(device.screen().height) - y};
+    const glm::vec2 at{click.x, static_cast<float>(device.screen().height) - click.y};
     device.input().InjectPointer({engine::PointerEvent::Kind::kDown, at});
     device.input().InjectPointer({engine::PointerEvent::Kind::kUp, at});
     device.Advance(3 * kFrame);
@@ -119,9 +117,7 @@ class MenuTestDevice {
   // Whether the control at `path` could be tapped now.
   bool Tappable(std::string_view path) {
     engine::GameObject* object = Object(path);
-    float x = 0;
-    float y = 0;
-    return object && !engine::ClickTarget(*object, x, y).has_value();
+    return object && engine::ClickTarget(*object).ok;
   }
   void Type(std::string_view path, const std::string& text) {
     engine::GameObject* object = Object(path);

@@ -221,8 +221,7 @@ TEST(Ui, OnlyShownInteractableUncoveredButtonsTakeClicks) {
     c.prepare(ui, button.gameObject());
     ui.Tap({360, 640});
     EXPECT_EQ(clicks, c.clicks ? 1 : 0) << c.name;
-    float x = 0, y = 0;
-    EXPECT_EQ(!engine::ClickTarget(button.gameObject(), x, y).has_value(), c.clicks) << c.name;
+    EXPECT_EQ(engine::ClickTarget(button.gameObject()).ok, c.clicks) << c.name;
   }
 }
 
@@ -558,8 +557,7 @@ TEST(Ui, ScrollListsDragWithinTheirContentAndClipIt) {
   EXPECT_EQ(list.clicks[8], 0);
   EXPECT_NE(list.ui.renderer->Capture()->GetPixel32(static_cast<int>(hidden.x), static_cast<int>(hidden.y)),
             (Color32{60, 90, 160, 255}));
-  float x = 0, y = 0;
-  EXPECT_TRUE(engine::ClickTarget(*row8, x, y).has_value()) << "off the list's viewport";
+  EXPECT_FALSE(engine::ClickTarget(*row8)) << "off the list's viewport";
 
   // Dragging up by 400 pixels scrolls by as much; the press on a row does not click it.
   list.scroll->inertia = false;
@@ -584,17 +582,22 @@ TEST(Ui, ClickTargetsAreInScreenshotPixelsAndRefusalsSayWhy) {
   int clicks = 0;
   Button& button = ui.MakeButton("Play", {100, 300}, {200, 100}, clicks);
   ui.device.Tick(1.0 / 60);
-  float x = -1, y = -1;
-  ASSERT_EQ(engine::ClickTarget(button.gameObject(), x, y), std::nullopt);
-  EXPECT_FLOAT_EQ(x, 460);
-  EXPECT_FLOAT_EQ(y, 1280 - 940) << "origin at the top-left";
+  engine::ClickPoint click = engine::ClickTarget(button.gameObject());
+  ASSERT_TRUE(click) << click.refusal;
+  EXPECT_FLOAT_EQ(click.x, 460);
+  EXPECT_FLOAT_EQ(click.y, 1280 - 940) << "origin at the top-left";
+  EXPECT_EQ(click.refusal, "");
   // The label is a way to the same button.
-  x = y = -1;
-  ASSERT_EQ(engine::ClickTarget(button.transform().Find("Label")->gameObject(), x, y), std::nullopt);
-  EXPECT_FLOAT_EQ(x, 460);
+  click = engine::ClickTarget(button.transform().Find("Label")->gameObject());
+  ASSERT_TRUE(click) << click.refusal;
+  EXPECT_FLOAT_EQ(click.x, 460);
   EXPECT_EQ(engine::ShownText(button.gameObject()), "Play") << "a button shows its label's text";
 
-  auto refusal = [&](GameObject& o) { return engine::ClickTarget(o, x, y).value_or(""); };
+  auto refusal = [](GameObject& o) {
+    const engine::ClickPoint refused = engine::ClickTarget(o);
+    EXPECT_FALSE(refused.ok) << o.path();
+    return refused.refusal;
+  };
   button.interactable = false;
   EXPECT_NE(refusal(button.gameObject()).find("not interactable"), std::string::npos);
   button.interactable = true;
@@ -616,9 +619,10 @@ TEST(Ui, ClickTargetsAreInScreenshotPixelsAndRefusalsSayWhy) {
   GameObject& disc = ui.device.CreateGameObject("Disc");
   disc.transform().SetPosition({0, 0, 0});
   disc.AddComponent<engine::MeshRenderer>(engine::MeshKind::kCylinder);
-  ASSERT_EQ(engine::ClickTarget(disc, x, y), std::nullopt);
-  EXPECT_NEAR(x, 360, 1e-3);
-  EXPECT_NEAR(y, 640, 1e-3);
+  click = engine::ClickTarget(disc);
+  ASSERT_TRUE(click) << click.refusal;
+  EXPECT_NEAR(click.x, 360, 1e-3);
+  EXPECT_NEAR(click.y, 640, 1e-3);
   disc.transform().SetPosition({0, 0, -20});
   EXPECT_NE(refusal(disc).find("off the screen"), std::string::npos) << "behind the camera";
 }

@@ -331,9 +331,8 @@ TEST_F(MatchScreen, TheGameOverCardKeepsLongNamesAndTwoDigitScoresApart) {
       }
     }
     EXPECT_LT(Area(i, winnerName).xMax(), Area(i, loserName).xMin()) << "the winner's column is on the left";
-    float x = 0;
-    float y = 0;
-    EXPECT_EQ(engine::ClickTarget(*Object(i, screen::kHome), x, y), std::nullopt) << "a tap reaches HOME";
+    const engine::ClickPoint home = engine::ClickTarget(*Object(i, screen::kHome));
+    EXPECT_TRUE(home) << "a tap reaches HOME: " << home.refusal;
   }
 }
 

@@ -49,47 +49,45 @@ std::optional<std::string> ShownText(GameObject& object) {
   return std::nullopt;
 }
 
-std::optional<std::string> ClickTarget(GameObject& object, float& x, float& y) {
-  if (!object.activeInHierarchy()) return Quoted(object) + " is hidden";
+ClickPoint ClickTarget(GameObject& object) {
+  if (!object.activeInHierarchy()) return ClickPoint::Refused(Quoted(object) + " is hidden");
   Device& device = object.device();
   const float height = static_cast<float>(device.screen().height);
   const float width = static_cast<float>(device.screen().width);
 
   if (const RectTransform* rect = object.GetComponent<RectTransform>()) {
     const Canvas* canvas = rect->canvas();
-    if (!canvas || !canvas->isActiveAndEnabled()) return Quoted(object) + " is not on a shown canvas";
+    if (!canvas || !canvas->isActiveAndEnabled())
+      return ClickPoint::Refused(Quoted(object) + " is not on a shown canvas");
     const GameObject* target = PressTarget(&object);
-    if (!target) return Quoted(object) + " is not a control";
+    if (!target) return ClickPoint::Refused(Quoted(object) + " is not a control");
     if (const Selectable* s = target->GetComponent<Selectable>(); s && !s->IsInteractable()) {
-      return Quoted(*target) + " is not interactable";
+      return ClickPoint::Refused(Quoted(*target) + " is not interactable");
     }
     const glm::vec2 centre = rect->screenRect().center();
     if (centre.x < 0 || centre.y < 0 || centre.x > width || centre.y > height) {
-      return Quoted(object) + " is off the screen";
+      return ClickPoint::Refused(Quoted(object) + " is off the screen");
     }
     const std::vector<ui_internal::Hit> hits = ui_internal::RaycastAll(device, centre);
-    if (hits.empty()) return Quoted(object) + " does not take touches";
+    if (hits.empty()) return ClickPoint::Refused(Quoted(object) + " does not take touches");
     const GameObject* taker = PressTarget(hits.front().object);
     if (taker != target) {
-      return Quoted(object) + " is covered by " + Quoted(taker ? *taker : *hits.front().object);
+      return ClickPoint::Refused(Quoted(object) + " is covered by " +
+                                 Quoted(taker ? *taker : *hits.front().object));
     }
-    x = centre.x;
-    y = height - centre.y;
-    return std::nullopt;
+    return ClickPoint::At(centre.x, height - centre.y);
   }
 
   if (object.GetComponentInChildren<Drawable>()) {
     Camera* camera = Camera::main(device);
-    if (!camera) return std::string("no camera shows ") + Quoted(object);
+    if (!camera) return ClickPoint::Refused(std::string("no camera shows ") + Quoted(object));
     const glm::vec3 screen = camera->WorldToScreenPoint(object.transform().position());
     if (screen.z <= 0 || screen.x < 0 || screen.y < 0 || screen.x > width || screen.y > height) {
-      return Quoted(object) + " is off the screen";
+      return ClickPoint::Refused(Quoted(object) + " is off the screen");
     }
-    x = screen.x;
-    y = height - screen.y;
-    return std::nullopt;
+    return ClickPoint::At(screen.x, height - screen.y);
   }
-  return Quoted(object) + " is not a control";
+  return ClickPoint::Refused(Quoted(object) + " is not a control");
 }
 
 std::optional<std::string> TypeText(GameObject& object, const std::string& text) {
