@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -40,10 +41,13 @@ std::filesystem::path DefaultProfilePath() {
   return std::filesystem::path("brevanta-profile.db");
 }
 
+constexpr std::string_view kInMemoryProfile = ":memory:";
+
 struct Options {
   bool headless = false;
   bool driver = false;
   std::string profile;
+  bool profileInMemory = false;  // --profile :memory:
   std::uint64_t seed = 0;
   std::optional<std::int64_t> clockTicks;
   std::string scene = "menu";
@@ -222,7 +226,8 @@ int main(int argc, char** argv) {
   cli.add_flag("--driver", options.driver,
                "Read automation commands (one JSON object per line) on standard input; implies --headless");
   cli.add_option("--profile", options.profile,
-                 "Profile database file (default: $XDG_DATA_HOME/brevanta/profile.db)");
+                 "Profile database file (default: $XDG_DATA_HOME/brevanta/profile.db); :memory: keeps the "
+                 "profile in memory for this run only (./:memory: is a file of that name)");
   cli.add_option("--seed", options.seed, "Seed of the device's random generator, for repeatable runs");
   cli.add_option(
       "--clock-ticks", options.clockTicks,
@@ -246,7 +251,14 @@ int main(int argc, char** argv) {
                  "With --demo: the match length setting of the match scene (the winning score is half of it, "
                  "rounded to even: 3 gives 2 goals, 2 gives 1); both programs of a --seat match must agree")
       ->check(CLI::Range(2, 99));
+  cli.set_version_flag("--version", [] { return "brevanta " + engine::App::Create()->VersionLabel(); });
   CLI11_PARSE(cli, argc, argv);
+  // SQLite's name for a database that lives in memory; the profile store itself reads every name as a
+  // file, so the meaning is given here, where the user typed it.
+  if (options.profile == kInMemoryProfile) {
+    options.profile.clear();
+    options.profileInMemory = true;
+  }
   if (options.driver) options.headless = true;
   if (options.seat && (options.demo.empty() || options.rooms.empty())) {
     std::cerr << "--seat needs --demo and --rooms: one scripted player meets the other through a running "
@@ -284,7 +296,9 @@ int main(int argc, char** argv) {
   deviceOptions.name = "brevanta";
   deviceOptions.seed = options.seed ? options.seed : static_cast<std::uint64_t>(std::random_device{}());
   deviceOptions.logger = logger;
-  deviceOptions.prefs = engine::Prefs::Open(profile, logger);
+  if (options.profileInMemory) logger->info("profile: in memory for this run; nothing is kept");
+  deviceOptions.prefs =
+      options.profileInMemory ? engine::Prefs::OpenInMemory(logger) : engine::Prefs::Open(profile, logger);
   deviceOptions.app = engine::App::Create(logger, clock);
   if (!options.headless) deviceOptions.screen = engine::Screen{450, 800, 96.0f};
   engine::Device device(std::move(deviceOptions));

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -107,8 +108,10 @@ TEST(Driver, BadLinesGetAnErrorAndTheNextLineStillWorks) {
   }
 }
 
-// Runs the real program with `input` on standard input and returns its standard output.
-std::string RunProgram(const std::vector<std::string>& args, const std::string& input) {
+// Runs the real program with `input` on standard input (in the folder `cwd`, when one is given) and
+// returns its standard output.
+std::string RunProgram(const std::vector<std::string>& args, const std::string& input,
+                       const std::filesystem::path& cwd = {}) {
   int toChild[2], fromChild[2];
   EXPECT_EQ(pipe(toChild), 0);
   EXPECT_EQ(pipe(fromChild), 0);
@@ -118,6 +121,7 @@ std::string RunProgram(const std::vector<std::string>& args, const std::string& 
     dup2(fromChild[1], 1);
     close(toChild[1]);
     close(fromChild[0]);
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -159,6 +163,37 @@ TEST(Driver, TheProgramAnswersLineByLineAndKeepsTheProfileAcrossRuns) {
   const std::string second = RunProgram({BREVANTA_BINARY, "--driver", "--profile", profile},
                                         "{\"cmd\":\"prefs.get\",\"key\":\"coins\"}\n");
   EXPECT_EQ(json::parse(second)["int"], 4750);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Program, VersionPrintsTheLabelTheGameRunsWith) {
+  const std::string out = RunProgram({BREVANTA_BINARY, "--version"}, "");
+  EXPECT_EQ(out, std::string("brevanta ") + EXPECTED_VERSION_LABEL + "\n");
+  // The menu's update check reads the label as a decimal number.
+  EXPECT_TRUE(std::regex_match(out, std::regex("brevanta [0-9]+(\\.[0-9]+)?\n"))) << out;
+}
+
+TEST(Program, AnInMemoryProfileLeavesNoFileAndKeepsNothing) {
+  const auto dir = std::filesystem::temp_directory_path() / ("brevanta-memory-" + std::to_string(getpid()));
+  std::filesystem::create_directories(dir);
+  for (const std::vector<std::string>& extra :
+       {std::vector<std::string>{}, std::vector<std::string>{"--devices", "2"}}) {
+    std::vector<std::string> args{BREVANTA_BINARY, "--driver", "--profile", ":memory:"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const std::string first = RunProgram(args,
+                                         "{\"cmd\":\"prefs.set\",\"key\":\"coins\",\"int\":321}\n"
+                                         "{\"cmd\":\"prefs.get\",\"key\":\"coins\"}\n",
+                                         dir);
+    std::istringstream lines(first);
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line)) << first;
+    EXPECT_EQ(json::parse(line)["ok"], true) << line;
+    ASSERT_TRUE(std::getline(lines, line)) << first;
+    EXPECT_EQ(json::parse(line)["int"], 321) << "the profile works for the run";
+    EXPECT_TRUE(std::filesystem::is_empty(dir)) << "no file named after the profile in the working folder";
+    const std::string second = RunProgram(args, "{\"cmd\":\"prefs.get\",\"key\":\"coins\"}\n", dir);
+    EXPECT_EQ(json::parse(second)["absent"], true) << "nothing is kept after the run";
+  }
   std::filesystem::remove_all(dir);
 }
 

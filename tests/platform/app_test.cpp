@@ -226,10 +226,6 @@ TEST(AppTest, QuitIsARequestTheMainLoopReads) {
   EXPECT_TRUE(app->QuitRequested());
 }
 
-TEST(AppTest, VersionLabelIsTheBuildSetting) {
-  EXPECT_EQ(App::Create()->VersionLabel(), EXPECTED_VERSION_LABEL);
-}
-
 TEST(LoggerTest, DeviceLoggersAreSeparateAndOutsideSpdlogsRegistry) {
   std::ostringstream first;
   std::ostringstream second;
