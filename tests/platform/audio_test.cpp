@@ -8,11 +8,15 @@
 
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <spdlog/sinks/ostream_sink.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -297,6 +301,62 @@ TEST(AudioPlayOnAwake, StartsWhenTheSceneWakes) {
   EXPECT_TRUE(device.Find("loud")->GetComponent<AudioSource>()->isPlaying());
   EXPECT_FALSE(device.Find("quiet")->GetComponent<AudioSource>()->isPlaying());
   EXPECT_EQ(audio.TakeStartedSounds(), Names{"clap"});
+}
+
+// Stands in for standard error while it lives: what the process writes there goes to a file instead.
+class CapturedStderr {
+ public:
+  CapturedStderr() : file_(std::tmpfile()), saved_(dup(STDERR_FILENO)) {
+    std::fflush(stderr);
+    dup2(fileno(file_), STDERR_FILENO);
+  }
+  ~CapturedStderr() {
+    Restore();
+    std::fclose(file_);
+  }
+  CapturedStderr(const CapturedStderr&) = delete;
+  CapturedStderr& operator=(const CapturedStderr&) = delete;
+
+  std::string Take() {
+    Restore();
+    std::string text;
+    std::rewind(file_);
+    for (int c; (c = std::fgetc(file_)) != EOF;) text.push_back(static_cast<char>(c));
+    return text;
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+  }
+  std::FILE* file_;
+  int saved_;
+};
+
+TEST(AudioDevice, OpeningTheSystemOutputLeavesOneLineOfOurOwn) {
+  // On a machine without a sound card the system driver fails to open; its library must not fill the
+  // terminal with its own errors before the game's line. With a card the output opens, just as quietly.
+  ASSERT_EQ(setenv("SDL_AUDIODRIVER", "alsa", 1), 0);
+  std::ostringstream logged;
+  std::string written;
+  {
+    CapturedStderr captured;
+    {
+      engine::DeviceOptions options;
+      options.logger =
+          engine::Logger::CreateWithSink("device", std::make_shared<spdlog::sinks::ostream_sink_st>(logged));
+      Device device(std::move(options));
+      device.AddSubsystem(std::make_unique<Audio>(device, AudioOptions{.headless = false}));
+    }
+    written = captured.Take();
+  }
+  ASSERT_TRUE(UseDummyAudioDriver());
+  EXPECT_EQ(written, "") << "the sound library wrote to standard error";
+  EXPECT_NE(logged.str().find("audio: "), std::string::npos) << "the game says what became of the sound";
 }
 
 struct ConversionCase {

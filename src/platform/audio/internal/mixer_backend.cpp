@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/audio/internal/pcm_conversion.h"
+#include "platform/audio/internal/quiet_sound_library.h"
 
 namespace engine::internal {
 namespace {
@@ -192,6 +193,7 @@ std::unique_ptr<Backend> OpenMixerBackend(Logger& log) {
     log.info("audio: the output is in use by another device of this process; this one is silent");
     return nullptr;
   }
+  QuietSoundLibrary();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log.info("audio: no audio device ({}); sounds are timed but not heard", SDL_GetError());
     return nullptr;
