@@ -68,8 +68,8 @@ void SoccerGameManager::Awake() {
   }
   SetPlayerImage();
   const std::string name = core::profile::GetString(device().prefs(), core::profile::NAME);
-  SetText(playerNameView, name);
-  SetText(playerNameGameOverView, name);
+  SetText(views.playerNameView, name);
+  SetText(views.playerNameGameOverView, name);
   if (core::LevelManager* settings = core::LevelManager::instance) {
     OPPONENT_WAITING_TIME = settings->opponentWaitingTime;
   }
@@ -121,7 +121,7 @@ void SoccerGameManager::OpponentJoined() {
     position.z = 0;
     view.SetPosition(position);
   }
-  Show(searchingPanel, false);
+  Show(views.searchingPanel, false);
   Invoke("WaitingForOpponent", OPPONENT_WAITING_TIME, [this] { WaitingForOpponent(); });
 }
 
@@ -170,10 +170,10 @@ void SoccerGameManager::InstantiatePucks() {
 
 void SoccerGameManager::BeginGame(int playetToPlay) {
   IsGameStarted = true;
-  Show(chatButton, true);
-  Show(searchingPanel, false);
+  Show(views.chatButton, true);
+  Show(views.searchingPanel, false);
   CancelInvoke("WaitingForOpponent");
-  if (engine::Animator* banner = dealAnimator.get()) banner->SetBool("show", false);
+  if (engine::Animator* banner = views.dealAnimator.get()) banner->SetBool("show", false);
   // Nothing is aimed before the first turn: the dots show only once a pull asks for them.
   Show(trajectory, false);
 
@@ -182,7 +182,7 @@ void SoccerGameManager::BeginGame(int playetToPlay) {
   if (client && client->isMasterClient()) {
     player = local;
     isPlayerTurn = isPlayingPlayer = playetToPlay == 0;
-    currentLoader = playetToPlay != 0 ? opponentLoader : playerLoader;
+    currentLoader = playetToPlay != 0 ? views.opponentLoader : views.playerLoader;
     playingPlayer = playetToPlay != 0 ? opponentPlayer : local;
     playerType = PlayerType::FIRSTPLAYER;
   } else {
@@ -192,23 +192,23 @@ void SoccerGameManager::BeginGame(int playetToPlay) {
     const engine::net::Player master = MasterPlayer();
     isPlayerTurn = isPlayingPlayer = playetToPlay == 1;
     playingPlayer = playetToPlay == 1 ? local : master;
-    currentLoader = playetToPlay == 1 ? playerLoader : opponentLoader;
+    currentLoader = playetToPlay == 1 ? views.playerLoader : views.opponentLoader;
     opponentPlayer = master;
   }
-  playerScoreView = leftScoreView;
-  opponentScoreView = rightScoreView;
+  views.playerScoreView = views.leftScoreView;
+  views.opponentScoreView = views.rightScoreView;
 
-  Show(freezeButton, true);
+  Show(views.freezeButton, true);
   EnableOrDisableFreezeButton();
   SetIndicatorColor();
   ShowOppponentTurnIndicator();
 
-  ShowOwner(playerCoin, true);
-  ShowOwner(opponentCoin, true);
-  SetText(playerNameView, player.nickName());
-  SetText(playerNameGameOverView, player.nickName());
-  SetText(opponentNameView, opponentPlayer.nickName());
-  SetText(opponentNameGameOverView, opponentPlayer.nickName());
+  ShowOwner(views.playerCoin, true);
+  ShowOwner(views.opponentCoin, true);
+  SetText(views.playerNameView, player.nickName());
+  SetText(views.playerNameGameOverView, player.nickName());
+  SetText(views.opponentNameView, opponentPlayer.nickName());
+  SetText(views.opponentNameGameOverView, opponentPlayer.nickName());
   ShowScores();
 
   SetOpponentImage();
@@ -242,7 +242,7 @@ void SoccerGameManager::RoundBegin() {
 }
 
 void SoccerGameManager::BeginNewRound() {
-  if (engine::Animator* banner = dealAnimator.get()) banner->SetBool("show", false);
+  if (engine::Animator* banner = views.dealAnimator.get()) banner->SetBool("show", false);
   CancelInvoke("WaitingForOpponent");
 }
 
@@ -260,8 +260,8 @@ void SoccerGameManager::BeginWaitForOpponent() {
 }
 
 void SoccerGameManager::WaitingForOpponent() {
-  SetText(dealMessage, std::string(WAITING_MESSAGE));
-  if (engine::Animator* banner = dealAnimator.get()) banner->SetBool("show", true);
+  SetText(views.dealMessage, std::string(WAITING_MESSAGE));
+  if (engine::Animator* banner = views.dealAnimator.get()) banner->SetBool("show", true);
 }
 
 void SoccerGameManager::RoundComplete() {
@@ -339,7 +339,7 @@ void SoccerGameManager::ChangeOwnerShip(const engine::net::Player& next) {
 
 void SoccerGameManager::UpdateLoader(int currentPlayer) {
   if (engine::Image* loader = currentLoader.get()) loader->fillAmount = 1.0f;
-  currentLoader = currentPlayer == LocalActorNumber() ? opponentLoader : playerLoader;
+  currentLoader = currentPlayer == LocalActorNumber() ? views.opponentLoader : views.playerLoader;
 }
 
 void SoccerGameManager::AddTunrManager() {
@@ -407,7 +407,7 @@ void SoccerGameManager::Goaled(PlayerType side) {
 
 void SoccerGameManager::GoaledSoccer(int actorNumber) {
   isGoaled = true;
-  if (engine::Animator* banner = foulAnimator.get()) banner->SetTrigger("foul");
+  if (engine::Animator* banner = views.foulAnimator.get()) banner->SetTrigger("foul");
   Play(core::AudioManager::PLAY_GOALED);
   Play(core::AudioManager::PLAY_WHISTLE_SLOW);
   const int local = LocalActorNumber();
@@ -428,8 +428,8 @@ void SoccerGameManager::GoaledSoccer(int actorNumber) {
 }
 
 void SoccerGameManager::ShowScores() {
-  SetText(playerScoreView, std::to_string(playerScore));
-  SetText(opponentScoreView, std::to_string(opponentScore));
+  SetText(views.playerScoreView, std::to_string(playerScore));
+  SetText(views.opponentScoreView, std::to_string(opponentScore));
 }
 
 void SoccerGameManager::ResetPlayerPositions() {
@@ -463,23 +463,23 @@ void SoccerGameManager::GameOver(int playerId) {
   if (isGameOver) return;
   const int winner = std::max(playerScore, opponentScore);
   const int loser = std::min(playerScore, opponentScore);
-  SetText(winnerGameOverScore, std::to_string(winner));
-  SetText(loserGameOverScore, std::to_string(loser));
+  SetText(views.winnerGameOverScore, std::to_string(winner));
+  SetText(views.loserGameOverScore, std::to_string(loser));
   for (const engine::Ref<engine::RectTransform>* frame :
-       {&leftMask, &leftImage, &leftProfileImage, &rightProfileImage, &rightMask, &rightImage,
-        &rightleftOverlay}) {
+       {&views.leftMask, &views.leftImage, &views.leftProfileImage, &views.rightProfileImage,
+        &views.rightMask, &views.rightImage, &views.rightleftOverlay}) {
     if (engine::RectTransform* rect = frame->get())
       rect->SetSizeDelta({AVATAR_FRAME_SIZE, AVATAR_FRAME_SIZE});
   }
-  ShowOwner(playerNameGameOverView, true);
-  ShowOwner(opponentNameGameOverView, true);
-  ShowOwner(playerNameView, false);
-  ShowOwner(opponentNameView, false);
-  Show(gameOverPanel, true);
+  ShowOwner(views.playerNameGameOverView, true);
+  ShowOwner(views.opponentNameGameOverView, true);
+  ShowOwner(views.playerNameView, false);
+  ShowOwner(views.opponentNameView, false);
+  Show(views.gameOverPanel, true);
 
   isGameOver = true;
   IsPlayerWon = playerId == LocalActorNumber();
-  Show(gameOverParticle, true);
+  Show(views.gameOverParticle, true);
 
   core::LeaderBoardManager* progression = core::LeaderBoardManager::instance;
   int xp = 0;
@@ -487,14 +487,14 @@ void SoccerGameManager::GameOver(int playerId) {
     Play(core::AudioManager::PLAY_WHISTLE);
     Play(core::AudioManager::GAME_OVER);
     Play(core::AudioManager::PLAY_BACKGROUND);
-    if (GameOverAnimator* avatar = leftAvatar.get()) avatar->AnimateWinner();
-    if (GameOverAnimator* avatar = rightAvatar.get()) avatar->AnimateLooser();
+    if (GameOverAnimator* avatar = views.leftAvatar.get()) avatar->AnimateWinner();
+    if (GameOverAnimator* avatar = views.rightAvatar.get()) avatar->AnimateLooser();
     RewardPlayer(2 * StakeOfTheMatch());
     if (progression) xp = progression->WIN_MATCH_XP;
   } else {
     Play(core::AudioManager::GAME_OVER);
-    if (GameOverAnimator* avatar = rightAvatar.get()) avatar->AnimateWinner();
-    if (GameOverAnimator* avatar = leftAvatar.get()) avatar->AnimateLooser();
+    if (GameOverAnimator* avatar = views.rightAvatar.get()) avatar->AnimateWinner();
+    if (GameOverAnimator* avatar = views.leftAvatar.get()) avatar->AnimateLooser();
     if (progression) xp = progression->LOST_MATCH_XP;
   }
   if (progression) progression->UpdatePlayerPoints(xp);
@@ -557,7 +557,7 @@ void SoccerGameManager::PlayOffline() {
 // ---------------------------------------------------------------------------- names, pictures, badges
 
 void SoccerGameManager::SetPlayerImage() {
-  engine::Image* image = playerImageView.get();
+  engine::Image* image = views.playerImageView.get();
   if (!image) return;
   if (const core::LevelManager* settings = core::LevelManager::instance; settings && settings->playerAvatar) {
     image->sprite = settings->playerAvatar;
@@ -567,7 +567,7 @@ void SoccerGameManager::SetPlayerImage() {
 }
 
 void SoccerGameManager::SetOpponentImage() {
-  engine::Image* image = opponentImageView.get();
+  engine::Image* image = views.opponentImageView.get();
   if (!image) return;
   image->gameObject().SetActive(true);
   setProfilePicture(opponentPlayer, *image);
@@ -593,8 +593,8 @@ void SoccerGameManager::setProfilePicture(const engine::net::Player& who, engine
   const char* last = pic.data() + pic.size();
   const auto [end, error] = std::from_chars(first, last, index);
   if (error != std::errc() || end != last || first == last) return;
-  if (index < 0 || static_cast<std::size_t>(index) >= avatars.size()) return;
-  image.sprite = avatars[static_cast<std::size_t>(index)];
+  if (index < 0 || static_cast<std::size_t>(index) >= views.avatars.size()) return;
+  image.sprite = views.avatars[static_cast<std::size_t>(index)];
   image.gameObject().SetActive(true);
 }
 
@@ -606,8 +606,8 @@ void SoccerGameManager::SetPlayerStrikerTexture() {
   const auto design = [this](int index) {
     return strikerTextures[static_cast<std::size_t>(DesignIndexOrDefault(index, strikerTextures.size()))];
   };
-  if (engine::Image* badge = playerCoin.get()) badge->sprite = WholeSprite(design(local));
-  if (engine::Image* badge = opponentCoin.get())
+  if (engine::Image* badge = views.playerCoin.get()) badge->sprite = WholeSprite(design(local));
+  if (engine::Image* badge = views.opponentCoin.get())
     badge->sprite = WholeSprite(design(OpponentDesignIndex(opponent, local)));
 }
 
@@ -636,18 +636,19 @@ void SoccerGameManager::RollForRain() {
 }
 
 void SoccerGameManager::Rain() {
-  Show(rainParticle, true);
+  Show(views.rainParticle, true);
   Invoke("StopRain", device().random().Range(120, 300), [this] { StopRain(); });
 }
 
 void SoccerGameManager::StopRain() {
-  Show(rainParticle, false);
+  Show(views.rainParticle, false);
 }
 
 void SoccerGameManager::HideForceFields() {
-  Show(freezeEffect, false);
+  Show(views.freezeEffect, false);
   const std::pair<engine::Ref<engine::GameObject>*, engine::Ref<engine::ParticleSystem>*> fields[] = {
-      {&forceFieldPlayer, &forceFieldPlayerParticle}, {&forceFieldOpponent, &forceFieldOpponentParticle}};
+      {&views.forceFieldPlayer, &views.forceFieldPlayerParticle},
+      {&views.forceFieldOpponent, &views.forceFieldOpponentParticle}};
   for (auto [field, breakEffect] : fields) {
     engine::GameObject* shown = field->get();
     if (!shown || !shown->activeSelf()) continue;

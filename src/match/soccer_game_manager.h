@@ -11,8 +11,8 @@
 //     "PlayerTurn" to the next player, "UpdateLoader" all (after a goal: "ResetPlayerPositions" all and the
 //     hand-over 2.2 s later to the side that conceded)
 //
-// It also owns the registry of the networked bodies, the score, the stake, the win reward and the XP,
-// and the match screen's views (set by the scene data; any may be absent, which makes its step a no-op).
+// It also owns the registry of the networked bodies, the score, the stake, the win reward and the XP; it
+// shows them on `views`, the match screen's record (set by the scene data).
 
 #include <map>
 #include <memory>
@@ -22,6 +22,7 @@
 #include "core/carrom_coin.h"
 #include "core/player_type.h"
 #include "core/puck.h"
+#include "match/match_views.h"
 #include "platform/engine.h"
 #include "platform/multiplayer.h"
 #include "platform/render.h"
@@ -30,7 +31,6 @@
 namespace match {
 
 class FakeShadowHandler;
-class GameOverAnimator;
 class trajectoryScript;
 
 class SoccerGameManager : public engine::Component, public engine::net::TurnManagerCallbacks {
@@ -101,53 +101,12 @@ class SoccerGameManager : public engine::Component, public engine::net::TurnMana
   engine::Ref<engine::net::TurnManager> turnManager;  // added at the match start, cleared at game over
   float TURN_DELAY = 30;
   float OPPONENT_WAITING_TIME = 5;
-  engine::Ref<engine::Image> currentLoader;  // the running turn clock
-  engine::Ref<engine::Image> playerLoader;
-  engine::Ref<engine::Image> opponentLoader;
+  // The running turn clock: one of the views' two loaders.
+  engine::Ref<engine::Image> currentLoader;
 
   // ---- the match screen (scene data)
-  engine::Ref<engine::Text> leftScoreView;
-  engine::Ref<engine::Text> rightScoreView;
-  engine::Ref<engine::Text> playerScoreView;  // = leftScoreView: the local player is always on the left
-  engine::Ref<engine::Text> opponentScoreView;
-  engine::Ref<engine::Text> playerNameView;
-  engine::Ref<engine::Text> opponentNameView;
-  engine::Ref<engine::Text> playerNameGameOverView;
-  engine::Ref<engine::Text> opponentNameGameOverView;
-  engine::Ref<engine::Text> winnerGameOverScore;
-  engine::Ref<engine::Text> loserGameOverScore;
-  engine::Ref<engine::Image> playerImageView;
-  engine::Ref<engine::Image> opponentImageView;
-  std::vector<engine::Sprite> avatars;    // the built-in avatars by index
-  engine::Ref<engine::Image> playerCoin;  // the badges: each side's striker design
-  engine::Ref<engine::Image> opponentCoin;
-  engine::Ref<engine::Text> dealMessage;       // the waiting banner's text
-  engine::Ref<engine::Animator> dealAnimator;  // bool "show"
-  engine::Ref<engine::Animator> foulAnimator;  // the goal banner, trigger "foul"
+  MatchViews views;
   engine::Color oppponentIndicatorColor = engine::Color(1.0f, 0.35f, 0.3f);
-  engine::Ref<engine::GameObject> searchingPanel;
-  engine::Ref<engine::GameObject> chatButton;
-  engine::Ref<engine::GameObject> gameOverPanel;
-  engine::Ref<engine::GameObject> gameOverParticle;
-  engine::Ref<GameOverAnimator> leftAvatar;
-  engine::Ref<GameOverAnimator> rightAvatar;
-  // The seven avatar frame elements, sized for the game-over screen.
-  engine::Ref<engine::RectTransform> leftMask;
-  engine::Ref<engine::RectTransform> leftImage;
-  engine::Ref<engine::RectTransform> leftProfileImage;
-  engine::Ref<engine::RectTransform> rightProfileImage;
-  engine::Ref<engine::RectTransform> rightMask;
-  engine::Ref<engine::RectTransform> rightImage;
-  engine::Ref<engine::RectTransform> rightleftOverlay;
-
-  // ---- extras of the match (the ambience here; chat and freeze come with the rest of the extras)
-  engine::Ref<engine::GameObject> freezeButton;
-  engine::Ref<engine::GameObject> freezeEffect;
-  engine::Ref<engine::GameObject> forceFieldPlayer;
-  engine::Ref<engine::GameObject> forceFieldOpponent;
-  engine::Ref<engine::ParticleSystem> forceFieldPlayerParticle;
-  engine::Ref<engine::ParticleSystem> forceFieldOpponentParticle;
-  engine::Ref<engine::GameObject> rainParticle;
 
   // ---- match start
   // The second player's device entered a room that already holds the first player.

@@ -255,25 +255,25 @@ void BuildTopBar(Builder& b, GameObject& root, match::SoccerGameManager& c) {
     image.raycastTarget = false;
     return image;
   };
-  c.playerLoader = clock("Player Clock", kLeftAvatarAt.x, kPlayerClock);
-  c.opponentLoader = clock("Opponent Clock", kRightAvatarAt.x, kOpponentClock);
+  c.views.playerLoader = clock("Player Clock", kLeftAvatarAt.x, kPlayerClock);
+  c.views.opponentLoader = clock("Opponent Clock", kRightAvatarAt.x, kOpponentClock);
 
   // The scores close up to the dash from either side, so two digits grow outwards.
   GameObject& left = Builder::Top(b.Node("Left Score", bar), {-100, kRowY}, {140, 100});
-  c.leftScoreView = b.Label(left, "0", 72, kGold, TextAnchor::kMiddleRight);
+  c.views.leftScoreView = b.Label(left, "0", 72, kGold, TextAnchor::kMiddleRight);
   GameObject& dash = Builder::Top(b.Node("Dash", bar), {0, kRowY}, {60, 100});
   b.Label(dash, "-", 60, kBody);
   GameObject& right = Builder::Top(b.Node("Right Score", bar), {100, kRowY}, {140, 100});
-  c.rightScoreView = b.Label(right, "0", 72, kGold, TextAnchor::kMiddleLeft);
+  c.views.rightScoreView = b.Label(right, "0", 72, kGold, TextAnchor::kMiddleLeft);
 
   // Each name starts under its avatar's outer edge and may run towards the middle, under the score.
   constexpr glm::vec2 kNameSize{360 - kSideMargin - 16, 32};
   GameObject& playerName = b.Node("Player Name", bar);
   Builder::Rect(playerName).Set({0, 1}, {0, 1}, {0, 1}, {kSideMargin, kNameRowY}, kNameSize);
-  c.playerNameView = b.NameLabel(playerName, 26, TextAnchor::kMiddleLeft);
+  c.views.playerNameView = b.NameLabel(playerName, 26, TextAnchor::kMiddleLeft);
   GameObject& opponentName = b.Node("Opponent Name", bar);
   Builder::Rect(opponentName).Set({1, 1}, {1, 1}, {1, 1}, {-kSideMargin, kNameRowY}, kNameSize);
-  c.opponentNameView = b.NameLabel(opponentName, 26, TextAnchor::kMiddleRight);
+  c.views.opponentNameView = b.NameLabel(opponentName, 26, TextAnchor::kMiddleRight);
 
   // The badges: each side's striker design, beside its clock on the inner side; shown once the match
   // begins.
@@ -287,8 +287,8 @@ void BuildTopBar(Builder& b, GameObject& root, match::SoccerGameManager& c) {
     object.SetActive(false);
     return image;
   };
-  c.playerCoin = badge("Player Badge", kLeftAvatarAt.x + kBadgeOffset);
-  c.opponentCoin = badge("Opponent Badge", kRightAvatarAt.x - kBadgeOffset);
+  c.views.playerCoin = badge("Player Badge", kLeftAvatarAt.x + kBadgeOffset);
+  c.views.opponentCoin = badge("Opponent Badge", kRightAvatarAt.x - kBadgeOffset);
 }
 
 void BuildBanners(Builder& b, GameObject& root, match::SoccerGameManager& c) {
@@ -298,9 +298,9 @@ void BuildBanners(Builder& b, GameObject& root, match::SoccerGameManager& c) {
   Builder::Rect(panel).Set({0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 12}, {640, 128});
   b.AddImage(panel, b.Panel());
   GameObject& text = Builder::Full(b.Node("Text", panel));
-  c.dealMessage = b.Label(text, std::string(match::SoccerGameManager::WAITING_MESSAGE), 30, kBody);
+  c.views.dealMessage = b.Label(text, std::string(match::SoccerGameManager::WAITING_MESSAGE), 30, kBody);
   panel.SetActive(false);
-  c.dealAnimator = waiting.AddComponent<engine::Animator>(ShowController("Panel"));
+  c.views.dealAnimator = waiting.AddComponent<engine::Animator>(ShowController("Panel"));
 
   GameObject& goal = Builder::Full(b.Node("Goal Banner", root));
   GameObject& goalPanel = Builder::Centre(b.Node("Panel", goal), {0, 120}, {520, 170});
@@ -308,7 +308,7 @@ void BuildBanners(Builder& b, GameObject& root, match::SoccerGameManager& c) {
   GameObject& goalText = Builder::Full(b.Node("Label", goalPanel));
   b.Label(goalText, "GOAL!", 96);
   goalPanel.SetActive(false);
-  c.foulAnimator = goal.AddComponent<engine::Animator>(GoalController("Panel"));
+  c.views.foulAnimator = goal.AddComponent<engine::Animator>(GoalController("Panel"));
 }
 
 void BuildGameOver(Builder& b, GameObject& root, match::SoccerGameManager& c) {
@@ -322,9 +322,9 @@ void BuildGameOver(Builder& b, GameObject& root, match::SoccerGameManager& c) {
   GameObject& title = Builder::Top(b.Node("Title", panel), {0, kCardY + 315}, {600, 90});
   b.Label(title, "FULL TIME", 64, kGold);
   GameObject& winner = Builder::Top(b.Node("Winner Score", panel), {-kCardColumn, kCardY - 105}, {240, 130});
-  c.winnerGameOverScore = b.Label(winner, "0", 96, kGold);
+  c.views.winnerGameOverScore = b.Label(winner, "0", 96, kGold);
   GameObject& loser = Builder::Top(b.Node("Loser Score", panel), {kCardColumn, kCardY - 105}, {240, 130});
-  c.loserGameOverScore = b.Label(loser, "0", 96, kBody);
+  c.views.loserGameOverScore = b.Label(loser, "0", 96, kBody);
   engine::Ref<match::SoccerGameManager> controller(&c);
   engine::Button& home =
       b.TextButton(panel, "Home", "HOME", {0, 0}, art::Color::Hex(0x2f9e44), "green", [controller] {
@@ -333,26 +333,26 @@ void BuildGameOver(Builder& b, GameObject& root, match::SoccerGameManager& c) {
   // Placed from the top, as everything on the card.
   Builder::Top(home.gameObject(), {0, kCardY - 290}, {300, 96});
   panel.SetActive(false);
-  c.gameOverPanel = panel;
+  c.views.gameOverPanel = panel;
 }
 
 void BuildAvatars(Builder& b, GameObject& root, match::SoccerGameManager& c) {
   const Avatar left = BuildAvatar(b, root, "Left Avatar", kLeftAvatarAt);
   const Avatar right = BuildAvatar(b, root, "Right Avatar", kRightAvatarAt);
-  c.leftAvatar = left.animator;
-  c.rightAvatar = right.animator;
-  c.leftMask = left.mask;
-  c.leftImage = left.image;
-  c.leftProfileImage = left.profile;
-  c.rightProfileImage = right.profile;
-  c.rightMask = right.mask;
-  c.rightImage = right.image;
-  c.rightleftOverlay = right.overlay;
-  c.playerImageView = left.picture;
-  c.opponentImageView = right.picture;
+  c.views.leftAvatar = left.animator;
+  c.views.rightAvatar = right.animator;
+  c.views.leftMask = left.mask;
+  c.views.leftImage = left.image;
+  c.views.leftProfileImage = left.profile;
+  c.views.rightProfileImage = right.profile;
+  c.views.rightMask = right.mask;
+  c.views.rightImage = right.image;
+  c.views.rightleftOverlay = right.overlay;
+  c.views.playerImageView = left.picture;
+  c.views.opponentImageView = right.picture;
   right.picture->gameObject().SetActive(false);  // until the opponent is known
-  c.playerNameGameOverView = left.name;
-  c.opponentNameGameOverView = right.name;
+  c.views.playerNameGameOverView = left.name;
+  c.views.opponentNameGameOverView = right.name;
 }
 
 void BuildSearching(Builder& b, GameObject& root, match::SoccerGameManager& c, match::NetworkRoomManager& r) {
@@ -372,7 +372,7 @@ void BuildSearching(Builder& b, GameObject& root, match::SoccerGameManager& c, m
   // The offline carrom game does not exist yet, so the scene offers no way there.
   offline.gameObject().SetActive(false);
   r.playOffline = offline.gameObject();
-  c.searchingPanel = panel;
+  c.views.searchingPanel = panel;
 }
 
 void BuildRoomPanels(Builder& b, GameObject& root, match::SoccerGameManager& c,
@@ -437,7 +437,7 @@ void BuildEffects(engine::Device& device, match::SoccerGameManager& c) {
   burst.startColors = {Color(1, 0.82f, 0.25f), Color(0.3f, 0.8f, 1), Color(1, 0.4f, 0.5f),
                        Color(0.5f, 1, 0.5f)};
   confetti.SetActive(false);
-  c.gameOverParticle = confetti;
+  c.views.gameOverParticle = confetti;
 
   GameObject& rain = device.CreateGameObject(std::string(match_screen::kRain));
   rain.transform().SetPosition({0, 10, 0});
@@ -455,7 +455,7 @@ void BuildEffects(engine::Device& device, match::SoccerGameManager& c) {
   drops.aspectRatio = 6;
   drops.startColors = {Color(0.75f, 0.85f, 1.0f, 0.6f)};
   rain.SetActive(false);
-  c.rainParticle = rain;
+  c.views.rainParticle = rain;
 }
 
 }  // namespace
@@ -467,7 +467,7 @@ void BuildMatchScreen(engine::Device& device, match::SoccerGameManager& controll
   root.AddComponent<engine::Canvas>();
 
   for (int i = 0; i < art::AvatarCount(); ++i) {
-    controller.avatars.push_back(
+    controller.views.avatars.push_back(
         b.Picture("match.avatar." + std::to_string(i), [i] { return art::Avatar(i, 128); }));
   }
   // Later siblings draw over earlier ones: the avatars glide over the game-over panel, and the searching

@@ -334,7 +334,7 @@ TEST_F(MatchFlow, ATurnThatTimesOutPassesTheTurnAndSynchronisesPositions) {
   EXPECT_EQ(C(kFirst).TURN_DELAY, 30);
   h().Advance(25);
   EXPECT_EQ(TurnHolder(), kFirst) << "the turn lasts 30 seconds";
-  EXPECT_LT(C(kFirst).playerLoader->fillAmount, 0.25f) << "the clock runs down";
+  EXPECT_LT(C(kFirst).views.playerLoader->fillAmount, 0.25f) << "the clock runs down";
   ASSERT_TRUE(h().AdvanceUntil([] { return TurnHolder() == kSecond; }, 10));
   EXPECT_FALSE(C(kFirst).isPlayerTurn);
   for (std::size_t e = 0; e < C(kFirst).pucks.size(); ++e) {

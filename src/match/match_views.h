@@ -1,0 +1,76 @@
+#pragma once
+// What the match controller shows its state on: the match screen's texts, images, panels and animators,
+// the turn clocks, the avatars' frame elements and the extras' objects. The scene data fills it; any
+// entry may be absent (a headless rig, a screen without that part), which makes the step that would
+// change it a no-op. The controller only writes to these views, it never reads match state back from
+// them.
+
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+
+namespace match {
+
+class GameOverAnimator;
+
+struct MatchViews {
+  // ---- the turn clocks: radial fills, one per side
+  engine::Ref<engine::Image> playerLoader;
+  engine::Ref<engine::Image> opponentLoader;
+
+  // ---- scores and names
+  engine::Ref<engine::Text> leftScoreView;
+  engine::Ref<engine::Text> rightScoreView;
+  // The local player is always on the left: these two are set to the left and right views at the match
+  // start.
+  engine::Ref<engine::Text> playerScoreView;
+  engine::Ref<engine::Text> opponentScoreView;
+  engine::Ref<engine::Text> playerNameView;
+  engine::Ref<engine::Text> opponentNameView;
+  engine::Ref<engine::Text> playerNameGameOverView;
+  engine::Ref<engine::Text> opponentNameGameOverView;
+  engine::Ref<engine::Text> winnerGameOverScore;
+  engine::Ref<engine::Text> loserGameOverScore;
+
+  // ---- pictures and badges
+  engine::Ref<engine::Image> playerImageView;
+  engine::Ref<engine::Image> opponentImageView;
+  std::vector<engine::Sprite> avatars;    // the built-in avatars by index
+  engine::Ref<engine::Image> playerCoin;  // the badges: each side's striker design
+  engine::Ref<engine::Image> opponentCoin;
+
+  // ---- banners and panels
+  engine::Ref<engine::Text> dealMessage;       // the waiting banner's text
+  engine::Ref<engine::Animator> dealAnimator;  // bool "show"
+  engine::Ref<engine::Animator> foulAnimator;  // the goal banner, trigger "foul"
+  engine::Ref<engine::GameObject> searchingPanel;
+  engine::Ref<engine::GameObject> chatButton;
+  engine::Ref<engine::GameObject> gameOverPanel;
+  engine::Ref<engine::GameObject> gameOverParticle;
+
+  // ---- the game-over avatars and their seven frame elements, sized for the game-over screen
+  engine::Ref<GameOverAnimator> leftAvatar;
+  engine::Ref<GameOverAnimator> rightAvatar;
+  engine::Ref<engine::RectTransform> leftMask;
+  engine::Ref<engine::RectTransform> leftImage;
+  engine::Ref<engine::RectTransform> leftProfileImage;
+  engine::Ref<engine::RectTransform> rightProfileImage;
+  engine::Ref<engine::RectTransform> rightMask;
+  engine::Ref<engine::RectTransform> rightImage;
+  engine::Ref<engine::RectTransform> rightleftOverlay;
+
+  // ---- extras of the match (chat and freeze come with the rest of the extras)
+  engine::Ref<engine::GameObject> freezeButton;
+  engine::Ref<engine::GameObject> freezeEffect;
+  // The freeze fields in front of the room master's goal and of the other player's, and their break
+  // effects.
+  engine::Ref<engine::GameObject> forceFieldPlayer;
+  engine::Ref<engine::GameObject> forceFieldOpponent;
+  engine::Ref<engine::ParticleSystem> forceFieldPlayerParticle;
+  engine::Ref<engine::ParticleSystem> forceFieldOpponentParticle;
+  engine::Ref<engine::GameObject> rainParticle;
+};
+
+}  // namespace match
