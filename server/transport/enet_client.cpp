@@ -12,6 +12,15 @@ namespace {
 using protocol::Channel;
 using protocol::DisconnectCause;
 
+// A cause a server names when it closes a connection; the client-end causes are never sent.
+std::optional<DisconnectCause> ServerCause(enet_uint32 data) {
+  if (data < static_cast<enet_uint32>(DisconnectCause::kServerShutdown) ||
+      data > static_cast<enet_uint32>(DisconnectCause::kInvalidApplication)) {
+    return std::nullopt;
+  }
+  return static_cast<DisconnectCause>(data);
+}
+
 struct PeerState {
   ClientHost::ConnectionId id = 0;
   bool connected = false;
@@ -111,10 +120,11 @@ class ClientHost::Impl {
           break;
         case ENET_EVENT_TYPE_DISCONNECT: {
           if (state == states_.end()) break;  // one we closed ourselves
-          // The server puts its cause in the disconnect; none means the link timed out.
-          DisconnectCause cause = static_cast<DisconnectCause>(event.data);
-          if (event.data == 0)
-            cause = state->second.connected ? DisconnectCause::kTimeout : DisconnectCause::kConnectFailed;
+          // The server puts its cause in the disconnect; none (or one no server sends: the data is
+          // outside input) means the link was lost.
+          DisconnectCause cause = ServerCause(event.data)
+                                      .value_or(state->second.connected ? DisconnectCause::kTimeout
+                                                                        : DisconnectCause::kConnectFailed);
           const ConnectionId id = state->second.id;
           states_.erase(state);
           peers_.erase(id);

@@ -269,7 +269,7 @@ void NetworkClient::HandleLinkEvent(Link::Event event) {
       break;
     case Link::EventKind::kClosed:
       // The service's own notice names the cause better than the transport's close.
-      LoseConnection(internal::FromWire(noticedCause_.value_or(event.cause)), /*deferReport=*/false);
+      LoseConnection(noticedCause_.value_or(event.cause), /*deferReport=*/false);
       break;
   }
 }
@@ -421,7 +421,7 @@ void NetworkClient::Handle(const protocol::Welcome& message) {
 
 void NetworkClient::Handle(const protocol::JoinFailed& message) {
   if (state_ == ClientState::kJoining) state_ = ClientState::kConnectedToMaster;
-  const JoinError error = internal::FromWire(message.code);
+  const JoinError error = message.code;
   const std::string_view text = ToString(error);
   log_->info("{} {} failed: {}", OperationName(message.operation), message.room_name, text);
   switch (message.operation) {

@@ -131,67 +131,6 @@ std::string_view WireKindName(const protocol::Value& value) {
   }
 }
 
-DisconnectCause FromWire(protocol::DisconnectCause cause) {
-  using C = protocol::DisconnectCause;
-  switch (cause) {
-    case C::kNone:
-      return DisconnectCause::kNone;
-    case C::kServerShutdown:
-      return DisconnectCause::kServerShutdown;
-    case C::kMalformedMessage:
-      return DisconnectCause::kMalformedMessage;
-    case C::kMessageTooLarge:
-      return DisconnectCause::kMessageTooLarge;
-    case C::kProtocolMismatch:
-      return DisconnectCause::kProtocolMismatch;
-    case C::kProtocolViolation:
-      return DisconnectCause::kProtocolViolation;
-    case C::kMessageRateExceeded:
-      return DisconnectCause::kMessageRateExceeded;
-    case C::kServerFull:
-      return DisconnectCause::kServerFull;
-    case C::kHandshakeTimeout:
-      return DisconnectCause::kHandshakeTimeout;
-    case C::kRejoinedElsewhere:
-      return DisconnectCause::kRejoinedElsewhere;
-    case C::kInvalidApplication:
-      return DisconnectCause::kInvalidApplication;
-    case C::kTimeout:
-      return DisconnectCause::kTimeout;
-    case C::kConnectFailed:
-      return DisconnectCause::kConnectFailed;
-    case C::kClosedByClient:
-      return DisconnectCause::kClosedByClient;
-  }
-  // A transport's disconnect data is outside input: an unknown code is still a lost connection.
-  return DisconnectCause::kTimeout;
-}
-
-JoinError FromWire(protocol::JoinError error) {
-  using E = protocol::JoinError;
-  switch (error) {
-    case E::kNoRandomRoom:
-      return JoinError::kNoRandomRoom;
-    case E::kRoomNotFound:
-      return JoinError::kRoomNotFound;
-    case E::kRoomFull:
-      return JoinError::kRoomFull;
-    case E::kRoomClosed:
-      return JoinError::kRoomClosed;
-    case E::kNameExists:
-      return JoinError::kNameExists;
-    case E::kLimitReached:
-      return JoinError::kLimitReached;
-    case E::kInvalidRequest:
-      return JoinError::kInvalidRequest;
-    case E::kAlreadyInRoom:
-      return JoinError::kAlreadyInRoom;
-    case E::kRejoinRefused:
-      return JoinError::kRejoinRefused;
-  }
-  return JoinError::kInvalidRequest;
-}
-
 const protocol::Limits& ServiceLimits() {
   static const protocol::Limits limits = [] {
     protocol::Limits l;

@@ -5,7 +5,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/multiplayer/network_errors.h"
 #include "platform/multiplayer/properties.h"
 #include "platform/multiplayer/room_options.h"
 #include "platform/multiplayer/rpc.h"
@@ -34,9 +33,6 @@ std::vector<protocol::Value> ToWire(const std::vector<RpcArg>& args);
 std::optional<RpcArg> ArgFromWire(const protocol::Value& value);
 // The wire kind of a value, for log lines.
 std::string_view WireKindName(const protocol::Value& value);
-
-DisconnectCause FromWire(protocol::DisconnectCause cause);
-JoinError FromWire(protocol::JoinError error);
 
 // The limits brevanta-rooms applies to client frames by default (its frame cap is 8 KiB, far below
 // what it may send). The client checks what it sends against them, because the service closes a peer
