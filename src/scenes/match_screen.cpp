@@ -11,8 +11,8 @@
 #include "platform/ui.h"
 #include "scenes/art/avatar_art.h"
 #include "scenes/art/match_art.h"
-#include "scenes/art/menu_art.h"
-#include "scenes/art_cache.h"
+#include "scenes/palette.h"
+#include "scenes/ui_builder.h"
 
 namespace scenes {
 namespace {
@@ -22,14 +22,8 @@ using engine::GameObject;
 using engine::RectTransform;
 using engine::Sprite;
 using engine::TextAnchor;
-
-constexpr Color kGold(1.0f, 0.82f, 0.25f);
-constexpr Color kBody(0.86f, 0.90f, 0.98f);
-constexpr Color kShade(0.02f, 0.05f, 0.12f, 0.78f);
-constexpr Color kBar(0.03f, 0.08f, 0.16f, 0.72f);
-constexpr Color kPlayerClock(0.35f, 0.85f, 0.45f);
-constexpr Color kOpponentClock(1.0f, 0.45f, 0.35f);
-constexpr int kFaceSize = 128;
+using palette::kBody;
+using palette::kGold;
 
 // The top bar fills the band above the far board (about 152 of the canvas's 1280 units on a 9:16 screen),
 // so it never hides the far goal mouth or the discs in front of it: a row with the avatars in their turn
@@ -51,103 +45,18 @@ constexpr float kCardColumn = 150;  // the winner's column to the left, the lose
 constexpr glm::vec2 kWinnerAt{-kCardColumn, kCardY + 110};
 constexpr glm::vec2 kLoserAt{kCardColumn, kCardY + 110};
 
-class Builder {
- public:
-  explicit Builder(engine::Device& device) : device_(device), art_(ArtCache::Of(device)) {}
+// A button of the match's screen: its face of `colour`, `at` from the parent's centre.
+engine::Button& Button(UiBuilder& b, GameObject& parent, std::string name, std::string caption, glm::vec2 at,
+                       art::Color colour, std::function<void()> onClick) {
+  GameObject& object = UiBuilder::Centre(b.Node(std::move(name), parent), at, {300, 96});
+  return b.TextButton(object, b.ButtonFace(colour), std::move(caption), 34, std::move(onClick));
+}
 
-  GameObject& Node(std::string name, GameObject& parent) {
-    GameObject& object = device_.CreateGameObject(std::move(name), &parent.transform());
-    object.AddComponent<RectTransform>();
-    return object;
-  }
-  static RectTransform& Rect(GameObject& object) { return *object.GetComponent<RectTransform>(); }
-  // Centred `at` from the parent's top centre.
-  static GameObject& Top(GameObject& object, glm::vec2 at, glm::vec2 size) {
-    Rect(object).Set({0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 0.5f}, at, size);
-    return object;
-  }
-  static GameObject& Centre(GameObject& object, glm::vec2 at, glm::vec2 size) {
-    Rect(object).Place({0.5f, 0.5f}, at, size);
-    return object;
-  }
-  static GameObject& Full(GameObject& object) {
-    Rect(object).Stretch();
-    return object;
-  }
-
-  Sprite Picture(const std::string& key, const std::function<art::Image()>& make) {
-    return Sprite::Create(art_.Texture(key, make));
-  }
-  Sprite Panel() {
-    Sprite sprite = Picture("match.panel", [] {
-      return art::PanelFace(kFaceSize, art::Color::Hex(0x15284d), art::Color::Hex(0x4f79c4));
-    });
-    sprite.border = glm::vec4(static_cast<float>(art::SliceBorder(kFaceSize)));
-    return sprite;
-  }
-  Sprite ButtonFace(art::Color base, const std::string& key) {
-    Sprite sprite = Picture("match.button." + key, [base] { return art::ButtonFace(kFaceSize, base); });
-    sprite.border = glm::vec4(static_cast<float>(art::SliceBorder(kFaceSize)));
-    return sprite;
-  }
-
-  engine::Image& AddImage(GameObject& object, const Sprite& sprite, Color tint = Color::White()) {
-    auto& image = object.AddComponent<engine::Image>(sprite, tint);
-    if (sprite.border != glm::vec4(0.0f)) image.type = engine::Image::Type::kSliced;
-    return image;
-  }
-  // A plain colour over the whole parent that takes the touches meant for what lies below.
-  GameObject& Shade(GameObject& parent, std::string name) {
-    GameObject& shade = Full(Node(std::move(name), parent));
-    AddImage(shade, Sprite(), kShade);
-    return shade;
-  }
-  engine::Text& Label(GameObject& object, std::string text, int size, Color color = Color::White(),
-                      TextAnchor anchor = TextAnchor::kMiddleCenter, bool bold = true) {
-    auto& label = object.AddComponent<engine::Text>(std::move(text), size, anchor);
-    label.color = color;
-    label.fontStyle = bold ? engine::FontStyle::kBold : engine::FontStyle::kNormal;
-    return label;
-  }
-  // A name: shown at `size`, smaller when a long one would not fit its rectangle.
-  engine::Text& NameLabel(GameObject& object, int size, TextAnchor anchor) {
-    engine::Text& label = Label(object, "", size, kBody, anchor);
-    label.resizeTextForBestFit = true;
-    // No smaller than 14 pixels on a 450-wide phone.
-    label.resizeTextMinSize = 23;
-    label.resizeTextMaxSize = size;
-    return label;
-  }
-  engine::Text& TextAt(GameObject& parent, std::string name, std::string text, int size, glm::vec2 at,
-                       glm::vec2 box, Color color = Color::White(), bool bold = true) {
-    GameObject& object = Centre(Node(std::move(name), parent), at, box);
-    return Label(object, std::move(text), size, color, TextAnchor::kMiddleCenter, bold);
-  }
-  engine::Button& TextButton(GameObject& parent, std::string name, std::string caption, glm::vec2 at,
-                             art::Color base, const std::string& faceKey, std::function<void()> action) {
-    GameObject& object = Centre(Node(std::move(name), parent), at, {300, 96});
-    AddImage(object, ButtonFace(base, faceKey));
-    auto& button = object.AddComponent<engine::Button>();
-    GameObject& label = Full(Node("Label", object));
-    Label(label, std::move(caption), 34).raycastTarget = false;
-    button.onClick.AddListener(std::move(action));
-    return button;
-  }
-  // A card in the middle of the screen, over a shade, hidden until its moment.
-  GameObject& Dialog(GameObject& root, std::string name, float height) {
-    GameObject& dialog = Shade(root, std::move(name));
-    GameObject& card = Centre(Node("Card", dialog), {0, 0}, {600, height});
-    AddImage(card, Panel());
-    dialog.SetActive(false);
-    return dialog;
-  }
-
-  ArtCache& art() { return art_; }
-
- private:
-  engine::Device& device_;
-  ArtCache& art_;
-};
+// A player's name: shown at `size`, smaller when a long one would not fit its rectangle, but no smaller
+// than 14 pixels on a 450-wide phone.
+TextStyle NameStyle(int size, TextAnchor anchor) {
+  return {.size = size, .color = palette::kBody, .anchor = anchor, .shrinkTo = 23};
+}
 
 std::shared_ptr<engine::AnimatorController> ShowController(const std::string& target) {
   auto shown = std::make_shared<engine::AnimationClip>();
@@ -207,47 +116,47 @@ struct Avatar {
   engine::Text* name = nullptr;
 };
 
-Avatar BuildAvatar(Builder& b, GameObject& root, const char* name, glm::vec2 at) {
+Avatar BuildAvatar(UiBuilder& b, GameObject& root, const char* name, glm::vec2 at) {
   Avatar avatar;
-  GameObject& object = Builder::Top(b.Node(name, root), at, {kTopAvatarSize, kTopAvatarSize});
+  GameObject& object = UiBuilder::FromTop(b.Node(name, root), at, {kTopAvatarSize, kTopAvatarSize});
   avatar.animator = &object.AddComponent<match::GameOverAnimator>();
   avatar.animator->winPosition = kWinnerAt;
   avatar.animator->looserPosition = kLoserAt;
-  avatar.profile = &Builder::Rect(object);
+  avatar.profile = &UiBuilder::Rect(object);
 
-  GameObject& mask = Builder::Centre(b.Node("Frame", object), {0, 0}, {kTopAvatarSize, kTopAvatarSize});
-  b.AddImage(mask, b.Picture("match.avatar.frame", [] { return art::AvatarFrame(128); })).raycastTarget =
-      false;
-  avatar.mask = &Builder::Rect(mask);
-  GameObject& picture = Builder::Centre(b.Node("Picture", object), {0, 0}, {kTopAvatarSize, kTopAvatarSize});
+  GameObject& mask = UiBuilder::Centre(b.Node("Frame", object), {0, 0}, {kTopAvatarSize, kTopAvatarSize});
+  b.AddImage(mask, b.AvatarFrame()).raycastTarget = false;
+  avatar.mask = &UiBuilder::Rect(mask);
+  GameObject& picture =
+      UiBuilder::Centre(b.Node("Picture", object), {0, 0}, {kTopAvatarSize, kTopAvatarSize});
   avatar.picture = &b.AddImage(picture, Sprite());
   avatar.picture->raycastTarget = false;
   avatar.picture->preserveAspect = true;
-  avatar.image = &Builder::Rect(picture);
-  GameObject& overlay = Builder::Centre(b.Node("Overlay", object), {0, 0}, {kTopAvatarSize, kTopAvatarSize});
-  avatar.overlay = &Builder::Rect(overlay);
+  avatar.image = &UiBuilder::Rect(picture);
+  GameObject& overlay =
+      UiBuilder::Centre(b.Node("Overlay", object), {0, 0}, {kTopAvatarSize, kTopAvatarSize});
+  avatar.overlay = &UiBuilder::Rect(overlay);
 
   // Shown at game over, below the avatar (by then 150 across), which carries it wherever it glides.
-  GameObject& label = Builder::Centre(b.Node("Name", object), {0, -105}, {2 * kCardColumn - 30, 48});
-  avatar.name = &b.NameLabel(label, 30, TextAnchor::kMiddleCenter);
+  GameObject& label = UiBuilder::Centre(b.Node("Name", object), {0, -105}, {2 * kCardColumn - 30, 48});
+  avatar.name = &b.Label(label, "", NameStyle(30, TextAnchor::kMiddleCenter));
   label.SetActive(false);
-  GameObject& tag = Builder::Centre(b.Node("Winner Tag", object), {0, 112}, {220, 56});
-  b.AddImage(tag, b.ButtonFace(art::Color::Hex(0xf2a516), "gold"));
-  GameObject& tagLabel = Builder::Full(b.Node("Label", tag));
-  b.Label(tagLabel, "WINNER", 30);
+  GameObject& tag = UiBuilder::Centre(b.Node("Winner Tag", object), {0, 112}, {220, 56});
+  b.AddImage(tag, b.ButtonFace(palette::kAmber));
+  b.FillLabel(tag, "Label", "WINNER", {.size = 30});
   tag.SetActive(false);
   avatar.animator->winnerTag = tag;
   return avatar;
 }
 
-void BuildTopBar(Builder& b, GameObject& root, match::SoccerGameManager& c) {
+void BuildTopBar(UiBuilder& b, GameObject& root, match::SoccerGameManager& c) {
   GameObject& bar = b.Node("Top Bar", root);
-  Builder::Rect(bar).Set({0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kBarHeight});
-  b.AddImage(bar, Sprite(), kBar).raycastTarget = false;
+  UiBuilder::Rect(bar).Set({0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, kBarHeight});
+  b.AddImage(bar, Sprite(), palette::kTopBar).raycastTarget = false;
 
   const Sprite ring = b.Picture("match.clock", [] { return art::ClockRing(256); });
   const auto clock = [&](const char* name, float x, Color tint) -> engine::Image& {
-    GameObject& object = Builder::Top(b.Node(name, bar), {x, kRowY}, {kClockSize, kClockSize});
+    GameObject& object = UiBuilder::FromTop(b.Node(name, bar), {x, kRowY}, {kClockSize, kClockSize});
     engine::Image& image = b.AddImage(object, ring, tint);
     image.type = engine::Image::Type::kFilled;
     image.fillMethod = engine::Image::FillMethod::kRadial360;
@@ -255,32 +164,34 @@ void BuildTopBar(Builder& b, GameObject& root, match::SoccerGameManager& c) {
     image.raycastTarget = false;
     return image;
   };
-  c.views.playerLoader = clock("Player Clock", kLeftAvatarAt.x, kPlayerClock);
-  c.views.opponentLoader = clock("Opponent Clock", kRightAvatarAt.x, kOpponentClock);
+  c.views.playerLoader = clock("Player Clock", kLeftAvatarAt.x, palette::kOwnClock);
+  c.views.opponentLoader = clock("Opponent Clock", kRightAvatarAt.x, palette::kOpponentClock);
 
   // The scores close up to the dash from either side, so two digits grow outwards.
-  GameObject& left = Builder::Top(b.Node("Left Score", bar), {-100, kRowY}, {140, 100});
-  c.views.leftScoreView = b.Label(left, "0", 72, kGold, TextAnchor::kMiddleRight);
-  GameObject& dash = Builder::Top(b.Node("Dash", bar), {0, kRowY}, {60, 100});
-  b.Label(dash, "-", 60, kBody);
-  GameObject& right = Builder::Top(b.Node("Right Score", bar), {100, kRowY}, {140, 100});
-  c.views.rightScoreView = b.Label(right, "0", 72, kGold, TextAnchor::kMiddleLeft);
+  GameObject& left = UiBuilder::FromTop(b.Node("Left Score", bar), {-100, kRowY}, {140, 100});
+  c.views.leftScoreView =
+      b.Label(left, "0", {.size = 72, .color = kGold, .anchor = TextAnchor::kMiddleRight});
+  GameObject& dash = UiBuilder::FromTop(b.Node("Dash", bar), {0, kRowY}, {60, 100});
+  b.Label(dash, "-", {.size = 60, .color = kBody});
+  GameObject& right = UiBuilder::FromTop(b.Node("Right Score", bar), {100, kRowY}, {140, 100});
+  c.views.rightScoreView =
+      b.Label(right, "0", {.size = 72, .color = kGold, .anchor = TextAnchor::kMiddleLeft});
 
   // Each name starts under its avatar's outer edge and may run towards the middle, under the score.
   constexpr glm::vec2 kNameSize{360 - kSideMargin - 16, 32};
   GameObject& playerName = b.Node("Player Name", bar);
-  Builder::Rect(playerName).Set({0, 1}, {0, 1}, {0, 1}, {kSideMargin, kNameRowY}, kNameSize);
-  c.views.playerNameView = b.NameLabel(playerName, 26, TextAnchor::kMiddleLeft);
+  UiBuilder::Rect(playerName).Set({0, 1}, {0, 1}, {0, 1}, {kSideMargin, kNameRowY}, kNameSize);
+  c.views.playerNameView = b.Label(playerName, "", NameStyle(26, TextAnchor::kMiddleLeft));
   GameObject& opponentName = b.Node("Opponent Name", bar);
-  Builder::Rect(opponentName).Set({1, 1}, {1, 1}, {1, 1}, {-kSideMargin, kNameRowY}, kNameSize);
-  c.views.opponentNameView = b.NameLabel(opponentName, 26, TextAnchor::kMiddleRight);
+  UiBuilder::Rect(opponentName).Set({1, 1}, {1, 1}, {1, 1}, {-kSideMargin, kNameRowY}, kNameSize);
+  c.views.opponentNameView = b.Label(opponentName, "", NameStyle(26, TextAnchor::kMiddleRight));
 
   // The badges: each side's striker design, beside its clock on the inner side; shown once the match
   // begins.
   constexpr float kBadgeSize = 48;
   constexpr float kBadgeOffset = kClockSize / 2 + 8 + kBadgeSize / 2;
   const auto badge = [&](const char* name, float x) -> engine::Image& {
-    GameObject& object = Builder::Top(b.Node(name, bar), {x, kRowY}, {kBadgeSize, kBadgeSize});
+    GameObject& object = UiBuilder::FromTop(b.Node(name, bar), {x, kRowY}, {kBadgeSize, kBadgeSize});
     engine::Image& image = b.AddImage(object, Sprite());
     image.preserveAspect = true;
     image.raycastTarget = false;
@@ -291,52 +202,50 @@ void BuildTopBar(Builder& b, GameObject& root, match::SoccerGameManager& c) {
   c.views.opponentCoin = badge("Opponent Badge", kRightAvatarAt.x - kBadgeOffset);
 }
 
-void BuildBanners(Builder& b, GameObject& root, match::SoccerGameManager& c) {
-  GameObject& waiting = Builder::Full(b.Node("Waiting Banner", root));
+void BuildBanners(UiBuilder& b, GameObject& root, match::SoccerGameManager& c) {
+  GameObject& waiting = UiBuilder::Full(b.Node("Waiting Banner", root));
   // In the band below the near board, clear of the pitch.
   GameObject& panel = b.Node("Panel", waiting);
-  Builder::Rect(panel).Set({0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 12}, {640, 128});
+  UiBuilder::Rect(panel).Set({0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 12}, {640, 128});
   b.AddImage(panel, b.Panel());
-  GameObject& text = Builder::Full(b.Node("Text", panel));
-  c.views.dealMessage = b.Label(text, std::string(match::SoccerGameManager::WAITING_MESSAGE), 30, kBody);
+  c.views.dealMessage = b.FillLabel(panel, "Text", std::string(match::SoccerGameManager::WAITING_MESSAGE),
+                                    {.size = 30, .color = kBody});
   panel.SetActive(false);
   c.views.dealAnimator = waiting.AddComponent<engine::Animator>(ShowController("Panel"));
 
-  GameObject& goal = Builder::Full(b.Node("Goal Banner", root));
-  GameObject& goalPanel = Builder::Centre(b.Node("Panel", goal), {0, 120}, {520, 170});
-  b.AddImage(goalPanel, b.ButtonFace(art::Color::Hex(0xf2a516), "gold"));
-  GameObject& goalText = Builder::Full(b.Node("Label", goalPanel));
-  b.Label(goalText, "GOAL!", 96);
+  GameObject& goal = UiBuilder::Full(b.Node("Goal Banner", root));
+  GameObject& goalPanel = UiBuilder::Centre(b.Node("Panel", goal), {0, 120}, {520, 170});
+  b.AddImage(goalPanel, b.ButtonFace(palette::kAmber));
+  b.FillLabel(goalPanel, "Label", "GOAL!", {.size = 96});
   goalPanel.SetActive(false);
   c.views.foulAnimator = goal.AddComponent<engine::Animator>(GoalController("Panel"));
 }
 
-void BuildGameOver(Builder& b, GameObject& root, match::SoccerGameManager& c) {
+void BuildGameOver(UiBuilder& b, GameObject& root, match::SoccerGameManager& c) {
   GameObject& panel = b.Shade(root, "Game Over Panel");
   // A lighter shade than the dialogs', so the confetti over the pitch shows around the card.
-  panel.GetComponent<engine::Image>()->color = kShade.WithAlpha(0.55f);
-  GameObject& card = Builder::Top(b.Node("Card", panel), {0, kCardY}, kCardSize);
+  panel.GetComponent<engine::Image>()->color = palette::kShade.WithAlpha(0.55f);
+  GameObject& card = UiBuilder::FromTop(b.Node("Card", panel), {0, kCardY}, kCardSize);
   b.AddImage(card, b.Panel()).raycastTarget = false;
   // The winner's avatar (its tag above it, its name below) heads the left column, the loser's the right;
   // the big scores sit under the names.
-  GameObject& title = Builder::Top(b.Node("Title", panel), {0, kCardY + 315}, {600, 90});
-  b.Label(title, "FULL TIME", 64, kGold);
-  GameObject& winner = Builder::Top(b.Node("Winner Score", panel), {-kCardColumn, kCardY - 105}, {240, 130});
-  c.views.winnerGameOverScore = b.Label(winner, "0", 96, kGold);
-  GameObject& loser = Builder::Top(b.Node("Loser Score", panel), {kCardColumn, kCardY - 105}, {240, 130});
-  c.views.loserGameOverScore = b.Label(loser, "0", 96, kBody);
-  engine::Ref<match::SoccerGameManager> controller(&c);
-  engine::Button& home =
-      b.TextButton(panel, "Home", "HOME", {0, 0}, art::Color::Hex(0x2f9e44), "green", [controller] {
-        if (match::SoccerGameManager* m = controller.get()) m->OnHomeClicked();
-      });
+  GameObject& title = UiBuilder::FromTop(b.Node("Title", panel), {0, kCardY + 315}, {600, 90});
+  b.Label(title, "FULL TIME", {.size = 64, .color = kGold});
+  GameObject& winner =
+      UiBuilder::FromTop(b.Node("Winner Score", panel), {-kCardColumn, kCardY - 105}, {240, 130});
+  c.views.winnerGameOverScore = b.Label(winner, "0", {.size = 96, .color = kGold});
+  GameObject& loser =
+      UiBuilder::FromTop(b.Node("Loser Score", panel), {kCardColumn, kCardY - 105}, {240, 130});
+  c.views.loserGameOverScore = b.Label(loser, "0", {.size = 96, .color = kBody});
   // Placed from the top, as everything on the card.
-  Builder::Top(home.gameObject(), {0, kCardY - 290}, {300, 96});
+  GameObject& home = UiBuilder::FromTop(b.Node("Home", panel), {0, kCardY - 290}, {300, 96});
+  b.TextButton(home, b.ButtonFace(palette::kGreen), "HOME", 34,
+               UiBuilder::Calls(c, [](match::SoccerGameManager& m) { m.OnHomeClicked(); }));
   panel.SetActive(false);
   c.views.gameOverPanel = panel;
 }
 
-void BuildAvatars(Builder& b, GameObject& root, match::SoccerGameManager& c) {
+void BuildAvatars(UiBuilder& b, GameObject& root, match::SoccerGameManager& c) {
   const Avatar left = BuildAvatar(b, root, "Left Avatar", kLeftAvatarAt);
   const Avatar right = BuildAvatar(b, root, "Right Avatar", kRightAvatarAt);
   c.views.leftAvatar = left.animator;
@@ -355,62 +264,63 @@ void BuildAvatars(Builder& b, GameObject& root, match::SoccerGameManager& c) {
   c.views.opponentNameGameOverView = right.name;
 }
 
-void BuildSearching(Builder& b, GameObject& root, match::SoccerGameManager& c, match::NetworkRoomManager& r) {
+void BuildSearching(UiBuilder& b, GameObject& root, match::SoccerGameManager& c,
+                    match::NetworkRoomManager& r) {
   GameObject& panel = b.Shade(root, "Searching Panel");
-  GameObject& spinner = Builder::Centre(b.Node("Spinner", panel), {0, 120}, {180, 180});
+  GameObject& spinner = UiBuilder::Centre(b.Node("Spinner", panel), {0, 120}, {180, 180});
   b.AddImage(spinner, b.Picture("match.spinner", [] { return art::Spinner(256); }), kGold).raycastTarget =
       false;
   r.playerSearchingAnim = panel.AddComponent<engine::Animator>(SpinController("Spinner"));
-  r.searchingText =
-      b.TextAt(panel, "Status", std::string(match_screen::kSearchingMessage), 34, {0, -40}, {640, 60}, kBody);
-  engine::Ref<match::SoccerGameManager> controller(&c);
-  engine::Button& offline = b.TextButton(panel, "Play Offline", "PLAY OFFLINE", {0, -260},
-                                         art::Color::Hex(0x3b6fd1), "blue", [controller] {
-                                           if (match::SoccerGameManager* m = controller.get())
-                                             m->PlayOffline();
-                                         });
+  r.searchingText = b.TextAt(panel, "Status", std::string(match_screen::kSearchingMessage), {0, -40},
+                             {640, 60}, {.size = 34, .color = kBody});
+  engine::Button& offline = Button(b, panel, "Play Offline", "PLAY OFFLINE", {0, -260}, palette::kBlue,
+                                   UiBuilder::Calls(c, [](match::SoccerGameManager& m) { m.PlayOffline(); }));
   // The offline carrom game does not exist yet, so the scene offers no way there.
   offline.gameObject().SetActive(false);
   r.playOffline = offline.gameObject();
   c.views.searchingPanel = panel;
 }
 
-void BuildRoomPanels(Builder& b, GameObject& root, match::SoccerGameManager& c,
+void BuildRoomPanels(UiBuilder& b, GameObject& root, match::SoccerGameManager& c,
                      match::NetworkRoomManager& r) {
-  engine::Ref<match::SoccerGameManager> controller(&c);
-  const auto home = [controller] {
-    if (match::SoccerGameManager* m = controller.get()) m->OnHomeClicked();
+  const auto home = [&] {
+    return UiBuilder::Calls(c, [](match::SoccerGameManager& m) { m.OnHomeClicked(); });
   };
 
   // The code panel sits over the searching screen's lower half: the creator keeps seeing the search.
   GameObject& code = b.Node("Room Code Panel", root);
-  Builder::Rect(code).Set({0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 90}, {600, 300});
+  UiBuilder::Rect(code).Set({0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 90}, {600, 300});
   b.AddImage(code, b.Panel());
-  b.TextAt(code, "Hint", "Give your friend this code", 30, {0, 80}, {560, 50}, kBody, false);
-  r.matchcode = b.TextAt(code, "Code", "", 96, {0, -30}, {560, 130}, kGold);
+  b.TextAt(code, "Hint", "Give your friend this code", {0, 80}, {560, 50},
+           {.size = 30, .color = kBody, .bold = false});
+  r.matchcode = b.TextAt(code, "Code", "", {0, -30}, {560, 130}, {.size = 96, .color = kGold});
   code.SetActive(false);
   r.shareRoomIdPanel = code;
 
-  GameObject& failed = b.Dialog(root, "Join Failed Panel", 420);
-  b.TextAt(failed, "Message", "Could not join the room.\nCheck the code and try again.", 32, {0, 70},
-           {540, 140}, kBody);
-  b.TextButton(failed, "Home", "HOME", {0, -110}, art::Color::Hex(0x2f9e44), "green", home);
+  // The dialogs' texts and buttons lie on the shade, over the card in its middle.
+  GameObject& failed = b.MakeDialog(root, "Join Failed Panel", {600, 420}).panel;
+  b.TextAt(failed, "Message", "Could not join the room.\nCheck the code and try again.", {0, 70}, {540, 140},
+           {.size = 32, .color = kBody});
+  Button(b, failed, "Home", "HOME", {0, -110}, palette::kGreen, home());
   r.roomJoinFailedPanel = failed;
 
-  GameObject& lost = b.Dialog(root, "Disconnected Panel", 520);
-  b.TextAt(lost, "Title", "Disconnected", 48, {0, 170}, {540, 70}, kGold);
-  r.errorText = b.TextAt(lost, "Error", "", 30, {0, 90}, {540, 50}, kBody, false);
-  engine::Ref<match::NetworkRoomManager> rooms(&r);
-  b.TextButton(lost, "Reconnect", "RECONNECT", {0, -30}, art::Color::Hex(0x3b6fd1), "blue", [rooms] {
-    if (match::NetworkRoomManager* m = rooms.get()) m->Reconnect();
-  });
-  b.TextButton(lost, "Home", "HOME", {0, -150}, art::Color::Hex(0x2f9e44), "green", home);
+  GameObject& lost = b.MakeDialog(root, "Disconnected Panel", {600, 520}).panel;
+  b.TextAt(lost, "Title", "Disconnected", {0, 170}, {540, 70}, {.size = 48, .color = kGold});
+  r.errorText = b.TextAt(lost, "Error", "", {0, 90}, {540, 50}, {.size = 30, .color = kBody, .bold = false});
+  Button(b, lost, "Reconnect", "RECONNECT", {0, -30}, palette::kBlue,
+         UiBuilder::Calls(r, [](match::NetworkRoomManager& m) { m.Reconnect(); }));
+  Button(b, lost, "Home", "HOME", {0, -150}, palette::kGreen, home());
   r.disconnectedPanel = lost;
+}
 
-  GameObject& left = Builder::Centre(b.Node("Opponent Left", root), {0, 0}, {660, 110});
+// The notice that the opponent has left. It stays up once shown, so it lies below the game-over card and
+// the dialogs, which cover it whole when they follow it (it is smaller than their cards).
+void BuildOpponentLeft(UiBuilder& b, GameObject& root, match::NetworkRoomManager& r) {
+  GameObject& left = UiBuilder::Centre(b.Node("Opponent Left", root), {0, 0}, {500, 140});
   b.AddImage(left, b.Panel());
-  GameObject& leftText = Builder::Full(b.Node("Text", left));
-  b.Label(leftText, "Your opponent has left the match.", 30, kBody);
+  GameObject& text = b.Node("Text", left);
+  UiBuilder::Rect(text).Stretch(30, 10, 30, 10);
+  b.Label(text, "Your opponent has left the match.", {.size = 30, .color = kBody});
   left.SetActive(false);
   r.disconnect = left;
 }
@@ -462,18 +372,18 @@ void BuildEffects(engine::Device& device, match::SoccerGameManager& c) {
 
 void BuildMatchScreen(engine::Device& device, match::SoccerGameManager& controller,
                       match::NetworkRoomManager& rooms) {
-  Builder b(device);
+  UiBuilder b(device);
   GameObject& root = device.CreateGameObject(std::string(match_screen::kRoot));
   root.AddComponent<engine::Canvas>();
 
   for (int i = 0; i < art::AvatarCount(); ++i) {
-    controller.views.avatars.push_back(
-        b.Picture("match.avatar." + std::to_string(i), [i] { return art::Avatar(i, 128); }));
+    controller.views.avatars.push_back(b.Avatar(i));
   }
   // Later siblings draw over earlier ones: the avatars glide over the game-over panel, and the searching
-  // screen and the notices cover everything.
+  // screen and the dialogs cover everything.
   BuildTopBar(b, root, controller);
   BuildBanners(b, root, controller);
+  BuildOpponentLeft(b, root, rooms);
   BuildGameOver(b, root, controller);
   BuildAvatars(b, root, controller);
   BuildSearching(b, root, controller, rooms);

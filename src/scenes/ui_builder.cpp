@@ -166,6 +166,11 @@ engine::Text& UiBuilder::FillLabel(GameObject& parent, std::string name, std::st
   return Label(Full(Node(std::move(name), parent)), std::move(text), style);
 }
 
+engine::Text& UiBuilder::TextAt(GameObject& parent, std::string name, std::string text, glm::vec2 at,
+                                glm::vec2 size, const TextStyle& style) {
+  return Label(Centre(Node(std::move(name), parent), at, size), std::move(text), style);
+}
+
 // ---- Controls ----
 
 engine::Button& UiBuilder::TextButton(GameObject& object, const Sprite& face, std::string text, int size,

@@ -104,6 +104,9 @@ class UiBuilder {
   // A text on a new child `name` over the whole of `parent`.
   engine::Text& FillLabel(engine::GameObject& parent, std::string name, std::string text,
                           const TextStyle& style = {});
+  // A text on a new child `name` of `size`, centred `at` from the parent's centre.
+  engine::Text& TextAt(engine::GameObject& parent, std::string name, std::string text, glm::vec2 at,
+                       glm::vec2 size, const TextStyle& style = {});
 
   // ---- Controls ----
 

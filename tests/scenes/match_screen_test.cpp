@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -190,6 +191,35 @@ class MatchScreen : public ::testing::Test {
     return faults;
   }
 
+  // The shown pictures and texts drawn over the object at `path` (later in the canvas's drawing order,
+  // outside the object itself) that cover part of it.
+  std::vector<std::string> DrawnOver(int i, std::string_view path) {
+    engine::GameObject* target = Object(i, path);
+    EXPECT_NE(target, nullptr) << path;
+    if (!target) return {};
+    const Rect area = Area(i, path);
+    std::vector<std::string> covers;
+    bool passed = false;
+    const std::function<void(engine::Transform&)> visit = [&](engine::Transform& node) {
+      engine::GameObject& object = node.gameObject();
+      if (!object.activeSelf()) return;
+      if (&object == target) {
+        passed = true;
+        return;
+      }
+      if (passed) {
+        for (engine::Graphic* graphic : object.GetComponents<engine::Graphic>()) {
+          const auto* text = dynamic_cast<engine::Text*>(graphic);
+          if (!graphic->enabled || graphic->color.a <= 0 || (text && text->displayedText().empty())) continue;
+          if (Overlap(area, graphic->rectTransform()->screenRect())) covers.push_back(object.path());
+        }
+      }
+      for (engine::Transform* child : node.children()) visit(*child);
+    };
+    visit(Object(i, screen::kRoot)->transform());
+    return covers;
+  }
+
   void Picture(int i, const std::string& state) {
     const auto file = PictureDir() / (state + ".png");
     ASSERT_EQ(engine::TakeScreenshot(D(i), file.string()), std::nullopt) << file;
@@ -291,6 +321,43 @@ TEST_F(MatchScreen, EveryStateReadsWellAndTheBarsLeaveThePitchClear) {
   h().Advance(0.5);
   ASSERT_TRUE(Shown(1, screen::kDisconnectedPanel));
   Look(1, "disconnected");
+}
+
+TEST_F(MatchScreen, TheOpponentLeftNoticeGivesWayToTheGameOverCardAndTheDisconnectPanel) {
+  StartMatch();
+  h().Advance(0.5);
+  h().client(1).LeaveRoom(/*becomeInactive=*/false);
+  ASSERT_TRUE(h().AdvanceUntil([&] { return Shown(0, screen::kOpponentLeft); }, 2));
+  // A second later the player who stayed has won; the avatars glide onto the card.
+  h().Advance(2.5);
+  ASSERT_TRUE(Shown(0, screen::kGameOverPanel));
+  Look(0, "opponent_left_game_over");
+  EXPECT_EQ(engine::ShownText(*Object(0, screen::kPlayerGameOverName)), kNames[0]);
+  EXPECT_EQ(engine::ShownText(*Object(0, screen::kOpponentGameOverName)), kNames[1]);
+  for (std::string_view part : {screen::kPlayerGameOverName, screen::kOpponentGameOverName,
+                                screen::kWinnerScore, screen::kLoserScore, screen::kHome}) {
+    EXPECT_EQ(DrawnOver(0, part), std::vector<std::string>{}) << part;
+  }
+
+  // The same player then loses the connection: the disconnect panel offers RECONNECT and HOME.
+  h().client(0).Disconnect();
+  h().Advance(0.5);
+  ASSERT_TRUE(Shown(0, screen::kDisconnectedPanel));
+  Look(0, "opponent_left_disconnected");
+  for (std::string_view control : {screen::kReconnect, screen::kDisconnectedHome}) {
+    EXPECT_EQ(DrawnOver(0, control), std::vector<std::string>{}) << control;
+    const engine::ClickPoint click = engine::ClickTarget(*Object(0, control));
+    EXPECT_TRUE(click) << control << ": " << click.refusal;
+  }
+  // A tap on RECONNECT reaches it: the panel goes and the device is back on the service.
+  const engine::ClickPoint reconnect = engine::ClickTarget(*Object(0, screen::kReconnect));
+  ASSERT_TRUE(reconnect) << reconnect.refusal;
+  const glm::vec2 at{reconnect.x, static_cast<float>(kHeight) - reconnect.y};
+  D(0).input().InjectPointer({engine::PointerEvent::Kind::kDown, at});
+  D(0).input().InjectPointer({engine::PointerEvent::Kind::kUp, at});
+  h().Advance(3 * kFrame);
+  EXPECT_FALSE(Shown(0, screen::kDisconnectedPanel));
+  EXPECT_TRUE(h().AdvanceUntil([&] { return h().client(0).isConnected(); }, 2));
 }
 
 TEST_F(MatchScreen, TheGameOverCardKeepsLongNamesAndTwoDigitScoresApart) {
