@@ -1,0 +1,112 @@
+// brevanta-cloud: the game's backend over HTTP.
+#include <signal.h>
+#include <spdlog/spdlog.h>
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "cloud/server.h"
+
+namespace {
+
+std::filesystem::path DefaultDataDir() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  if (xdg && *xdg) return std::filesystem::path(xdg) / "brevanta" / "cloud";
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "brevanta" / "cloud";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  cloud::ServerOptions options;
+  cloud::Limits& limits = options.settings.limits;
+  std::string listen = "127.0.0.1:5080";
+  std::string data = DefaultDataDir().string();
+  std::string log_level = "info";
+  std::int64_t identity_ttl_s = options.settings.identity_token_ttl.count();
+
+  CLI::App app{"brevanta-cloud: leaderboards, cloud profiles, identities and the stand-in social network"};
+  app.add_option("--listen", listen, "Address to listen on (HOST:PORT; port 0 picks a free one)")
+      ->capture_default_str();
+  app.add_option("--data", data, "Folder of the database and the signing key (created owner-only)")
+      ->capture_default_str();
+  app.add_option("--threads", options.threads, "Worker threads; each serves one open connection at a time")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 4096));
+  app.add_option("--log-level", log_level, "trace, debug, info, warn, error, critical or off")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}));
+  app.add_option("--max-body-bytes", limits.max_body_bytes, "Largest request body")
+      ->capture_default_str()
+      ->check(CLI::Range(1024, 1 << 20));
+  app.add_option("--max-rows", limits.max_rows, "Most rows one listing returns")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1000));
+  app.add_option("--max-score-delta", limits.max_score_delta, "Largest XP gain one save may add to a period")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 1000000));
+  app.add_option("--requests-per-second", limits.requests_per_second, "Sustained requests per identity")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--request-burst", limits.request_burst, "Requests one identity may send at once")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--creations-per-second", limits.creations_per_second,
+                 "Sustained identities and logins per remote address")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--creation-burst", limits.creation_burst,
+                 "Identities and logins one address may ask at once")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--identity-token-ttl-s", identity_ttl_s, "Lifetime of an identity token")
+      ->capture_default_str()
+      ->check(CLI::Range(60, 86400 * 30));
+  app.add_option("--password-iterations", options.settings.password_iterations,
+                 "PBKDF2 rounds for new stand-in passwords")
+      ->capture_default_str()
+      ->check(CLI::Range(1000, 10000000));
+  app.add_option("--public-url", options.settings.public_url,
+                 "How clients reach this service, for picture links (default: http://LISTEN)");
+  CLI11_PARSE(app, argc, argv);
+
+  const std::size_t colon = listen.rfind(':');
+  char* end = nullptr;
+  const long port = colon == std::string::npos ? -1 : std::strtol(listen.c_str() + colon + 1, &end, 10);
+  if (colon == std::string::npos || colon == 0 || !end || *end != '\0' || port < 0 || port > 65535) {
+    std::fprintf(stderr, "brevanta-cloud: --listen wants HOST:PORT, got '%s'\n", listen.c_str());
+    return 2;
+  }
+  options.host = listen.substr(0, colon);
+  options.port = static_cast<int>(port);
+  options.data_dir = data;
+  options.settings.identity_token_ttl = std::chrono::seconds(identity_ttl_s);
+  spdlog::set_level(spdlog::level::from_str(log_level));
+
+  // Signals are taken synchronously by this thread; the serving threads never see them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+  std::string error;
+  std::unique_ptr<cloud::Server> server = cloud::Server::Create(options, error);
+  if (!server) {
+    spdlog::critical("{}", error);
+    return 1;
+  }
+  spdlog::info("listening on {}:{} (data {})", options.host, server->port(), options.data_dir.string());
+  {
+    std::jthread serving([&] { server->Run(); });
+    int signal = 0;
+    sigwait(&signals, &signal);
+    spdlog::info("signal {}: shutting down", signal);
+    server->Stop();
+  }
+  server.reset();
+  return 0;
+}

@@ -1,0 +1,47 @@
+// brevanta-cloud's HTTP server: identities, the five cloud functions and the stand-in social network,
+// over one store in the data folder.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "cloud/clock.h"
+#include "cloud/settings.h"
+
+namespace cloud {
+
+struct ServerOptions {
+  std::string host = "127.0.0.1";
+  int port = 5080;  // 0: a free port the system picks (see Server::port)
+  std::filesystem::path data_dir;
+  // Connections are served one per thread while they stay open.
+  int threads = 64;
+  Settings settings;
+  // The wall clock of rankings and tokens; the system clock when null. Must outlive the server.
+  const Clock* clock = nullptr;
+};
+
+class Server {
+ public:
+  // Creates the data folder (owner-only) when it does not exist, reads or generates the signing key,
+  // opens the store and binds the port. Nullptr and `error` on failure.
+  static std::unique_ptr<Server> Create(const ServerOptions& options, std::string& error);
+  ~Server();
+  Server(const Server&) = delete;
+  Server& operator=(const Server&) = delete;
+
+  int port() const;
+  // Serves until Stop; call it once, from any thread.
+  void Run();
+  // Stops accepting and returns once in-flight requests have been answered. Safe from any thread.
+  void Stop();
+
+  struct Impl;
+
+ private:
+  explicit Server(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace cloud

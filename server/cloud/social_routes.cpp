@@ -1,0 +1,148 @@
+// The stand-in social network: accounts by name and password (created on first login), access tokens,
+// the graph's first name, and generated profile pictures.
+#include <algorithm>
+#include <cctype>
+
+#include "cloud/internal/context.h"
+#include "cloud/password_hash.h"
+#include "cloud/picture.h"
+#include "cloud/random_id.h"
+
+namespace cloud::internal {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t kMaxNameBytes = 64;
+constexpr std::size_t kMaxPasswordBytes = 128;
+constexpr int kDefaultPictureSide = 50;
+
+bool IsUserId(std::string_view id) {
+  return !id.empty() && id.size() <= 32 &&
+         std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The social user id behind the request's access token (bearer, or the access_token parameter the graph
+// also accepts); otherwise refuses.
+std::optional<Account> AuthenticateSocial(Context& context, const httplib::Request& req,
+                                          httplib::Response& res) {
+  std::string token = BearerToken(req);
+  if (token.empty()) token = req.get_param_value("access_token");
+  if (token.empty()) {
+    Refuse(res, 401, "an access token is required");
+    return std::nullopt;
+  }
+  const std::optional<TokenClaims> claims =
+      context.signer.Verify(TokenKind::SocialAccess, token, context.clock.NowSeconds());
+  std::optional<Account> account = claims ? context.storage.AccountById(claims->subject) : std::nullopt;
+  if (!account) {
+    Refuse(res, 401, "the access token is not valid");
+    return std::nullopt;
+  }
+  if (!context.callers.Allow("social:" + account->user_id)) {
+    Refuse(res, 429, "too many requests");
+    return std::nullopt;
+  }
+  return account;
+}
+
+// A picture side from the request: a whole number from 1 to the largest side, or the default.
+std::optional<int> Side(const httplib::Request& req, const char* name) {
+  if (!req.has_param(name)) return kDefaultPictureSide;
+  const std::string text = req.get_param_value(name);
+  if (text.empty() || text.size() > 4 || !std::all_of(text.begin(), text.end(), ::isdigit))
+    return std::nullopt;
+  const int side = std::stoi(text);
+  if (side < 1 || side > kMaxPictureSide) return std::nullopt;
+  return side;
+}
+
+}  // namespace
+
+void InstallSocialRoutes(httplib::Server& server, Context& context) {
+  server.Post("/social/login", [&context](const httplib::Request& req, httplib::Response& res) {
+    if (!context.creators.Allow(req.remote_addr)) return Refuse(res, 429, "too many requests");
+    const std::optional<json> body = ParseObject(req.body, res, "the request");
+    if (!body) return;
+    const auto name = TextMember(*body, "name", kMaxNameBytes);
+    const auto password = TextMember(*body, "password", kMaxPasswordBytes);
+    if (!HasExactly(*body, {"name", "password"}) || !name || !password || name->empty() ||
+        password->empty()) {
+      return Refuse(res, 400, "the request must be {\"name\": text, \"password\": text}, neither empty");
+    }
+    std::optional<Account> account = context.storage.AccountByName(*name);
+    if (!account) {
+      // First use of the name creates the account; when another request created it meanwhile, that
+      // account's password decides.
+      const PasswordHash hash = HashPassword(*password, context.settings.password_iterations);
+      Account fresh{NewSocialUserId(), *name, hash.salt, hash.hash, hash.iterations};
+      if (context.storage.CreateAccount(fresh)) {
+        account = std::move(fresh);
+      } else {
+        account = context.storage.AccountByName(*name);
+        if (!account) return Refuse(res, 409, "the account could not be created; try again");
+      }
+    }
+    if (!CheckPassword(*password, PasswordHash{account->password_salt, account->password_hash,
+                                               account->password_iterations})) {
+      return Refuse(res, 401, "wrong name or password");
+    }
+    const std::int64_t expires = context.clock.NowSeconds() + context.settings.social_token_ttl.count();
+    Reply(res, 200,
+          json{{"access_token", context.signer.Issue(TokenKind::SocialAccess, account->user_id, expires)},
+               {"user_id", account->user_id}});
+  });
+
+  server.Get("/social/graph/me", [&context](const httplib::Request& req, httplib::Response& res) {
+    const std::optional<Account> account = AuthenticateSocial(context, req, res);
+    if (!account) return;
+    const std::string fields = req.has_param("fields") ? req.get_param_value("fields") : "id,name";
+    json answer = json::object();
+    std::size_t start = 0;
+    while (start <= fields.size()) {
+      const std::size_t comma = std::min(fields.find(',', start), fields.size());
+      const std::string field = fields.substr(start, comma - start);
+      if (field == "first_name") {
+        answer["first_name"] = account->name.substr(0, account->name.find(' '));
+      } else if (field == "name") {
+        answer["name"] = account->name;
+      } else if (field != "id") {
+        return Refuse(res, 400, "unknown field");
+      }
+      start = comma + 1;
+    }
+    answer["id"] = account->user_id;
+    Reply(res, 200, answer);
+  });
+
+  server.Get(R"(/social/graph/([^/]+)/picture)", [&context](const httplib::Request& req,
+                                                            httplib::Response& res) {
+    const std::string id = req.matches[1];
+    if (!IsUserId(id) || !context.storage.AccountById(id)) return Refuse(res, 404, "unknown user");
+    const std::optional<int> width = Side(req, "width");
+    const std::optional<int> height = Side(req, "height");
+    if (!width || !height) return Refuse(res, 400, "width and height must be from 1 to 256");
+    const std::string url = context.publicUrl + "/social/pictures/" + id +
+                            ".png?width=" + std::to_string(*width) + "&height=" + std::to_string(*height);
+    if (req.get_param_value("redirect") == "false") {
+      return Reply(
+          res, 200,
+          json{{"data", {{"height", *height}, {"is_silhouette", false}, {"url", url}, {"width", *width}}}});
+    }
+    res.set_redirect(url);
+  });
+
+  server.Get(R"(/social/pictures/(\d{1,32})\.png)",
+             [&context](const httplib::Request& req, httplib::Response& res) {
+               const std::string id = req.matches[1];
+               if (!context.storage.AccountById(id)) return Refuse(res, 404, "unknown user");
+               const std::optional<int> width = Side(req, "width");
+               const std::optional<int> height = Side(req, "height");
+               if (!width || !height) return Refuse(res, 400, "width and height must be from 1 to 256");
+               res.set_header("Cache-Control", "public, max-age=3600");
+               res.set_content(RenderProfilePicture(id, *width, *height), "image/png");
+             });
+}
+
+}  // namespace cloud::internal

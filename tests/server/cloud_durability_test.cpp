@@ -1,0 +1,55 @@
+// A service killed without warning in the middle of a stream of saves has lost none that it
+// acknowledged.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "cloud_test_client.h"
+
+namespace cloud::test {
+namespace {
+
+TEST(CloudDurability, AKillMidLoadLosesNoAcknowledgedSave) {
+  TempDir dir("brevanta-cloud-durability");
+  constexpr int kPlayers = 8;
+  std::vector<Player> players;
+  std::vector<std::atomic<int>> acknowledged(kPlayers);
+  {
+    CloudProcess service(dir.path() / "data", {"--requests-per-second", "10000", "--request-burst", "10000"});
+    ASSERT_TRUE(service.started()) << service.startLog();
+    CloudClient client(service.port());
+    for (int i = 0; i < kPlayers; ++i) players.push_back(client.NewPlayer("Saver " + std::to_string(i)));
+    std::atomic<int> total{0};
+    std::vector<std::thread> savers;
+    for (int i = 0; i < kPlayers; ++i) {
+      savers.emplace_back([&, i] {
+        for (int score = 1;; ++score) {
+          if (client.Save(players[i], score, 1).status != 200) return;  // the service is gone
+          acknowledged[i] = score;
+          ++total;
+        }
+      });
+    }
+    while (total < 200) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    service.Kill();
+    for (std::thread& t : savers) t.join();
+  }
+  CloudProcess restarted(dir.path() / "data");
+  ASSERT_TRUE(restarted.started()) << restarted.startLog();
+  CloudClient client(restarted.port());
+  for (int i = 0; i < kPlayers; ++i) {
+    SCOPED_TRACE(players[i].name);
+    ASSERT_GT(acknowledged[i].load(), 0);
+    const nlohmann::json details = client.Details(players[i], players[i].userId).Json();
+    const nlohmann::json record = nlohmann::json::parse(details["details"].get<std::string>());
+    // The save in flight at the kill may or may not have landed; every acknowledged one did.
+    EXPECT_GE(record["points"].get<int>(), acknowledged[i].load());
+    EXPECT_LE(record["points"].get<int>(), acknowledged[i].load() + 1);
+    const nlohmann::json weekly = client.List(players[i], "weekly", players[i].userId);
+    EXPECT_GT(weekly["rank"].get<int>(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace cloud::test

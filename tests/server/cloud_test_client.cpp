@@ -1,0 +1,219 @@
+#include "cloud_test_client.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+extern char** environ;
+
+namespace cloud::test {
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir(const std::string& stem) {
+  static int counter = 0;
+  path_ = fs::temp_directory_path() /
+          (stem + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + "-" +
+           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+  fs::create_directories(path_);
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  fs::remove_all(path_, ec);
+}
+
+CloudProcess::CloudProcess(const fs::path& dataDir, std::vector<std::string> extraArgs) {
+  const fs::path log = dataDir.parent_path() / (dataDir.filename().string() + ".log");
+  std::vector<std::string> args = {
+      BREVANTA_CLOUD_BINARY,   "--listen", "127.0.0.1:0", "--data", dataDir.string(),
+      "--password-iterations", "1000"};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  if (pid_ <= 0) return;
+  // The service names its port once it listens.
+  const std::regex listening("listening on 127\\.0\\.0\\.1:(\\d+)");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::smatch match;
+    const std::string all = text.str();
+    if (std::regex_search(all, match, listening)) {
+      port_ = std::stoi(match[1]);
+      return;
+    }
+    if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+      pid_ = -1;
+      startLog_ = all;
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  startLog_ = "brevanta-cloud did not start listening";
+}
+
+CloudProcess::~CloudProcess() {
+  if (pid_ > 0) Stop(SIGTERM);
+}
+
+void CloudProcess::Kill() {
+  Stop(SIGKILL);
+}
+
+int CloudProcess::Stop(int signal) {
+  if (pid_ <= 0) return -1;
+  kill(pid_, signal);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
+  port_ = 0;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+CloudInProcess::CloudInProcess(const fs::path& dataDir, std::int64_t startSeconds, Settings settings)
+    : clock_(startSeconds) {
+  ServerOptions options;
+  options.port = 0;
+  options.data_dir = dataDir;
+  options.threads = 8;
+  settings.password_iterations = 1000;
+  options.settings = settings;
+  options.clock = &clock_;
+  std::string error;
+  server_ = Server::Create(options, error);
+  if (!server_) throw std::runtime_error(error);
+  serving_ = std::thread([this] { server_->Run(); });
+  // Run() binds nothing new; it starts accepting at once, but give it a moment to enter its loop.
+  httplib::Client probe("127.0.0.1", server_->port());
+  for (int i = 0; i < 100 && !probe.Get("/"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+CloudInProcess::~CloudInProcess() {
+  server_->Stop();
+  serving_.join();
+}
+
+namespace {
+
+Reply ToReply(const httplib::Result& result) {
+  if (!result) return {};
+  return Reply{result->status, result->body};
+}
+
+httplib::Headers Auth(const std::string& bearer) {
+  if (bearer.empty()) return {};
+  return {{"Authorization", "Bearer " + bearer}};
+}
+
+}  // namespace
+
+Reply CloudClient::Post(const std::string& path, const std::string& body, const std::string& bearer) const {
+  httplib::Client client("127.0.0.1", port_);
+  client.set_read_timeout(std::chrono::seconds(30));
+  return ToReply(client.Post(path, Auth(bearer), body, "application/json"));
+}
+
+Reply CloudClient::Get(const std::string& path, const std::string& bearer) const {
+  httplib::Client client("127.0.0.1", port_);
+  client.set_read_timeout(std::chrono::seconds(30));
+  return ToReply(client.Get(path, Auth(bearer)));
+}
+
+Player CloudClient::NewPlayer(const std::string& name, const std::string& password) {
+  Player player;
+  player.name = name;
+  const nlohmann::json identity = Post("/identity", "{}").Json();
+  EXPECT_TRUE(identity.is_object() && identity.contains("token")) << identity;
+  if (!identity.is_object() || !identity.contains("token")) return player;
+  player.identityId = identity["identityId"];
+  const nlohmann::json login =
+      Post("/social/login", nlohmann::json{{"name", name}, {"password", password}}.dump()).Json();
+  EXPECT_TRUE(login.is_object() && login.contains("access_token")) << login;
+  if (!login.is_object() || !login.contains("access_token")) return player;
+  player.accessToken = login["access_token"];
+  player.userId = login["user_id"];
+  const nlohmann::json link =
+      Post("/identity/link", nlohmann::json{{"logins", {{"graph.facebook.com", player.accessToken}}}}.dump(),
+           identity["token"].get<std::string>())
+          .Json();
+  EXPECT_TRUE(link.is_object() && link.contains("token")) << link;
+  if (link.is_object() && link.contains("token")) player.token = link["token"];
+  return player;
+}
+
+std::string CloudClient::Envelope(const nlohmann::ordered_json& inner) {
+  return nlohmann::json{{"body", inner.dump()}}.dump();
+}
+
+Reply CloudClient::Invoke(const std::string& bearer, const std::string& function,
+                          const nlohmann::ordered_json& inner) const {
+  return Post("/functions/" + function, Envelope(inner), bearer);
+}
+
+nlohmann::ordered_json CloudClient::Record(const Player& player, std::int32_t points) {
+  return {{"name", player.name}, {"id", player.userId}, {"points", points},
+          {"avatar", -1},        {"coins", 5000},       {"level", 1},
+          {"rank", 0},           {"gems", 10},          {"timestamp", "636913312439118356"},
+          {"striker", 0},        {"strikers", "0:1"},   {"freeze", 20}};
+}
+
+Reply CloudClient::Save(const Player& player, std::int32_t score, std::int32_t delta) const {
+  return Invoke(player.token, "ZQLSaveScore-dev",
+                {{"key", "brevanta"},
+                 {"userId", player.userId},
+                 {"score", score},
+                 {"scoreDelta", delta},
+                 {"data", Record(player, score).dump()}});
+}
+
+std::string FunctionOf(const std::string& period) {
+  if (period == "alltime") return "ZQLFetchAllTimeScores-dev";
+  if (period == "monthly") return "ZQLFetchMonthlyScores-dev";
+  return "ZQLFetchWeeklyScores-dev";
+}
+
+nlohmann::json CloudClient::List(const Player& requester, const std::string& period,
+                                 const std::string& userId) const {
+  const Reply reply = Invoke(requester.token, FunctionOf(period),
+                             {{"key", "brevanta"}, {"min", 0}, {"max", 100}, {"userId", userId}});
+  EXPECT_EQ(reply.status, 200) << reply.body;
+  return reply.Json();
+}
+
+std::vector<std::string> CloudClient::Rows(const Player& requester, const std::string& period) const {
+  std::vector<std::string> rows;
+  const nlohmann::json listing = List(requester, period, requester.userId);
+  if (!listing.is_object()) return rows;
+  for (const auto& score : listing["scores"]) {
+    const nlohmann::json record = nlohmann::json::parse(score["data"].get<std::string>());
+    rows.push_back(record["name"].get<std::string>() + ":" + std::to_string(score["score"].get<int>()) + ":" +
+                   std::to_string(score["rank"].get<int>()));
+  }
+  return rows;
+}
+
+Reply CloudClient::Details(const Player& player, const std::string& userId) const {
+  return Invoke(player.token, "ZQLGetUserDetails-dev",
+                {{"key", "brevanta"}, {"min", 0}, {"max", 0}, {"userId", userId}});
+}
+
+}  // namespace cloud::test

@@ -1,0 +1,109 @@
+// Test helpers for brevanta-cloud: the service as a separate program or inside the test (on a clock the
+// test moves), and a client that speaks to it as the game and the stand-in's users do.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cloud/clock.h"
+#include "cloud/server.h"
+
+namespace cloud::test {
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempDir {
+ public:
+  explicit TempDir(const std::string& stem);
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// brevanta-cloud as its own process on a free loopback port; stopped (SIGTERM) with the object.
+class CloudProcess {
+ public:
+  CloudProcess(const std::filesystem::path& dataDir, std::vector<std::string> extraArgs = {});
+  ~CloudProcess();
+  CloudProcess(const CloudProcess&) = delete;
+  CloudProcess& operator=(const CloudProcess&) = delete;
+  bool started() const { return port_ > 0; }
+  int port() const { return port_; }
+  // What the program wrote when it ended before it listened.
+  const std::string& startLog() const { return startLog_; }
+  // Kills the process without warning and waits for it.
+  void Kill();
+  // Stops it with `signal` and returns its exit status (128 + signal when a signal ended it).
+  int Stop(int signal);
+
+ private:
+  pid_t pid_ = -1;
+  int port_ = 0;
+  std::string startLog_;
+};
+
+// The service inside the test process, on a manual clock, over a real loopback port.
+class CloudInProcess {
+ public:
+  CloudInProcess(const std::filesystem::path& dataDir, std::int64_t startSeconds, Settings settings = {});
+  ~CloudInProcess();
+  int port() const { return server_->port(); }
+  ManualClock& clock() { return clock_; }
+
+ private:
+  ManualClock clock_;
+  std::unique_ptr<Server> server_;
+  std::thread serving_;
+};
+
+struct Reply {
+  int status = 0;  // 0: no answer at all
+  std::string body;
+  nlohmann::json Json() const { return nlohmann::json::parse(body, nullptr, false); }
+};
+
+struct Player {
+  std::string identityId;
+  std::string token;  // identity token, linked to the social login
+  std::string accessToken;
+  std::string userId;
+  std::string name;
+};
+
+class CloudClient {
+ public:
+  explicit CloudClient(int port) : port_(port) {}
+
+  Reply Post(const std::string& path, const std::string& body, const std::string& bearer = "") const;
+  Reply Get(const std::string& path, const std::string& bearer = "") const;
+
+  // A new identity, logged-in stand-in account and the link between them.
+  Player NewPlayer(const std::string& name, const std::string& password = "secret");
+
+  // The envelope the game sends: {"body": "<inner JSON>"}.
+  static std::string Envelope(const nlohmann::ordered_json& inner);
+  Reply Invoke(const std::string& bearer, const std::string& function,
+               const nlohmann::ordered_json& inner) const;
+
+  static nlohmann::ordered_json Record(const Player& player, std::int32_t points);
+  Reply Save(const Player& player, std::int32_t score, std::int32_t delta) const;
+  // A listing ("alltime", "monthly" or "weekly") as the requester sees it.
+  nlohmann::json List(const Player& requester, const std::string& period, const std::string& userId) const;
+  // The listing's rows as "name:score:rank" texts, best first.
+  std::vector<std::string> Rows(const Player& requester, const std::string& period) const;
+  Reply Details(const Player& player, const std::string& userId) const;
+
+ private:
+  int port_;
+};
+
+std::string FunctionOf(const std::string& period);
+
+}  // namespace cloud::test
