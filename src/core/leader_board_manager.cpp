@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
 #include <string>
 
+#include "core/balance.h"
 #include "core/internal/persistent_singleton.h"
 #include "core/level_up_announcer.h"
 #include "core/profile_cloud.h"
@@ -44,13 +44,6 @@ int32_t LevelFor(const std::vector<int32_t>& table, int32_t xp) {
   const auto above = std::find_if(table.begin(), table.end(), [xp](int32_t entry) { return entry > xp; });
   if (above == table.end()) return static_cast<int32_t>(table.size());
   return static_cast<int32_t>(above - table.begin()) + 1;
-}
-
-// The stored total is outside input and a gain may be large: clamp instead of overflowing.
-int32_t SaturatingAdd(int32_t a, int32_t b) {
-  const int64_t sum = static_cast<int64_t>(a) + b;
-  return static_cast<int32_t>(
-      std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace
@@ -146,8 +139,7 @@ int32_t LeaderBoardManager::UpdatePlayerPoints(int32_t xps) {
   if (!levels) return -1;
 
   engine::Prefs& prefs = device().prefs();
-  const int32_t total = SaturatingAdd(profile::GetInt(prefs, profile::XP), xps);
-  profile::SetInt(prefs, profile::XP, total);
+  const int32_t total = ChangeBalance(prefs, profile::XP, xps);
 
   // The flag compares against the target shown for the stored level. At the top level there is no next
   // level to announce, so a gain there raises nothing (otherwise every match at the top would announce

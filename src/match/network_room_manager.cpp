@@ -5,6 +5,7 @@
 #include "core/audio_manager.h"
 #include "core/level_manager.h"
 #include "core/profile_keys.h"
+#include "match/purse.h"
 #include "match/soccer_game_manager.h"
 #include "match/trajectory_script.h"
 
@@ -149,9 +150,7 @@ void NetworkRoomManager::RefundBetAmount() {
   // balance below it) or a second disconnect must not mint coins.
   if (!controller || !controller->deductedCoins || refunded_ || controller->takenBet <= 0) return;
   refunded_ = true;
-  engine::Prefs& prefs = device().prefs();
-  core::profile::SetInt(prefs, core::profile::COINS,
-                        core::profile::GetInt(prefs, core::profile::COINS) + controller->takenBet);
+  purse::RefundStake(device().prefs(), controller->takenBet);
 }
 
 void NetworkRoomManager::Reconnect() {

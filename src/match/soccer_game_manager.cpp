@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <glm/gtc/constants.hpp>
+#include <optional>
 #include <string>
 
 #include "core/audio_manager.h"
@@ -13,6 +15,7 @@
 #include "match/game_over_animator.h"
 #include "match/player_animator.h"
 #include "match/player_stop_detector.h"
+#include "match/purse.h"
 #include "match/striker_textures.h"
 #include "match/trajectory_script.h"
 
@@ -489,7 +492,7 @@ void SoccerGameManager::GameOver(int playerId) {
     Play(core::AudioManager::PLAY_BACKGROUND);
     if (GameOverAnimator* avatar = views.leftAvatar.get()) avatar->AnimateWinner();
     if (GameOverAnimator* avatar = views.rightAvatar.get()) avatar->AnimateLooser();
-    RewardPlayer(2 * StakeOfTheMatch());
+    RewardPlayer(purse::WinReward(StakeOfTheMatch()));
     if (progression) xp = progression->WIN_MATCH_XP;
   } else {
     Play(core::AudioManager::GAME_OVER);
@@ -505,26 +508,20 @@ void SoccerGameManager::GameOver(int playerId) {
 
 void SoccerGameManager::DeductBetCoins() {
   deductedCoins = true;
-  engine::Prefs& prefs = device().prefs();
-  const int balance = core::profile::GetInt(prefs, core::profile::COINS);
   const int stake = StakeOfTheMatch();
   // A balance below the stake takes nothing, yet the match is played and a win still pays.
-  if (balance < stake) return;
-  core::profile::SetInt(prefs, core::profile::COINS, balance - stake);
+  const std::optional<int32_t> balance = purse::TakeStake(device().prefs(), stake);
+  if (!balance) return;
   takenBet = stake;
   if (core::LeaderBoardManager* progression = core::LeaderBoardManager::instance)
-    progression->UpdatePlayerCoins(balance - stake);
+    progression->UpdatePlayerCoins(*balance);
 }
 
 void SoccerGameManager::RewardPlayer(int coins) {
   const core::LevelManager* settings = core::LevelManager::instance;
-  // Only a match against a random opponent pays; a private one keeps the stake and pays nothing.
-  if (!deductedCoins || !settings || settings->gameMode != core::LevelManager::GameMode::MULTIPLAYER) return;
+  if (!settings || !purse::PaysWin(deductedCoins, settings->gameMode)) return;
   wonCoins = coins;
-  engine::Prefs& prefs = device().prefs();
-  const int balance = core::profile::GetInt(prefs, core::profile::COINS) + coins;
-  core::profile::SetInt(prefs, core::profile::COINS, balance);
-  core::profile::SetInt(prefs, core::profile::GEMS, core::profile::GetInt(prefs, core::profile::GEMS) + 1);
+  const int32_t balance = purse::PayWin(device().prefs(), coins);
   if (core::LeaderBoardManager* progression = core::LeaderBoardManager::instance)
     progression->UpdatePlayerCoins(balance);
 }

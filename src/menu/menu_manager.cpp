@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cstdio>
 #include <string>
 #include <system_error>
 
 #include "core/audio_manager.h"
+#include "core/balance.h"
 #include "core/leader_board_manager.h"
 #include "core/profile_keys.h"
 #include "menu/menu_neighbours.h"
@@ -480,9 +480,7 @@ void MenuManager::CollectLevelUpCoins() {
   engine::Prefs& prefs = device().prefs();
   profile::SetInt(prefs, profile::LEVEL_UP, 0);
   Play(core::AudioManager::PLAY_COIN_COLLECT);
-  // Saturating: a stored balance is outside input and may already sit at the top of the range.
-  const int64_t balance = static_cast<int64_t>(profile::GetInt(prefs, profile::COINS)) + LEVEL_UP_COINS;
-  profile::SetInt(prefs, profile::COINS, static_cast<int32_t>(std::min<int64_t>(balance, INT32_MAX)));
+  core::ChangeBalance(prefs, profile::COINS, LEVEL_UP_COINS);
   ShowBalance();
 }
 

@@ -2,6 +2,8 @@
 // manager connects and matches them, and the players shoot through pointer events on their discs.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +48,7 @@ struct MatchSetup {
   LevelManager::GameMode mode = LevelManager::GameMode::MULTIPLAYER;
   int stake[2] = {LevelManager::BET_250, LevelManager::BET_250};
   int coins[2] = {5000, 5000};
+  int gems[2] = {10, 10};
   std::optional<int> kicker;  // 0: the first player kicks off, 1: the second; unset: as drawn
 };
 
@@ -116,7 +119,7 @@ class MatchFlow : public ::testing::Test {
       settings.gameMode = setup.mode;
       settings.gameBet = setup.stake[i];
       core::profile::SetInt(D(i).prefs(), core::profile::COINS, setup.coins[i]);
-      core::profile::SetInt(D(i).prefs(), core::profile::GEMS, 10);
+      core::profile::SetInt(D(i).prefs(), core::profile::GEMS, setup.gems[i]);
       core::profile::SetInt(D(i).prefs(), core::profile::XP, 0);
       core::profile::SetString(D(i).prefs(), core::profile::NAME, i == kFirst ? "Ada" : "Bo");
     }
@@ -459,6 +462,22 @@ TEST_F(MatchFlow, PlayersWithDifferentStakesMeetAndEachSettlesItsOwn) {
   ASSERT_TRUE(h().AdvanceUntil([] { return C(kFirst).isGameOver; }, 3));
   EXPECT_EQ(Coins(kFirst), 100 + 500);
   EXPECT_EQ(Gems(kFirst), 11);
+}
+
+TEST_F(MatchFlow, AWinOnBalancesAtTheTopOfTheRangeStopsThereInsteadOfWrapping) {
+  constexpr int32_t kTop = std::numeric_limits<int32_t>::max();
+  MatchSetup setup;
+  setup.coins[kFirst] = kTop;
+  setup.gems[kFirst] = kTop;
+  setup.kicker = 0;
+  StartMatch(setup);
+  EXPECT_EQ(Coins(kFirst), kTop - 250);
+  ASSERT_EQ(WaitForTurn(), kFirst);
+  h().client(kSecond).LeaveRoom(/*becomeInactive=*/false);
+  ASSERT_TRUE(h().AdvanceUntil([] { return C(kFirst).isGameOver; }, 3));
+  ASSERT_TRUE(C(kFirst).IsPlayerWon);
+  EXPECT_EQ(Coins(kFirst), kTop);
+  EXPECT_EQ(Gems(kFirst), kTop);
 }
 
 TEST_F(MatchFlow, ABallLeftOutsideThePitchIsOnTheCentreSpotOnBothDevicesBeforeTheNextTurn) {
