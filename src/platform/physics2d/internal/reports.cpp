@@ -20,70 +20,55 @@ bool LayerInMask(int layer, std::uint32_t mask) {
   return layer >= 0 && layer < 32 && (mask & (1u << layer)) != 0;
 }
 
-// Everything that hears about a collider: its object's components and, for a collider on a child of a
-// body, the body object's. Taken as handles first, because a handler may add or destroy components.
-std::vector<Ref<Component>> ReceiversOf(Collider2D& collider) {
-  std::vector<Ref<Component>> receivers;
-  GameObject& own = collider.gameObject();
-  for (const auto& c : own.components()) receivers.emplace_back(c.get());
-  if (Rigidbody2D* body = collider.attachedRigidbody(); body && &body->gameObject() != &own) {
-    for (const auto& c : body->gameObject().components()) receivers.emplace_back(c.get());
-  }
-  return receivers;
-}
-
 }  // namespace
 
 // ---- Box2D callbacks (inside the step or inside a fixture or body change: record only) ----
 
-void World::BeginContact(b2Contact* contact) {
+std::optional<World::ContactEvent> World::PairEvent(b2Contact* contact, bool begin) {
   b2Fixture* fa = contact->GetFixtureA();
   b2Fixture* fb = contact->GetFixtureB();
-  ColliderState* ca = ColliderOf(fa);
-  ColliderState* cb = ColliderOf(fb);
-  if (!ca || !cb || ca == cb) return;
+  const ColliderState* ca = ColliderOf(fa);
+  const ColliderState* cb = ColliderOf(fb);
+  if (!ca || !cb || ca == cb) return std::nullopt;
   const bool swapped = cb->id < ca->id;
   ContactEvent e;
-  e.begin = true;
+  e.begin = begin;
   e.sensor = fa->IsSensor() || fb->IsSensor();
   e.key = swapped ? PairKey{cb->id, ca->id} : PairKey{ca->id, cb->id};
   e.a = swapped ? cb->collider : ca->collider;
   e.b = swapped ? ca->collider : cb->collider;
-  if (!e.sensor) {
+  return e;
+}
+
+void World::BeginContact(b2Contact* contact) {
+  std::optional<ContactEvent> e = PairEvent(contact, true);
+  if (!e) return;
+  if (!e->sensor) {
     // The solver has not run yet: these are the velocities the bodies meet with.
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    const bool swapped = ColliderOf(fa)->id != e->key.first;
     b2WorldManifold manifold;
     contact->GetWorldManifold(&manifold);
     const int count = contact->GetManifold()->pointCount;
     const b2Vec2 towardsA = swapped ? manifold.normal : -manifold.normal;
     for (int i = 0; i < count; ++i) {
-      e.contacts.push_back(
+      e->contacts.push_back(
           ContactPoint2D{ToGlm(manifold.points[i]), ToGlm(towardsA), manifold.separations[i]});
     }
     if (count > 0) {
       const b2Body* bodyA = (swapped ? fb : fa)->GetBody();
       const b2Body* bodyB = (swapped ? fa : fb)->GetBody();
       const b2Vec2 p = manifold.points[0];
-      e.relativeVelocity =
+      e->relativeVelocity =
           ToGlm(bodyA->GetLinearVelocityFromWorldPoint(p) - bodyB->GetLinearVelocityFromWorldPoint(p));
     }
   }
-  contactEvents_.push_back(std::move(e));
+  contactEvents_.push_back(std::move(*e));
 }
 
 void World::EndContact(b2Contact* contact) {
-  b2Fixture* fa = contact->GetFixtureA();
-  b2Fixture* fb = contact->GetFixtureB();
-  ColliderState* ca = ColliderOf(fa);
-  ColliderState* cb = ColliderOf(fb);
-  if (!ca || !cb || ca == cb) return;
-  const bool swapped = cb->id < ca->id;
-  ContactEvent e;
-  e.begin = false;
-  e.sensor = fa->IsSensor() || fb->IsSensor();
-  e.key = swapped ? PairKey{cb->id, ca->id} : PairKey{ca->id, cb->id};
-  e.a = swapped ? cb->collider : ca->collider;
-  e.b = swapped ? ca->collider : cb->collider;
-  contactEvents_.push_back(std::move(e));
+  if (std::optional<ContactEvent> e = PairEvent(contact, false)) contactEvents_.push_back(std::move(*e));
 }
 
 bool World::ShouldCollide(b2Fixture* a, b2Fixture* b) const {
@@ -126,7 +111,7 @@ void World::ProcessContactEvents() {
   };
   std::map<std::tuple<bool, std::uint64_t, std::uint64_t>, Change> changes;
   for (const ContactEvent& e : contactEvents_) {
-    auto& pairs = e.sensor ? triggerPairs_ : solidPairs_;
+    auto& pairs = e.sensor ? reports_.triggerPairs() : reports_.solidPairs();
     auto [it, fresh] = pairs.try_emplace(e.key, Pair{e.a, e.b, 0});
     auto [change, first] = changes.try_emplace({e.sensor, e.key.first, e.key.second});
     if (first) change->second.before = fresh ? 0 : it->second.touching;
@@ -138,89 +123,41 @@ void World::ProcessContactEvents() {
     }
   }
 
-  std::vector<TriggerEvent> exits;
-  std::vector<TriggerEvent> enters;
+  using physics_internal::TriggerReport;
+  std::vector<Pair> exits;
+  std::vector<std::pair<TriggerReport, Pair>> enters;
   for (const auto& [id, change] : changes) {
     const auto& [sensor, first, second] = id;
-    auto& pairs = sensor ? triggerPairs_ : solidPairs_;
+    auto& pairs = sensor ? reports_.triggerPairs() : reports_.solidPairs();
     const auto it = pairs.find({first, second});
     const Pair pair = it->second;
     const int after = pair.touching;
     if (after == 0) pairs.erase(it);
     if (sensor) {
-      if (change.before > 0 && after == 0) exits.push_back({TriggerReport::kExit, pair.a, pair.b});
+      if (change.before > 0 && after == 0) exits.push_back(pair);
       if (change.before == 0 && change.firstBegin) {
-        enters.push_back({TriggerReport::kEnter, pair.a, pair.b});
-        if (after == 0) enters.push_back({TriggerReport::kExit, pair.a, pair.b});
+        enters.emplace_back(TriggerReport::kEnter, pair);
+        if (after == 0) enters.emplace_back(TriggerReport::kExit, pair);  // in and out within the step
       }
     } else if (change.before == 0 && change.firstBegin) {
-      collisionEvents_.push_back(*change.firstBegin);
+      const ContactEvent& begin = *change.firstBegin;
+      reports_.QueueHit({begin.a, begin.b, begin.a ? begin.a->attachedRigidbody() : nullptr,
+                         begin.b ? begin.b->attachedRigidbody() : nullptr, begin.relativeVelocity,
+                         begin.contacts});
     }
   }
-  triggerEvents_.insert(triggerEvents_.end(), exits.begin(), exits.end());
-  triggerEvents_.insert(triggerEvents_.end(), enters.begin(), enters.end());
-  for (const auto& [key, pair] : triggerPairs_) {
+  for (const Pair& pair : exits) reports_.QueueTrigger(TriggerReport::kExit, pair);
+  for (const auto& [report, pair] : enters) reports_.QueueTrigger(report, pair);
+  for (const auto& [key, pair] : reports_.triggerPairs()) {
     const auto change = changes.find({true, key.first, key.second});
     const bool enteredNow = change != changes.end() && change->second.before == 0;
-    if (!enteredNow) triggerEvents_.push_back({TriggerReport::kStay, pair.a, pair.b});
+    if (!enteredNow) reports_.QueueTrigger(TriggerReport::kStay, pair);
   }
   contactEvents_.clear();
 }
 
-void World::DispatchTrigger(TriggerReport report, Collider2D& self, Collider2D& other) {
-  Ref<Collider2D> otherRef = other;
-  for (const Ref<Component>& receiver : ReceiversOf(self)) {
-    Component* c = receiver.get();
-    if (!otherRef) return;
-    if (!c || !c->isActiveAndEnabled()) continue;
-    switch (report) {
-      case TriggerReport::kEnter:
-        c->OnTriggerEnter2D(other);
-        break;
-      case TriggerReport::kStay:
-        c->OnTriggerStay2D(other);
-        break;
-      case TriggerReport::kExit:
-        c->OnTriggerExit2D(other);
-        break;
-    }
-  }
-}
-
 void World::DispatchReports() {
-  const std::vector<TriggerEvent> triggers = std::move(triggerEvents_);
-  triggerEvents_.clear();
-  const std::vector<ContactEvent> collisions = std::move(collisionEvents_);
-  collisionEvents_.clear();
-
-  for (const TriggerEvent& e : triggers) {
-    if (!e.a || !e.b) continue;
-    DispatchTrigger(e.report, *e.a, *e.b);
-    if (!e.a || !e.b) continue;
-    DispatchTrigger(e.report, *e.b, *e.a);
-  }
-
-  for (const ContactEvent& e : collisions) {
-    for (int side = 0; side < 2; ++side) {
-      const Ref<Collider2D>& self = side == 0 ? e.a : e.b;
-      const Ref<Collider2D>& other = side == 0 ? e.b : e.a;
-      if (!self || !other) break;
-      Collision2D collision;
-      collision.collider = other;
-      collision.rigidbody = other->attachedRigidbody();
-      collision.thisCollider = self;
-      collision.relativeVelocity = side == 0 ? e.relativeVelocity : -e.relativeVelocity;
-      collision.contacts = e.contacts;
-      if (side == 1) {
-        for (ContactPoint2D& p : collision.contacts) p.normal = -p.normal;
-      }
-      for (const Ref<Component>& receiver : ReceiversOf(*self)) {
-        Component* c = receiver.get();
-        if (!self || !other) break;
-        if (c && c->isActiveAndEnabled()) c->OnCollisionEnter2D(collision);
-      }
-    }
-  }
+  reports_.Dispatch();
 }
 
 // ---- queries ----

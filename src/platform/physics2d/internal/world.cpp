@@ -129,11 +129,10 @@ void World::Unregister(Collider2D& collider) {
   if (!s) return;
   DetachCollider(*s);
   const std::uint64_t id = s->id;
-  auto involves = [id](const PairKey& key) { return key.first == id || key.second == id; };
-  std::erase_if(triggerPairs_, [&](const auto& entry) { return involves(entry.first); });
-  std::erase_if(solidPairs_, [&](const auto& entry) { return involves(entry.first); });
+  reports_.Forget(id);
   // Destroying its fixtures queued their end; nobody is left to hear it.
-  std::erase_if(contactEvents_, [&](const ContactEvent& e) { return involves(e.key); });
+  std::erase_if(contactEvents_,
+                [id](const ContactEvent& e) { return e.key.first == id || e.key.second == id; });
   collider.state_ = nullptr;
   std::erase_if(colliders_, [s](const std::unique_ptr<ColliderState>& c) { return c.get() == s; });
 }
@@ -141,17 +140,7 @@ void World::Unregister(Collider2D& collider) {
 void World::ColliderDestroyed(Collider2D& collider) {
   ColliderState* s = collider.state_;
   if (!s) return;
-  const std::uint64_t id = s->id;
-  std::vector<Ref<Collider2D>> others;
-  for (const auto& [key, pair] : triggerPairs_) {
-    if (key.first == id) others.push_back(pair.b);
-    if (key.second == id) others.push_back(pair.a);
-  }
-  Unregister(collider);
-  // Handlers run last: they may call back into the world.
-  for (const Ref<Collider2D>& other : others) {
-    if (Collider2D* o = other.get()) DispatchTrigger(TriggerReport::kExit, *o, collider);
-  }
+  reports_.ReportDeparture(collider, s->id, [&] { Unregister(collider); });
 }
 
 BodyState* World::StateOf(Rigidbody2D& rigidbody) {

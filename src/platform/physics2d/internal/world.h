@@ -14,14 +14,27 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/engine/component.h"
 #include "platform/engine/ref.h"
 #include "platform/physics2d/collider2d.h"
 #include "platform/physics2d/collision2d.h"
 #include "platform/physics2d/rigidbody2d.h"
+#include "platform/physics_common/internal/contact_reports.h"
 
 namespace engine::physics2d_internal {
 
 struct BodyState;
+
+// How the shared report code speaks to 2D colliders and components.
+struct ReportKind {
+  using Collider = Collider2D;
+  using Rigidbody = Rigidbody2D;
+  using Collision = Collision2D;
+  static void Enter(Component& c, Collider2D& other) { c.OnTriggerEnter2D(other); }
+  static void Stay(Component& c, Collider2D& other) { c.OnTriggerStay2D(other); }
+  static void Exit(Component& c, Collider2D& other) { c.OnTriggerExit2D(other); }
+  static void Hit(Component& c, const Collision2D& collision) { c.OnCollisionEnter2D(collision); }
+};
 
 // Everything a collider's fixtures are built from. A change rebuilds them.
 struct FixtureKey {
@@ -122,12 +135,9 @@ class World {
   double step() const { return step_; }
 
  private:
-  using PairKey = std::pair<std::uint64_t, std::uint64_t>;
-  struct Pair {
-    Ref<Collider2D> a;  // the lower id
-    Ref<Collider2D> b;
-    int touching = 0;  // fixture contacts: an edge collider makes one per segment
-  };
+  using Reports = physics_internal::ContactReports<ReportKind>;
+  using PairKey = Reports::PairKey;
+  using Pair = Reports::Pair;  // `touching` counts fixture contacts: an edge collider makes one per segment
   // A Box2D callback as it happened, for the pair (a, b) with a the lower id.
   struct ContactEvent {
     bool begin = false;
@@ -138,13 +148,6 @@ class World {
     glm::vec2 relativeVelocity{0.0f};      // a minus b
     std::vector<ContactPoint2D> contacts;  // normals towards a
   };
-  enum class TriggerReport { kEnter, kStay, kExit };
-  struct TriggerEvent {
-    TriggerReport report = TriggerReport::kStay;
-    Ref<Collider2D> a;
-    Ref<Collider2D> b;
-  };
-
   class Listener;
   class Filter;
 
@@ -160,8 +163,10 @@ class World {
   void ApplyMass(BodyState& state);
   void PlaceStatic(ColliderState& state);
   void AfterStep(BodyState& state);
+  // The callback's colliders as an event of their pair in id order; nothing for a fixture that is no
+  // collider's, or a collider meeting itself.
+  static std::optional<ContactEvent> PairEvent(b2Contact* contact, bool begin);
   void ProcessContactEvents();
-  void DispatchTrigger(TriggerReport report, Collider2D& self, Collider2D& other);
 
   std::unique_ptr<Listener> listener_;
   std::unique_ptr<Filter> filter_;
@@ -178,10 +183,7 @@ class World {
   std::array<std::uint32_t, 32> ignoredLayers_{};  // bit b of entry a: layers a and b do not touch
 
   std::vector<ContactEvent> contactEvents_;
-  std::map<PairKey, Pair> triggerPairs_;
-  std::map<PairKey, Pair> solidPairs_;
-  std::vector<TriggerEvent> triggerEvents_;
-  std::vector<ContactEvent> collisionEvents_;
+  Reports reports_;
 };
 
 }  // namespace engine::physics2d_internal

@@ -30,18 +30,6 @@ bool FixedFrictionAxes(const btCollisionObject* object) {
   return h && h->body && !h->collider && !h->body->coneFriction;
 }
 
-// Everything that hears about a collider: its object's components and, for a collider on a child of a
-// body, the body object's. Taken as handles first, because a handler may add or destroy components.
-std::vector<Ref<Component>> ReceiversOf(Collider& collider) {
-  std::vector<Ref<Component>> receivers;
-  GameObject& own = collider.gameObject();
-  for (const auto& c : own.components()) receivers.emplace_back(c.get());
-  if (Rigidbody* body = collider.attachedRigidbody(); body && &body->gameObject() != &own) {
-    for (const auto& c : body->gameObject().components()) receivers.emplace_back(c.get());
-  }
-  return receivers;
-}
-
 }  // namespace
 
 void World::BeforeSolve() {
@@ -112,94 +100,35 @@ void World::CollectReports() {
     }
   }
 
-  std::vector<TriggerEvent> enters;
-  std::vector<TriggerEvent> stays;
-  for (const auto& [key, pair] : triggerPairs_) {
-    if (!triggersNow.contains(key)) triggerEvents_.push_back({TriggerReport::kExit, pair.a, pair.b});
+  using physics_internal::TriggerReport;
+  std::vector<Pair> enters;
+  std::vector<Pair> stays;
+  for (const auto& [key, pair] : reports_.triggerPairs()) {
+    if (!triggersNow.contains(key)) reports_.QueueTrigger(TriggerReport::kExit, pair);
   }
   for (const auto& [key, pair] : triggersNow) {
-    const bool known = triggerPairs_.contains(key);
-    (known ? stays : enters)
-        .push_back({known ? TriggerReport::kStay : TriggerReport::kEnter, pair.a, pair.b});
+    (reports_.triggerPairs().contains(key) ? stays : enters).push_back(pair);
   }
-  triggerEvents_.insert(triggerEvents_.end(), enters.begin(), enters.end());
-  triggerEvents_.insert(triggerEvents_.end(), stays.begin(), stays.end());
-  triggerPairs_ = std::move(triggersNow);
+  for (const Pair& pair : enters) reports_.QueueTrigger(TriggerReport::kEnter, pair);
+  for (const Pair& pair : stays) reports_.QueueTrigger(TriggerReport::kStay, pair);
+  reports_.triggerPairs() = std::move(triggersNow);
 
   // A solid pair begins when its shapes touch and lasts while Bullet keeps any point for it, so a
   // resting contact whose distance hovers around zero reports once.
   std::map<PairKey, Pair> solidNext;
   for (auto& [key, solid] : solidsNow) {
-    const bool known = solidPairs_.contains(key);
+    const bool known = reports_.solidPairs().contains(key);
     if (!known && !solid.touching) continue;
     solidNext.emplace(key, solid.pair);
     if (known) continue;
-    CollisionEvent event;
-    event.a = solid.pair.a;
-    event.b = solid.pair.b;
-    event.bodyA = solid.pair.a->attachedRigidbody();
-    event.bodyB = solid.pair.b->attachedRigidbody();
-    event.relativeVelocity = solid.relativeVelocity;
-    event.contacts = std::move(solid.contacts);
-    collisionEvents_.push_back(std::move(event));
+    reports_.QueueHit({solid.pair.a, solid.pair.b, solid.pair.a->attachedRigidbody(),
+                       solid.pair.b->attachedRigidbody(), solid.relativeVelocity, std::move(solid.contacts)});
   }
-  solidPairs_ = std::move(solidNext);
-}
-
-void World::DispatchTrigger(TriggerReport report, Collider& self, Collider& other) {
-  Ref<Collider> otherRef = other;
-  for (const Ref<Component>& receiver : ReceiversOf(self)) {
-    Component* c = receiver.get();
-    if (!otherRef) return;
-    if (!c || !c->isActiveAndEnabled()) continue;
-    switch (report) {
-      case TriggerReport::kEnter:
-        c->OnTriggerEnter(other);
-        break;
-      case TriggerReport::kStay:
-        c->OnTriggerStay(other);
-        break;
-      case TriggerReport::kExit:
-        c->OnTriggerExit(other);
-        break;
-    }
-  }
+  reports_.solidPairs() = std::move(solidNext);
 }
 
 void World::DispatchReports() {
-  const std::vector<TriggerEvent> triggers = std::move(triggerEvents_);
-  triggerEvents_.clear();
-  const std::vector<CollisionEvent> collisions = std::move(collisionEvents_);
-  collisionEvents_.clear();
-
-  for (const TriggerEvent& e : triggers) {
-    if (!e.a || !e.b) continue;
-    DispatchTrigger(e.report, *e.a, *e.b);
-    if (!e.a || !e.b) continue;
-    DispatchTrigger(e.report, *e.b, *e.a);
-  }
-
-  for (const CollisionEvent& e : collisions) {
-    for (int side = 0; side < 2; ++side) {
-      const Ref<Collider>& self = side == 0 ? e.a : e.b;
-      const Ref<Collider>& other = side == 0 ? e.b : e.a;
-      if (!self || !other) break;
-      Collision collision;
-      collision.collider = other;
-      collision.rigidbody = side == 0 ? e.bodyB : e.bodyA;
-      collision.thisCollider = self;
-      collision.relativeVelocity = side == 0 ? e.relativeVelocity : -e.relativeVelocity;
-      collision.contacts = e.contacts;
-      if (side == 1) {
-        for (ContactPoint& p : collision.contacts) p.normal = -p.normal;
-      }
-      for (const Ref<Component>& receiver : ReceiversOf(*self)) {
-        Component* c = receiver.get();
-        if (!self || !other) break;
-        if (c && c->isActiveAndEnabled()) c->OnCollisionEnter(collision);
-      }
-    }
-  }
+  reports_.Dispatch();
 }
 
 // ---- queries ----

@@ -162,10 +162,7 @@ void World::Unregister(Collider& collider) {
   ColliderState* s = collider.state_;
   if (!s) return;
   DetachCollider(*s);
-  const std::uint64_t id = s->id;
-  auto involves = [id](const auto& entry) { return entry.first.first == id || entry.first.second == id; };
-  std::erase_if(triggerPairs_, involves);
-  std::erase_if(solidPairs_, involves);
+  reports_.Forget(s->id);
   collider.state_ = nullptr;
   std::erase_if(colliders_, [s](const std::unique_ptr<ColliderState>& c) { return c.get() == s; });
 }
@@ -173,17 +170,7 @@ void World::Unregister(Collider& collider) {
 void World::ColliderDestroyed(Collider& collider) {
   ColliderState* s = collider.state_;
   if (!s) return;
-  const std::uint64_t id = s->id;
-  std::vector<Ref<Collider>> others;
-  for (const auto& [key, pair] : triggerPairs_) {
-    if (key.first == id) others.push_back(pair.b);
-    if (key.second == id) others.push_back(pair.a);
-  }
-  Unregister(collider);
-  // Handlers run last: they may call back into the world.
-  for (const Ref<Collider>& other : others) {
-    if (Collider* o = other.get()) DispatchTrigger(TriggerReport::kExit, *o, collider);
-  }
+  reports_.ReportDeparture(collider, s->id, [&] { Unregister(collider); });
 }
 
 BodyState* World::StateOf(Rigidbody& rigidbody) {

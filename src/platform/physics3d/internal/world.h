@@ -13,11 +13,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/engine/component.h"
 #include "platform/engine/ref.h"
 #include "platform/physics3d/collider.h"
 #include "platform/physics3d/collision.h"
 #include "platform/physics3d/physics3d.h"
 #include "platform/physics3d/rigidbody.h"
+#include "platform/physics_common/internal/contact_reports.h"
 
 namespace engine {
 class Transform;
@@ -27,6 +29,17 @@ namespace engine::physics3d_internal {
 
 struct BodyState;
 struct ColliderState;
+
+// How the shared report code speaks to 3D colliders and components.
+struct ReportKind {
+  using Collider = engine::Collider;
+  using Rigidbody = engine::Rigidbody;
+  using Collision = engine::Collision;
+  static void Enter(Component& c, Collider& other) { c.OnTriggerEnter(other); }
+  static void Stay(Component& c, Collider& other) { c.OnTriggerStay(other); }
+  static void Exit(Component& c, Collider& other) { c.OnTriggerExit(other); }
+  static void Hit(Component& c, const Collision& collision) { c.OnCollisionEnter(collision); }
+};
 
 // What a Bullet collision object stands for (its user pointer).
 struct Handle {
@@ -147,25 +160,9 @@ class World {
   ColliderState* Resolve(const btCollisionObject* object, int childIndex) const;
 
  private:
-  using PairKey = std::pair<std::uint64_t, std::uint64_t>;
-  struct Pair {
-    Ref<Collider> a;  // the lower id
-    Ref<Collider> b;
-  };
-  enum class TriggerReport { kEnter, kStay, kExit };
-  struct TriggerEvent {
-    TriggerReport report = TriggerReport::kStay;
-    Ref<Collider> a;
-    Ref<Collider> b;
-  };
-  struct CollisionEvent {
-    Ref<Collider> a;
-    Ref<Collider> b;
-    Ref<Rigidbody> bodyA;
-    Ref<Rigidbody> bodyB;
-    glm::vec3 relativeVelocity{0.0f};    // a minus b
-    std::vector<ContactPoint> contacts;  // normals towards a
-  };
+  using Reports = physics_internal::ContactReports<ReportKind>;
+  using PairKey = Reports::PairKey;
+  using Pair = Reports::Pair;
 
   BodyState* StateOf(Rigidbody& rigidbody);
   void SyncCollider(ColliderState& state);
@@ -180,7 +177,6 @@ class World {
   void RemoveBody(BodyState& state);
   void AddObject(btCollisionObject& object);
   void CollectReports();
-  void DispatchTrigger(TriggerReport report, Collider& self, Collider& other);
   btVector3 VelocityAt(const BodyState* body, const btVector3& point) const;
 
   std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
@@ -196,10 +192,7 @@ class World {
   double step_ = 0.02;
   glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
 
-  std::map<PairKey, Pair> triggerPairs_;
-  std::map<PairKey, Pair> solidPairs_;
-  std::vector<TriggerEvent> triggerEvents_;
-  std::vector<CollisionEvent> collisionEvents_;
+  Reports reports_;
 };
 
 }  // namespace engine::physics3d_internal
