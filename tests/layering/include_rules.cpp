@@ -55,6 +55,26 @@ const std::vector<Rule>& Rules() {
   return rules;
 }
 
+// Internal folders that serve several kinds, and the kinds they serve: the physics kinds share their
+// report code, and nothing else may reach it.
+struct SharedInternals {
+  std::string_view folder;
+  std::vector<std::string_view> users;
+};
+
+const std::vector<SharedInternals>& Shared() {
+  static const std::vector<SharedInternals> shared = {
+      {"src/platform/physics_common", {"src/platform/physics2d", "src/platform/physics3d"}},
+  };
+  return shared;
+}
+
+bool SharesInternalsWith(std::string_view folder, std::string_view user) {
+  return std::any_of(Shared().begin(), Shared().end(), [&](const SharedInternals& s) {
+    return s.folder == folder && std::find(s.users.begin(), s.users.end(), user) != s.users.end();
+  });
+}
+
 // Where a quoted include that names no existing file would live, by its first component.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kRootOf = {{
     {"platform", "src"},
@@ -203,7 +223,7 @@ class Checker {
            from + " has no layering rule: give it a place in tests/layering/include_rules.cpp"});
       return;
     }
-    if (to.internal && !rule->reaches_internals) {
+    if (to.internal && !rule->reaches_internals && !SharesInternalsWith(to.folder, from)) {
       violations_.push_back(
           {file, line, include,
            to.folder + "/internal is private to " + to.folder + "; " + from + " may not include it"});

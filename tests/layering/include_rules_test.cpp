@@ -85,6 +85,13 @@ TEST_F(LayeringFixture, EachFolderIncludesOnlyWhatItsRuleAllows) {
       {"src/platform/render/a.cpp", "\"match/ball.h\"", "not src/match"},
       {"src/platform/render/a.cpp", "\"platform/audio/internal/pcm.h\"", "private to src/platform/audio"},
       {"src/platform/render/a.cpp", "\"protocol/message.h\"", "not server/protocol"},
+      // The physics kinds share their report code's internals with each other alone.
+      {"src/platform/physics2d/a.cpp", "\"platform/physics_common/internal/contact_reports.h\"", ""},
+      {"src/platform/physics3d/a.cpp", "\"platform/physics_common/internal/contact_reports.h\"", ""},
+      {"src/platform/render/a.cpp", "\"platform/physics_common/internal/contact_reports.h\"",
+       "private to src/platform/physics_common"},
+      {"src/match/a.cpp", "\"platform/physics_common/internal/contact_reports.h\"",
+       "private to src/platform/physics_common"},
       {"src/platform/multiplayer/a.cpp", "\"transport/enet_client.h\"", ""},
       {"src/platform/multiplayer/a.cpp", "\"protocol/message.h\"", ""},
       {"src/platform/multiplayer/a.cpp", "\"rooms/service.h\"", "not server/rooms"},
