@@ -1,6 +1,8 @@
 // Writes one encoded frame per message type into a directory, as a starting corpus for the decoder
-// fuzzer (and, length-prefixed, for the service fuzzer): fuzz_seed_corpus DECODER_DIR SERVICE_DIR
+// fuzzer (and, length-prefixed, for the service fuzzer), and the hand-made service scripts below:
+// fuzz_seed_corpus DECODER_DIR SERVICE_DIR
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -53,6 +55,59 @@ std::vector<Message> Samples() {
           StreamBatchUpdate{1, 1, {StreamPose{1002, 8, Vec3{1, 0.25f, -2}, Quat{}}}}};
 }
 
+// A service script: records of the service fuzzer (a control byte, then a length byte and the frame).
+class Script {
+ public:
+  // Peer 1 to 3.
+  void Frame(int peer, const Message& message) {
+    const std::vector<std::uint8_t> frame = Encode(message);
+    if (frame.size() > 255) {
+      std::fprintf(stderr, "a script frame of %zu bytes does not fit a record\n", frame.size());
+      std::exit(1);
+    }
+    bytes_.push_back(static_cast<char>(peer - 1));
+    bytes_.push_back(static_cast<char>(frame.size()));
+    bytes_.append(frame.begin(), frame.end());
+    // The peers' message buckets refill while the clock moves.
+    if (++sent_ % 200 == 0) Wait();
+  }
+  // About three seconds: the control byte 30 moves the clock by 30 x 97 ms.
+  void Wait() { bytes_.push_back(static_cast<char>(30)); }
+  void Write(const std::string& path) const { std::ofstream(path, std::ios::binary) << bytes_; }
+
+ private:
+  std::string bytes_;
+  int sent_ = 0;
+};
+
+// A member stuffs its room, then another player joins: everything the service sends, the joiner's
+// room-entry event included, must still decode with the client's limits.
+Script StuffedWithViews() {
+  Script script;
+  script.Frame(1, Connect{"brevanta", "1.5"});
+  script.Frame(2, Connect{"brevanta", "1.5"});
+  script.Frame(1, CreateRoom{std::string("4821"), RoomOptions{2, false, true, 60000, 60000, {}}});
+  // The master takes over 1,030 scene views: each is a line of the entry event's view owners.
+  for (std::int32_t view = 1; view <= 1030; ++view) script.Frame(1, TransferOwnership{view, 1});
+  script.Frame(2, JoinRoom{"4821"});
+  return script;
+}
+
+Script StuffedWithObjects() {
+  Script script;
+  script.Frame(1, Connect{"brevanta", "1.5"});
+  script.Frame(2, Connect{"brevanta", "1.5"});
+  script.Frame(1, CreateRoom{std::string("4821"), RoomOptions{2, false, true, 60000, 60000, {}}});
+  // 360 creations of about 200 bytes each: more than a client frame together.
+  for (std::int32_t i = 0; i < 360; ++i) {
+    script.Frame(
+        1, Instantiate{
+               std::string(180, 'a' + static_cast<char>(i % 26)), Vec3{}, Quat{}, {1000 + i}, std::nullopt});
+  }
+  script.Frame(2, JoinRoom{"4821"});
+  return script;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,5 +128,7 @@ int main(int argc, char** argv) {
     service_seed.append(frame.begin(), frame.end());
   }
   std::ofstream(std::string(argv[2]) + "/seed", std::ios::binary) << service_seed;
+  StuffedWithViews().Write(std::string(argv[2]) + "/stuffed_room_views");
+  StuffedWithObjects().Write(std::string(argv[2]) + "/stuffed_room_objects");
   return 0;
 }

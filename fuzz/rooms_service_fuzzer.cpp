@@ -1,6 +1,8 @@
 // libFuzzer target: three peers feed arbitrary frames to one Service while the clock moves. The input is
 // a sequence of records: one control byte (peer, and what to do), then for frames a length byte and the
 // bytes. Valid frames are likely once the fuzzer has learnt the format from the seeds it finds.
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +24,13 @@ class NullOutbox final : public rooms::Outbox {
 };
 
 }  // namespace
+
+// Every input closes peers, and the service logs each closing at info level: written out, that costs
+// more than the service does and fills the disk of a long run.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  spdlog::set_level(spdlog::level::off);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace std::chrono_literals;

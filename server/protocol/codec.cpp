@@ -98,7 +98,7 @@ bool IsKnown(ErrorCode value) {
   return value >= ErrorCode::kNotConnected && value <= ErrorCode::kLimitReached;
 }
 bool IsKnown(DisconnectCause value) {
-  return value <= DisconnectCause::kInvalidApplication ||
+  return value <= DisconnectCause::kTooManyFailedJoins ||
          (value >= DisconnectCause::kTimeout && value <= DisconnectCause::kClosedByClient);
 }
 

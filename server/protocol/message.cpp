@@ -115,6 +115,10 @@ std::string_view Name(DisconnectCause cause) {
       return "RejoinedElsewhere";
     case DisconnectCause::kInvalidApplication:
       return "InvalidApplication";
+    case DisconnectCause::kIdleTimeout:
+      return "IdleTimeout";
+    case DisconnectCause::kTooManyFailedJoins:
+      return "TooManyFailedJoins";
     case DisconnectCause::kTimeout:
       return "Timeout";
     case DisconnectCause::kConnectFailed:

@@ -84,7 +84,7 @@ enum class JoinError : std::uint8_t {
   kRoomFull = 3,
   kRoomClosed = 4,
   kNameExists = 5,      // create with a name already taken
-  kLimitReached = 6,    // the server holds as many rooms as its settings allow
+  kLimitReached = 6,    // the server holds as many rooms, or as much room state, as its settings allow
   kInvalidRequest = 7,  // a name or option outside what the server accepts
   kAlreadyInRoom = 8,
   kRejoinRefused = 9,  // no inactive actor with that number and token (or its time-to-live ran out)
@@ -118,6 +118,8 @@ enum class DisconnectCause : std::uint8_t {
   kHandshakeTimeout = 8,
   kRejoinedElsewhere = 9,  // the same actor rejoined from another connection
   kInvalidApplication = 10,
+  kIdleTimeout = 11,         // sent nothing for the server's idle timeout
+  kTooManyFailedJoins = 12,  // too many failed joins or creations by name (guessing room codes)
 
   kTimeout = 32,         // client end: the peer stopped answering
   kConnectFailed = 33,   // client end: the server could not be reached

@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
   std::int64_t stats_interval_s = 10;
   std::int64_t min_round_us = server.min_round.count();
   std::int64_t max_message_bytes = static_cast<std::int64_t>(service.limits.max_message_bytes);
+  std::int64_t max_memory_mb = static_cast<std::int64_t>(service.max_memory_bytes >> 20);
+  std::int64_t idle_timeout_s =
+      std::chrono::duration_cast<std::chrono::seconds>(service.idle_timeout).count();
 
   CLI::App app{"brevanta-rooms: rooms, matchmaking and relay for online matches"};
   app.add_option("--listen", listen, "Address and first port to listen on (HOST:PORT)")
@@ -58,6 +61,42 @@ int main(int argc, char** argv) {
   app.add_option("--max-message-bytes", max_message_bytes, "Largest frame a peer may send")
       ->capture_default_str()
       ->check(CLI::Range(256, 65536));
+  app.add_option("--max-room-state-bytes", service.max_room_state_bytes,
+                 "Room properties, cached objects and view owners one room may hold, in entry-event bytes")
+      ->capture_default_str();
+  app.add_option("--max-player-state-bytes", service.max_actor_state_bytes,
+                 "Nick name and properties one player may hold, in entry-event bytes")
+      ->capture_default_str();
+  app.add_option("--max-properties", service.max_properties, "Properties per room and per player")
+      ->capture_default_str();
+  app.add_option("--max-objects-per-room", service.max_objects_per_room, "Networked objects one room caches")
+      ->capture_default_str();
+  app.add_option("--max-views-per-room", service.max_views_per_room,
+                 "Views of objects plus scene views with a moved owner, per room")
+      ->capture_default_str();
+  app.add_option("--max-memory-mb", max_memory_mb,
+                 "Estimated memory of all rooms and connections past which new rooms are refused")
+      ->capture_default_str()
+      ->check(CLI::Range(std::int64_t{1}, std::int64_t{1} << 20));
+  app.add_option("--name-attempts-per-minute", service.name_attempts_per_minute,
+                 "Failed joins, creations and rejoins by room name a connection may make per minute")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--name-attempt-burst", service.name_attempt_burst,
+                 "Of those, how many at once before the connection is closed")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--name-attempts-per-minute-per-address", service.name_attempts_per_minute_per_address,
+                 "The same per source address, over all its connections")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--name-attempt-burst-per-address", service.name_attempt_burst_per_address,
+                 "Of those, how many at once per source address")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--idle-timeout-s", idle_timeout_s, "Close a connection that sends nothing for this long")
+      ->capture_default_str()
+      ->check(CLI::Range(5, 86400));
   app.add_option("--app-id", service.app_ids, "Accept only these application ids (repeatable; default any)");
   CLI11_PARSE(app, argc, argv);
 
@@ -72,6 +111,12 @@ int main(int argc, char** argv) {
   server.stats_interval = std::chrono::seconds(stats_interval_s);
   server.min_round = std::chrono::microseconds(min_round_us);
   service.limits.max_message_bytes = static_cast<std::size_t>(max_message_bytes);
+  service.max_memory_bytes = static_cast<std::size_t>(max_memory_mb) << 20;
+  service.idle_timeout = std::chrono::seconds(idle_timeout_s);
+  if (const auto problem = rooms::Validate(service)) {
+    std::fprintf(stderr, "brevanta-rooms: %s\n", problem->c_str());
+    return 2;
+  }
   spdlog::set_level(spdlog::level::from_str(log_level));
 
   // Signals are taken synchronously by this thread; the server thread never sees them.

@@ -198,7 +198,9 @@ class HubCore final : public Outbox {
         if (link->cut || link->state == Connection::State::kClosed) break;
         // Accepted first, like an ENet host: a service that refuses the peer then closes it with a cause.
         Enqueue(*link, Item::kConnectAck, Ordered(link->to_client, *link));
-        service_.OnPeerConnected(link->peer);
+        service_.OnPeerConnected(link->peer, link->settings.address.empty()
+                                                 ? "memory/" + std::to_string(link->peer)
+                                                 : link->settings.address);
         break;
       case Item::kToServer:
         if (link->cut || link->server_done || !Fresh(link->to_server, item)) break;

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "protocol/message.h"
@@ -30,6 +31,9 @@ struct LinkSettings {
   double unreliable_loss = 0.0;  // share of unreliable frames dropped, 0 to 1
   // How long each end takes to notice a cut link (ENet's peer timeout).
   Micros timeout = std::chrono::seconds(10);
+  // The source address the service sees. Empty: one of its own for each connection, as for players on
+  // different machines; tests of the per-address limits give several connections the same one.
+  std::string address;
 };
 
 struct HubSettings {

@@ -14,13 +14,17 @@
 
 #include "protocol/codec.h"
 #include "rooms/internal/room.h"
+#include "rooms/internal/room_budget.h"
 
 namespace rooms {
 
 using namespace protocol;
 using internal::Actor;
+using internal::Address;
+using internal::CachedObject;
 using internal::Partition;
 using internal::Room;
+using internal::RoomBudget;
 using internal::RoomId;
 using internal::Session;
 using internal::ViewRecord;
@@ -51,25 +55,25 @@ std::int64_t Millis(Micros t) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(t).count();
 }
 
-// Applies a property change (nil removes). Returns false, changing nothing, if the result would hold more
-// than `max` keys.
-bool ApplyProperties(PropertyMap& target, const PropertyMap& change, std::size_t max) {
-  std::size_t size = target.size();
-  for (const auto& [key, value] : change) {
-    const bool present = target.contains(key);
-    const bool removes = std::holds_alternative<std::monostate>(value);
-    if (present && removes) --size;
-    if (!present && !removes) ++size;
-  }
-  if (size > max) return false;
+// `target` after a property change (nil removes), or nothing when it would hold more than `max` keys.
+std::optional<PropertyMap> Applied(const PropertyMap& target, const PropertyMap& change, std::size_t max) {
+  PropertyMap result = target;
   for (const auto& [key, value] : change) {
     if (std::holds_alternative<std::monostate>(value)) {
-      target.erase(key);
+      result.erase(key);
     } else {
-      target.insert_or_assign(key, value);
+      result.insert_or_assign(key, value);
     }
   }
-  return true;
+  if (result.size() > max) return std::nullopt;
+  return result;
+}
+
+// How often address records that have refilled and have no connection left are forgotten.
+constexpr Micros kAddressSweep = std::chrono::seconds(30);
+
+double PerSecond(double per_minute) {
+  return per_minute / 60.0;
 }
 
 }  // namespace
@@ -77,14 +81,16 @@ bool ApplyProperties(PropertyMap& target, const PropertyMap& change, std::size_t
 class Service::Impl {
  public:
   Impl(const Clock& clock, Outbox& outbox, Settings settings)
-      : clock_(clock), outbox_(outbox), settings_(std::move(settings)) {
+      : clock_(clock), outbox_(outbox), settings_(std::move(settings)), budget_(settings_.max_name_bytes) {
+    assert(!Validate(settings_) && "inconsistent service settings");
     if (settings_.deterministic_seed) seeded_.emplace(*settings_.deterministic_seed);
+    Schedule(Now() + kAddressSweep, TimerKind::kSweep, 0);
   }
 
   // ---------------------------------------------------------------------------------------------------
   // Transport events
 
-  void OnPeerConnected(PeerId peer) {
+  void OnPeerConnected(PeerId peer, std::string_view address) {
     assert(peer != 0 && "peer id 0 is reserved");
     if (sessions_.contains(peer)) return;
     if (sessions_.size() >= settings_.max_peers) {
@@ -93,8 +99,20 @@ class Service::Impl {
       ++stats_.peers_closed;
       return;
     }
-    sessions_.try_emplace(peer, peer, Now(), settings_.message_burst);
+    auto source = addresses_.find(address);
+    if (source == addresses_.end()) {
+      source =
+          addresses_.try_emplace(std::string(address), settings_.name_attempt_burst_per_address, Now()).first;
+    }
+    ++source->second.sessions;
+    Session& session = sessions_
+                           .try_emplace(peer, peer, Now(), settings_.message_burst,
+                                        settings_.name_attempt_burst, &source->second)
+                           .first->second;
+    session.entry_bytes = budget_.Actor("", {});
+    Recount(session, session.entry_bytes, {});
     Schedule(Now() + settings_.handshake_timeout, TimerKind::kHandshake, peer);
+    Schedule(Now() + settings_.idle_timeout, TimerKind::kIdle, peer);
   }
 
   void OnPeerDisconnected(PeerId peer) {
@@ -108,6 +126,7 @@ class Service::Impl {
     Session* session = FindSession(peer);
     if (session == nullptr) return;
     ++stats_.frames_received;
+    session->last_heard = Now();
     if (frame.size() > settings_.limits.max_message_bytes) {
       Kick(*session, DisconnectCause::kMessageTooLarge);
       return;
@@ -127,6 +146,7 @@ class Service::Impl {
     Session* session = FindSession(peer);
     if (session == nullptr) return;
     ++stats_.frames_received;
+    session->last_heard = Now();
     if (!TakeToken(*session)) return;
     Dispatch(*session, std::move(message));
   }
@@ -136,14 +156,32 @@ class Service::Impl {
     while (!timers_.empty() && timers_.top().at <= now) {
       const Timer timer = timers_.top();
       timers_.pop();
-      if (timer.kind == TimerKind::kHandshake) {
-        Session* session = FindSession(timer.id);
-        if (session != nullptr && !session->connected() &&
-            session->opened_at + settings_.handshake_timeout <= now) {
-          Kick(*session, DisconnectCause::kHandshakeTimeout);
-        }
-      } else if (Room* room = FindRoom(timer.id)) {
-        ExpireRoom(*room);
+      switch (timer.kind) {
+        case TimerKind::kHandshake:
+          if (Session* session = FindSession(timer.id);
+              session != nullptr && !session->connected() &&
+              session->opened_at + settings_.handshake_timeout <= now) {
+            Kick(*session, DisconnectCause::kHandshakeTimeout);
+          }
+          break;
+        case TimerKind::kIdle:
+          if (Session* session = FindSession(timer.id)) {
+            // One timer per session, moved on to the last frame's deadline instead of one per frame.
+            const Micros due = session->last_heard + settings_.idle_timeout;
+            if (due <= now) {
+              Kick(*session, DisconnectCause::kIdleTimeout);
+            } else {
+              Schedule(due, TimerKind::kIdle, timer.id);
+            }
+          }
+          break;
+        case TimerKind::kRoom:
+          if (Room* room = FindRoom(timer.id)) ExpireRoom(*room);
+          break;
+        case TimerKind::kSweep:
+          SweepAddresses();
+          Schedule(now + kAddressSweep, TimerKind::kSweep, 0);
+          break;
       }
     }
   }
@@ -163,17 +201,18 @@ class Service::Impl {
     s.rooms = rooms_.size();
     s.actors = 0;
     for (const auto& [id, room] : rooms_) s.actors += room->actors.size();
+    s.memory_bytes = memory_;
     return s;
   }
 
   const Settings& settings() const { return settings_; }
 
  private:
-  enum class TimerKind : std::uint8_t { kHandshake, kRoom };
+  enum class TimerKind : std::uint8_t { kHandshake, kIdle, kRoom, kSweep };
   struct Timer {
     Micros at;
     TimerKind kind;
-    std::uint64_t id;  // peer or room
+    std::uint64_t id;  // peer or room (0 for the sweep)
     friend auto operator<=>(const Timer&, const Timer&) = default;
   };
 
@@ -235,11 +274,65 @@ class Service::Impl {
 
   void ForgetSession(std::unordered_map<PeerId, Session>::iterator it) {
     Partition* partition = it->second.partition;
+    --it->second.address->sessions;
+    memory_ -= it->second.memory;
     sessions_.erase(it);
     if (partition != nullptr) {
       --partition->sessions;
       ReleasePartition(partition);
     }
+  }
+
+  // ---------------------------------------------------------------------------------------------------
+  // Budgets
+
+  // Sets what the session's own nick name and properties cost.
+  void Recount(Session& session, std::size_t entry_bytes, const PropertyMap& properties) {
+    memory_ -= session.memory;
+    session.entry_bytes = entry_bytes;
+    session.memory = RoomBudget::kSessionMemory + RoomBudget::PropertiesMemory(entry_bytes, properties);
+    memory_ += session.memory;
+  }
+
+  // Moves a part of `room` from `before` to `after` estimated bytes.
+  void Recount(Room& room, std::size_t& part, std::size_t after) {
+    room.memory = room.memory - part + after;
+    memory_ = memory_ - part + after;
+    part = after;
+  }
+
+  bool MemorySpent() const { return memory_ >= settings_.max_memory_bytes; }
+
+  // A write that grows the service's state is refused once the memory budget is spent; one that keeps
+  // its size (a turn counter replaced, say) still goes through, so matches in play go on.
+  bool RefuseGrowth(Session& session, MessageType operation, std::size_t before, std::size_t after) {
+    if (after <= before || !MemorySpent()) return false;
+    Fail(session, operation, ErrorCode::kLimitReached, "the server's memory budget is spent");
+    return true;
+  }
+
+  // One attempt at a room by name that a guesser would make (see Settings::name_attempts_per_minute).
+  // False when it was one too many: the peer has been closed.
+  bool ChargeNameAttempt(Session& session) {
+    const Micros now = Now();
+    const bool own = session.name_attempts.Take(now, PerSecond(settings_.name_attempts_per_minute),
+                                                settings_.name_attempt_burst);
+    const bool shared =
+        session.address->name_attempts.Take(now, PerSecond(settings_.name_attempts_per_minute_per_address),
+                                            settings_.name_attempt_burst_per_address);
+    if (own && shared) return true;
+    Kick(session, DisconnectCause::kTooManyFailedJoins);
+    return false;
+  }
+
+  void SweepAddresses() {
+    const Micros now = Now();
+    const double rate = PerSecond(settings_.name_attempts_per_minute_per_address);
+    std::erase_if(addresses_, [&](const auto& entry) {
+      const Address& address = entry.second;
+      return address.sessions == 0 &&
+             address.name_attempts.Full(now, rate, settings_.name_attempt_burst_per_address);
+    });
   }
 
   void ReleasePartition(Partition* partition) {
@@ -296,31 +389,65 @@ class Service::Impl {
       Fail(session, m.kType, ErrorCode::kInvalidRequest, "nick name too long");
       return;
     }
-    session.nick_name = m.nick_name;
     Room* room = RoomOf(session);
+    Actor* actor = room != nullptr ? room->FindActor(session.actor) : nullptr;
+    const PropertyMap& properties = actor != nullptr ? actor->properties : session.properties;
+    if (!SetPlayerState(session, room, m.kType, m.nick_name, properties)) return;
     if (room == nullptr) return;
-    room->FindActor(session.actor)->nick_name = m.nick_name;
     Broadcast(*room, PlayerPropertiesChanged{NowMs(), session.actor, std::move(m.nick_name), {}});
   }
 
   void Handle(Session& session, SetPlayerProperties&& m) {
     Room* room = RoomOf(session);
-    PropertyMap& target = room != nullptr ? room->FindActor(session.actor)->properties : session.properties;
-    if (!ApplyProperties(target, m.properties, settings_.max_properties)) {
+    Actor* actor = room != nullptr ? room->FindActor(session.actor) : nullptr;
+    std::optional<PropertyMap> applied = Applied(actor != nullptr ? actor->properties : session.properties,
+                                                 m.properties, settings_.max_properties);
+    if (!applied) {
       Fail(session, m.kType, ErrorCode::kLimitReached, "too many properties");
       return;
     }
+    const std::string nick_name = actor != nullptr ? actor->nick_name : session.nick_name;
+    if (!SetPlayerState(session, room, m.kType, nick_name, std::move(*applied))) return;
     if (room == nullptr) return;
-    // The connection keeps the latest properties so they follow the player into the next room.
-    session.properties = target;
     Broadcast(*room, PlayerPropertiesChanged{NowMs(), session.actor, std::nullopt, std::move(m.properties)});
+  }
+
+  // Gives the player (its connection, and its actor when in a room) this nick name and these
+  // properties, unless that would pass the player's share of the entry event or the memory budget.
+  // The connection keeps the latest state so that it follows the player into the next room.
+  bool SetPlayerState(Session& session, Room* room, MessageType operation, const std::string& nick_name,
+                      PropertyMap properties) {
+    const std::size_t bytes = budget_.Actor(nick_name, properties);
+    if (bytes > settings_.max_actor_state_bytes) {
+      Fail(session, operation, ErrorCode::kLimitReached,
+           "player state over " + std::to_string(settings_.max_actor_state_bytes) + " bytes");
+      return false;
+    }
+    Actor* actor = room != nullptr ? room->FindActor(session.actor) : nullptr;
+    const std::size_t before = actor != nullptr ? actor->entry_bytes : session.entry_bytes;
+    if (RefuseGrowth(session, operation, before, bytes)) return false;
+    session.nick_name = nick_name;
+    session.properties = properties;
+    Recount(session, bytes, session.properties);
+    if (actor != nullptr) {
+      actor->nick_name = nick_name;
+      actor->properties = std::move(properties);
+      actor->entry_bytes = bytes;
+      Recount(*room, actor->memory, ActorMemory(*actor));
+    }
+    return true;
+  }
+
+  static std::size_t ActorMemory(const Actor& actor) {
+    return RoomBudget::PropertiesMemory(actor.entry_bytes, actor.properties);
   }
 
   // Validates the options of a room about to be created; false answers the creator itself.
   bool ValidOptions(Session& session, JoinOperation op, const std::string& name, const RoomOptions& options) {
     const bool valid = options.max_players >= 0 && options.max_players <= settings_.max_actors_per_room &&
                        options.empty_room_ttl_ms >= 0 && options.player_ttl_ms >= 0 &&
-                       options.properties.size() <= settings_.max_properties;
+                       options.properties.size() <= settings_.max_properties &&
+                       budget_.RoomProperties(options.properties) <= settings_.max_room_state_bytes;
     if (!valid) {
       FailJoin(session, op, JoinError::kInvalidRequest, name);
       return false;
@@ -329,6 +456,15 @@ class Service::Impl {
       FailJoin(session, op, JoinError::kLimitReached, name);
       return false;
     }
+    if (MemorySpent()) {
+      // Logged once per crossing, not per refusal: a full server is refused rooms many times a second.
+      if (!memory_warned_)
+        spdlog::warn("memory budget of {} bytes spent: refusing new rooms", settings_.max_memory_bytes);
+      memory_warned_ = true;
+      FailJoin(session, op, JoinError::kLimitReached, name);
+      return false;
+    }
+    memory_warned_ = false;
     return true;
   }
 
@@ -337,6 +473,8 @@ class Service::Impl {
     const std::string shown = m.name.value_or("");
     if (session.in_room()) return FailJoin(session, op, JoinError::kAlreadyInRoom, shown);
     if (m.name && !ValidName(*m.name)) return FailJoin(session, op, JoinError::kInvalidRequest, shown);
+    // A name the creator chose, taken or not, tells it whether the name exists.
+    if (m.name && !ChargeNameAttempt(session)) return;
     if (m.name && session.partition->rooms_by_name.contains(*m.name)) {
       return FailJoin(session, op, JoinError::kNameExists, shown);
     }
@@ -350,7 +488,12 @@ class Service::Impl {
     constexpr JoinOperation op = JoinOperation::kJoin;
     if (session.in_room()) return FailJoin(session, op, JoinError::kAlreadyInRoom, m.name);
     Room* room = FindRoomByName(*session.partition, m.name);
-    if (room == nullptr) return FailJoin(session, op, JoinError::kRoomNotFound, m.name);
+    // A private room that is full or closed looks missing: "full" would confirm a guessed code.
+    const bool hidden = room != nullptr && !room->visible && (!room->open || room->Full());
+    if (room == nullptr || hidden) {
+      if (ChargeNameAttempt(session)) FailJoin(session, op, JoinError::kRoomNotFound, m.name);
+      return;
+    }
     JoinExisting(session, *room, op);
   }
 
@@ -359,6 +502,8 @@ class Service::Impl {
     if (session.in_room()) return FailJoin(session, op, JoinError::kAlreadyInRoom, m.name);
     if (!ValidName(m.name)) return FailJoin(session, op, JoinError::kInvalidRequest, m.name);
     if (Room* room = FindRoomByName(*session.partition, m.name)) return JoinExisting(session, *room, op);
+    // Creating a room of a chosen name is as good a probe as failing to join it.
+    if (!ChargeNameAttempt(session)) return;
     if (!ValidOptions(session, op, m.name, m.options)) return;
     Room& room = MakeRoom(*session.partition, std::move(m.name), std::move(m.options));
     Enter(session, room, op, /*created=*/true);
@@ -388,10 +533,14 @@ class Service::Impl {
     constexpr JoinOperation op = JoinOperation::kRejoin;
     if (session.in_room()) return FailJoin(session, op, JoinError::kAlreadyInRoom, m.name);
     Room* room = FindRoomByName(*session.partition, m.name);
-    if (room == nullptr) return FailJoin(session, op, JoinError::kRoomNotFound, m.name);
+    if (room == nullptr) {
+      if (ChargeNameAttempt(session)) FailJoin(session, op, JoinError::kRoomNotFound, m.name);
+      return;
+    }
     Actor* actor = room->FindActor(m.actor);
     if (actor == nullptr || !SameToken(actor->rejoin_token, m.token)) {
-      return FailJoin(session, op, JoinError::kRejoinRefused, m.name);
+      if (ChargeNameAttempt(session)) FailJoin(session, op, JoinError::kRejoinRefused, m.name);
+      return;
     }
     if (actor->active()) {
       // The old connection has not timed out yet (or is someone's second client): the newest one wins.
@@ -426,9 +575,17 @@ class Service::Impl {
       }
     }
     for (const std::string& key : m.stamp_server_time) m.properties.insert_or_assign(key, Value{NowMs()});
-    if (!ApplyProperties(room->properties, m.properties, settings_.max_properties)) {
-      return Fail(session, m.kType, ErrorCode::kLimitReached, "too many properties");
+    std::optional<PropertyMap> applied = Applied(room->properties, m.properties, settings_.max_properties);
+    if (!applied) return Fail(session, m.kType, ErrorCode::kLimitReached, "too many properties");
+    const std::size_t bytes = budget_.RoomProperties(*applied);
+    if (room->StateBytes(budget_.view_owner()) - room->properties_bytes + bytes >
+        settings_.max_room_state_bytes) {
+      return Fail(session, m.kType, ErrorCode::kLimitReached, RoomStateFull());
     }
+    if (RefuseGrowth(session, m.kType, room->properties_bytes, bytes)) return;
+    room->properties = std::move(*applied);
+    room->properties_bytes = bytes;
+    Recount(*room, room->properties_memory, RoomBudget::PropertiesMemory(bytes, room->properties));
     if (m.visible) room->visible = *m.visible;
     if (m.open) room->open = *m.open;
     UpdateJoinable(*room);
@@ -465,6 +622,9 @@ class Service::Impl {
     if (room->objects.size() >= settings_.max_objects_per_room) {
       return Fail(session, m.kType, ErrorCode::kLimitReached, "too many objects");
     }
+    if (room->views.size() + m.view_ids.size() > settings_.max_views_per_room) {
+      return Fail(session, m.kType, ErrorCode::kLimitReached, "too many views");
+    }
     for (std::size_t i = 0; i < m.view_ids.size(); ++i) {
       const std::int32_t view = m.view_ids[i];
       const bool repeated = std::find(m.view_ids.begin(), m.view_ids.begin() + static_cast<std::ptrdiff_t>(i),
@@ -473,13 +633,24 @@ class Service::Impl {
         return Fail(session, m.kType, ErrorCode::kViewIdInUse, std::to_string(view));
       }
     }
+    CachedObject cached{NetworkObject{session.actor, std::move(m.template_name), m.position, m.rotation,
+                                      std::move(m.view_ids), std::move(m.data)}};
+    cached.entry_bytes = budget_.Object(cached.object);
+    const std::size_t views_bytes = cached.object.view_ids.size() * budget_.view_owner();
+    if (room->StateBytes(budget_.view_owner()) + cached.entry_bytes + views_bytes >
+        settings_.max_room_state_bytes) {
+      return Fail(session, m.kType, ErrorCode::kLimitReached, RoomStateFull());
+    }
+    if (RefuseGrowth(session, m.kType, 0, cached.entry_bytes)) return;
     const std::uint64_t object_id = room->next_object++;
-    for (const std::int32_t view : m.view_ids)
+    for (const std::int32_t view : cached.object.view_ids)
       room->views.emplace(view, ViewRecord{session.actor, object_id});
-    NetworkObject object{session.actor, std::move(m.template_name), m.position,
-                         m.rotation,    std::move(m.view_ids),      std::move(m.data)};
-    const NetworkObject& cached = room->objects.emplace(object_id, std::move(object)).first->second;
-    Broadcast(*room, Instantiated{NowMs(), cached}, session.actor);
+    std::size_t memory = 0;
+    Recount(*room, memory, RoomBudget::ObjectMemory(cached.entry_bytes, cached.object));
+    cached.memory = memory;
+    room->objects_bytes += cached.entry_bytes;
+    const CachedObject& stored = room->objects.emplace(object_id, std::move(cached)).first->second;
+    Broadcast(*room, Instantiated{NowMs(), stored.object}, session.actor);
   }
 
   void Handle(Session& session, DestroyObject&& m) {
@@ -488,13 +659,15 @@ class Service::Impl {
     const auto view = room->views.find(m.view_id);
     const auto object =
         view == room->views.end() ? room->objects.end() : room->objects.find(view->second.object);
-    if (object == room->objects.end() || object->second.view_ids.front() != m.view_id) {
+    if (object == room->objects.end() || object->second.object.view_ids.front() != m.view_id) {
       return Fail(session, m.kType, ErrorCode::kUnknownView, std::to_string(m.view_id));
     }
     if (room->EffectiveOwner(m.view_id) != session.actor && room->master != session.actor) {
       return Fail(session, m.kType, ErrorCode::kNotOwner, std::to_string(m.view_id));
     }
-    for (const std::int32_t id : object->second.view_ids) room->views.erase(id);
+    for (const std::int32_t id : object->second.object.view_ids) room->views.erase(id);
+    room->objects_bytes -= object->second.entry_bytes;
+    Recount(*room, object->second.memory, 0);
     room->objects.erase(object);
     Broadcast(*room, ObjectDestroyed{NowMs(), session.actor, m.view_id}, session.actor);
   }
@@ -511,11 +684,16 @@ class Service::Impl {
     }
     auto view = room->views.find(m.view_id);
     if (view == room->views.end()) {
-      // A scene view gets a record of its own; bound it like the objects' views.
-      if (room->views.size() >= settings_.max_objects_per_room * settings_.max_views_per_object) {
+      // A scene view gets a record of its own, which may become a line of the entry event.
+      if (room->views.size() >= settings_.max_views_per_room) {
         return Fail(session, m.kType, ErrorCode::kLimitReached, "too many views");
       }
+      if (room->StateBytes(budget_.view_owner()) + budget_.view_owner() > settings_.max_room_state_bytes) {
+        return Fail(session, m.kType, ErrorCode::kLimitReached, RoomStateFull());
+      }
+      if (RefuseGrowth(session, m.kType, 0, budget_.view_owner())) return;
       view = room->views.emplace(m.view_id, ViewRecord{}).first;
+      Recount(*room, room->scene_views_memory, room->scene_views_memory + RoomBudget::kEntryMemory);
     }
     view->second.owner = m.new_owner;
     Broadcast(*room, OwnershipChanged{NowMs(), session.actor, m.view_id, m.new_owner}, session.actor);
@@ -595,13 +773,23 @@ class Service::Impl {
     room->player_ttl =
         std::chrono::milliseconds(std::min(options.player_ttl_ms, Millis(settings_.max_player_ttl)));
     room->properties = std::move(options.properties);
+    room->properties_bytes = budget_.RoomProperties(room->properties);
+    std::size_t fixed = 0;
+    Recount(*room, fixed, RoomBudget::kRoomMemory + room->name.size());
+    Recount(*room, room->properties_memory,
+            RoomBudget::PropertiesMemory(room->properties_bytes, room->properties));
     partition.rooms_by_name.emplace(room->name, room->id);
     Room& ref = *room;
     rooms_.emplace(room->id, std::move(room));
     return ref;
   }
 
+  std::string RoomStateFull() const {
+    return "room state over " + std::to_string(settings_.max_room_state_bytes) + " bytes";
+  }
+
   void DestroyRoom(Room& room) {
+    memory_ -= room.memory;
     Partition* partition = room.partition;
     partition->joinable.erase({room.sequence, room.id});
     partition->rooms_by_name.erase(room.name);
@@ -619,8 +807,10 @@ class Service::Impl {
   }
 
   void JoinExisting(Session& session, Room& room, JoinOperation op) {
-    if (!room.open) return FailJoin(session, op, JoinError::kRoomClosed, room.name);
-    if (room.Full()) return FailJoin(session, op, JoinError::kRoomFull, room.name);
+    if (!room.open || room.Full()) {
+      if (!ChargeNameAttempt(session)) return;
+      return FailJoin(session, op, room.open ? JoinError::kRoomFull : JoinError::kRoomClosed, room.name);
+    }
     Enter(session, room, op, /*created=*/false);
   }
 
@@ -631,7 +821,10 @@ class Service::Impl {
     actor.nick_name = session.nick_name;
     actor.properties = session.properties;
     actor.rejoin_token = RandomHex(16);
+    // Within the player's share by construction: the connection's state was bounded when it was set.
+    actor.entry_bytes = session.entry_bytes;
     Actor& entered = room.actors.emplace(actor.number, std::move(actor)).first->second;
+    Recount(room, entered.memory, ActorMemory(entered));
     session.room = room.id;
     session.actor = entered.number;
     room.empty_since.reset();
@@ -660,11 +853,11 @@ class Service::Impl {
     m.actor = actor.number;
     m.master = room.master;
     for (const auto& [number, a] : room.actors) m.actors.push_back(Info(a));
-    for (const auto& [id, object] : room.objects) m.objects.push_back(object);
-    for (const auto& [id, object] : room.objects) {
-      for (const std::int32_t view : object.view_ids) {
+    for (const auto& [id, cached] : room.objects) m.objects.push_back(cached.object);
+    for (const auto& [id, cached] : room.objects) {
+      for (const std::int32_t view : cached.object.view_ids) {
         const std::int32_t owner = room.views.at(view).owner;
-        if (owner != object.creator) m.view_owners.push_back(ViewOwner{view, owner});
+        if (owner != cached.object.creator) m.view_owners.push_back(ViewOwner{view, owner});
       }
     }
     std::vector<ViewOwner> scene_views;
@@ -700,6 +893,7 @@ class Service::Impl {
   }
 
   void RemoveActor(Room& room, std::int32_t number) {
+    Recount(room, room.actors.at(number).memory, 0);
     room.actors.erase(number);
     Broadcast(room, PlayerLeft{NowMs(), number, /*inactive=*/false});
     AfterDeparture(room, number);
@@ -741,7 +935,11 @@ class Service::Impl {
   const Clock& clock_;
   Outbox& outbox_;
   Settings settings_;
+  const RoomBudget budget_;
   std::unordered_map<PeerId, Session> sessions_;
+  std::map<std::string, Address, std::less<>> addresses_;
+  std::size_t memory_ = 0;  // the sum of every room's and connection's estimate
+  bool memory_warned_ = false;
   std::map<std::pair<std::string, std::string>, Partition> partitions_;
   std::unordered_map<RoomId, std::unique_ptr<Room>> rooms_;
   RoomId next_room_id_ = 1;
@@ -756,8 +954,8 @@ Service::Service(const Clock& clock, Outbox& outbox, Settings settings)
     : impl_(std::make_unique<Impl>(clock, outbox, std::move(settings))) {}
 Service::~Service() = default;
 
-void Service::OnPeerConnected(PeerId peer) {
-  impl_->OnPeerConnected(peer);
+void Service::OnPeerConnected(PeerId peer, std::string_view address) {
+  impl_->OnPeerConnected(peer, address);
 }
 void Service::OnPeerDisconnected(PeerId peer) {
   impl_->OnPeerDisconnected(peer);

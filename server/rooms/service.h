@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 
 #include "protocol/message.h"
 #include "rooms/clock.h"
@@ -32,6 +33,7 @@ struct ServiceStats {
   std::uint64_t stream_updates_relayed = 0;  // poses delivered, counted per recipient
   std::uint64_t stream_batches_relayed = 0;  // the messages that carried them, counted per recipient
   std::uint64_t peers_closed = 0;            // closed by the server, for any cause
+  std::size_t memory_bytes = 0;  // estimated heap of rooms and connections (Settings::max_memory_bytes)
 };
 
 class Service {
@@ -41,8 +43,11 @@ class Service {
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;
 
-  // A transport connection opened. Over max_peers it is closed at once with kServerFull.
-  void OnPeerConnected(PeerId peer);
+  // A transport connection opened from `address` (the source host, without the port: limits per address
+  // apply to every connection that gives the same one). Over max_peers it is closed at once with
+  // kServerFull.
+  void OnPeerConnected(PeerId peer, std::string_view address);
+  void OnPeerConnected(PeerId peer) { OnPeerConnected(peer, {}); }
   // The transport lost the peer (it left or timed out): its actor becomes inactive when the room keeps
   // players, otherwise it leaves for good.
   void OnPeerDisconnected(PeerId peer);

@@ -121,7 +121,7 @@ TEST_F(Matchmaking, OperationsTable) {
        JoinRoom{"4821"}, JoinError::kRoomNotFound},
       {"join a closed room",
        [](Matchmaking& f) {
-         f.Host(CreateRoom{std::string("4821"), Options(2, false, false)});
+         f.Host(CreateRoom{std::string("4821"), Options(2, true, false)});
        },
        JoinRoom{"4821"}, JoinError::kRoomClosed},
       {"join a full room",
@@ -130,6 +130,18 @@ TEST_F(Matchmaking, OperationsTable) {
          f.Enter(f.AddClient("second"), JoinRoom{"4821"});
        },
        JoinRoom{"4821"}, JoinError::kRoomFull},
+      // A private room answers as if missing, so that a guessed code is not confirmed.
+      {"join a closed private room",
+       [](Matchmaking& f) {
+         f.Host(CreateRoom{std::string("4821"), Options(2, false, false)});
+       },
+       JoinRoom{"4821"}, JoinError::kRoomNotFound},
+      {"join a full private room",
+       [&](Matchmaking& f) {
+         f.Host(CreateRoom{std::string("4821"), RoomFixture::PrivateOptions()});
+         f.Enter(f.AddClient("second"), JoinRoom{"4821"});
+       },
+       JoinRoom{"4821"}, JoinError::kRoomNotFound},
       {"join-or-create a closed room",
        [](Matchmaking& f) {
          f.Host(CreateRoom{std::string("4821"), Options(2, false, false)});

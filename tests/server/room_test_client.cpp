@@ -15,6 +15,11 @@ void RoomTestClient::Pump() {
         protocol::Limits limits;
         auto decoded = protocol::Decode(event->frame, limits);
         ASSERT_TRUE(decoded) << "server sent an undecodable frame: " << protocol::Name(decoded.error().code);
+        if (std::holds_alternative<protocol::Welcome>(decoded.value())) welcomed_ = true;
+        if (const auto* pong = std::get_if<protocol::Pong>(&decoded.value());
+            pong != nullptr && pong->client_time == kKeepAliveTime) {
+          break;
+        }
         if (const auto* entered = std::get_if<protocol::RoomEntered>(&decoded.value())) {
           actor = entered->actor;
           room = entered->room.name;
@@ -27,10 +32,19 @@ void RoomTestClient::Pump() {
   }
 }
 
+void RoomTestClient::KeepAlive(Micros now) {
+  if (!keep_alive || !welcomed_ || !connected() || now < next_keep_alive_) return;
+  Send(protocol::Ping{kKeepAliveTime});
+  next_keep_alive_ = now + std::chrono::seconds(2);
+}
+
 void RoomFixture::Step(Micros dt) {
   now_ += dt;
   hub_->Advance(now_);
-  for (auto& client : clients_) client->Pump();
+  for (auto& client : clients_) {
+    client->Pump();
+    client->KeepAlive(now_);
+  }
 }
 
 void RoomFixture::StepFor(Micros total, Micros dt) {
@@ -38,7 +52,18 @@ void RoomFixture::StepFor(Micros total, Micros dt) {
 }
 
 RoomTestClient& RoomFixture::AddClient(const std::string& nick, const std::string& app_version) {
-  clients_.push_back(std::make_unique<RoomTestClient>(hub_->Open()));
+  return Add(hub_settings_.link, nick, app_version);
+}
+
+RoomTestClient& RoomFixture::AddClientFrom(const std::string& address, const std::string& nick) {
+  memory::LinkSettings link = hub_settings_.link;
+  link.address = address;
+  return Add(link, nick, "1.5");
+}
+
+RoomTestClient& RoomFixture::Add(const memory::LinkSettings& link, const std::string& nick,
+                                 const std::string& app_version) {
+  clients_.push_back(std::make_unique<RoomTestClient>(hub_->Open(link)));
   RoomTestClient& client = *clients_.back();
   // Whatever the link's latency: a bounded wait, one millisecond at a time.
   for (int i = 0; i < 10000 && !client.connected() && !client.closed(); ++i) Step();

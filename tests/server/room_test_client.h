@@ -29,6 +29,12 @@ class RoomTestClient {
     const std::vector<std::uint8_t> frame = protocol::Encode(message);
     connection_->Send(protocol::ChannelFor(message), frame);
   }
+
+  // Pings every two seconds once welcomed, as the game's client does, so that a client a test leaves
+  // waiting is not closed for idling; its answers are not kept. Off: the client falls silent.
+  bool keep_alive = true;
+  static constexpr std::int64_t kKeepAliveTime = -424242;
+  void KeepAlive(Micros now);
   void SendRaw(std::span<const std::uint8_t> frame,
                protocol::Channel channel = protocol::Channel::kReliable) {
     connection_->Send(channel, frame);
@@ -77,6 +83,8 @@ class RoomTestClient {
  private:
   std::unique_ptr<memory::Connection> connection_;
   std::deque<protocol::Message> messages_;
+  bool welcomed_ = false;
+  Micros next_keep_alive_{0};
   std::optional<protocol::DisconnectCause> close_cause_;
 };
 
@@ -102,6 +110,8 @@ class RoomFixture : public ::testing::Test {
 
   // Opens a connection and says Connect; the client is ready for room operations when this returns.
   RoomTestClient& AddClient(const std::string& nick = "", const std::string& app_version = "1.5");
+  // The same from a given source address (several clients behind one, for the per-address limits).
+  RoomTestClient& AddClientFrom(const std::string& address, const std::string& nick = "");
   // Creates or joins a room through `request` and expects to be in it.
   void Enter(RoomTestClient& client, const protocol::Message& request);
 
@@ -112,6 +122,9 @@ class RoomFixture : public ::testing::Test {
     options.empty_room_ttl_ms = 120000;
     return options;
   }
+
+  RoomTestClient& Add(const memory::LinkSettings& link, const std::string& nick,
+                      const std::string& app_version);
 
   Settings settings_;
   memory::HubSettings hub_settings_;

@@ -34,6 +34,8 @@ struct Actor {
   protocol::PropertyMap properties;
   std::string rejoin_token;
   Micros inactive_until{0};
+  std::size_t entry_bytes = 0;  // of nick name and properties in the entry event (RoomBudget::Actor)
+  std::size_t memory = 0;       // estimated, counted in its room's
 
   bool active() const { return peer != 0; }
 };
@@ -43,6 +45,13 @@ struct Actor {
 struct ViewRecord {
   std::int32_t owner = 0;
   std::uint64_t object = 0;  // 0: a scene view whose ownership was transferred explicitly
+};
+
+// A creation as the room caches it for joiners, with what it costs.
+struct CachedObject {
+  protocol::NetworkObject object;
+  std::size_t entry_bytes = 0;
+  std::size_t memory = 0;
 };
 
 struct Room {
@@ -61,9 +70,18 @@ struct Room {
   std::int32_t next_actor = 1;
   std::int32_t master = 0;
 
-  std::map<std::uint64_t, protocol::NetworkObject> objects;  // by creation order
+  std::map<std::uint64_t, CachedObject> objects;  // by creation order
   std::uint64_t next_object = 1;
   std::unordered_map<std::int32_t, ViewRecord> views;
+
+  // The shared part of the entry event (see RoomBudget): properties and objects as measured, and a
+  // view-owner line reserved for every view record.
+  std::size_t properties_bytes = 0;
+  std::size_t objects_bytes = 0;
+  // Estimated heap of the room, its actors included; the service sums these.
+  std::size_t memory = 0;
+  std::size_t properties_memory = 0;
+  std::size_t scene_views_memory = 0;
 
   // Set while no actor is active.
   std::optional<Micros> empty_since;
@@ -82,6 +100,9 @@ struct Room {
   // Inactive actors keep their place: a rejoin must always fit.
   bool Full() const { return actors.size() >= static_cast<std::size_t>(max_players); }
   bool Joinable() const { return visible && open && !Full() && ActiveCount() > 0; }
+  std::size_t StateBytes(std::size_t view_owner_bytes) const {
+    return properties_bytes + objects_bytes + views.size() * view_owner_bytes;
+  }
   std::int32_t LowestActive() const {
     for (const auto& [number, actor] : actors) {
       if (actor.active()) return number;
@@ -99,12 +120,30 @@ struct Room {
   }
 };
 
+// Per source address, kept a while after its last connection so that reconnecting does not refill it.
+struct Address {
+  explicit Address(double burst, Micros now) : name_attempts(burst, now) {}
+  std::size_t sessions = 0;
+  TokenBucket name_attempts;
+};
+
 struct Session {
-  Session(PeerId id, Micros now, double burst) : peer(id), opened_at(now), bucket(burst, now) {}
+  Session(PeerId id, Micros now, double burst, double name_attempt_burst, Address* source)
+      : peer(id),
+        opened_at(now),
+        last_heard(now),
+        bucket(burst, now),
+        name_attempts(name_attempt_burst, now),
+        address(source) {}
 
   PeerId peer;
   Micros opened_at;
+  Micros last_heard;
   TokenBucket bucket;
+  TokenBucket name_attempts;
+  Address* address;
+  std::size_t entry_bytes = 0;  // nick name and properties, as they would enter a room
+  std::size_t memory = 0;
   Partition* partition = nullptr;  // set by Connect
   std::string nick_name;
   protocol::PropertyMap properties;

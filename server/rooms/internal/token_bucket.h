@@ -21,6 +21,12 @@ class TokenBucket {
     return true;
   }
 
+  // Whether the bucket has refilled to `burst` by `now`, so that forgetting it changes nothing.
+  bool Full(Micros now, double rate, double burst) const {
+    const double elapsed = std::chrono::duration<double>(now - last_).count();
+    return tokens_ + std::max(0.0, elapsed) * rate >= burst;
+  }
+
  private:
   double tokens_;
   Micros last_;
