@@ -1,22 +1,37 @@
 #include "cloud/server.h"
 
 #include <spdlog/spdlog.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
 #include <system_error>
 
 #include "cloud/internal/context.h"
+#include "cloud/periods.h"
 #include "cloud/signing_key.h"
 #include "cloud/sqlite_storage.h"
 
 namespace cloud {
+
+namespace {
+
+// The library listens with a backlog of 5, which drops connections when many clients connect at once
+// (every one then waits a second for its retry). Listening again on the bound socket raises it.
+class HttpServer final : public httplib::Server {
+ public:
+  bool RaiseBacklog(int backlog) { return ::listen(svr_sock_, backlog) == 0; }
+};
+
+constexpr int kListenBacklog = 1024;
+
+}  // namespace
 
 struct Server::Impl {
   ServerOptions options;
   SystemClock systemClock;
   std::unique_ptr<SqliteStorage> storage;
   std::unique_ptr<internal::Context> context;
-  httplib::Server http;
+  HttpServer http;
   int port = 0;
 };
 
@@ -44,7 +59,7 @@ std::unique_ptr<Server> Server::Create(const ServerOptions& options, std::string
                                       SqliteOptions{.top_rows = options.settings.limits.max_rows}, error);
   if (!impl->storage) return nullptr;
 
-  httplib::Server& http = impl->http;
+  HttpServer& http = impl->http;
   const int threads = std::max(1, options.threads);
   http.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
   http.set_payload_max_length(options.settings.limits.max_body_bytes);
@@ -83,13 +98,16 @@ std::unique_ptr<Server> Server::Create(const ServerOptions& options, std::string
   } else {
     impl->port = http.bind_to_port(options.host, options.port) ? options.port : -1;
   }
-  if (impl->port <= 0) {
+  if (impl->port <= 0 || !http.RaiseBacklog(kListenBacklog)) {
     error = "cannot listen on " + options.host + ":" + std::to_string(options.port);
     return nullptr;
   }
   std::string url = options.settings.public_url;
   if (url.empty()) url = "http://" + options.host + ":" + std::to_string(impl->port);
   const Clock& clock = options.clock ? *options.clock : impl->systemClock;
+  // The current month's and week's boards are read now, so the first listing of each does not wait.
+  impl->storage->List(BoardPeriod{Board::Monthly, MonthKey(clock.NowSeconds())}, 0, 0, "");
+  impl->storage->List(BoardPeriod{Board::Weekly, WeekKey(clock.NowSeconds())}, 0, 0, "");
   impl->context =
       std::make_unique<internal::Context>(impl->options.settings, *impl->storage, clock, *key, url);
   internal::InstallIdentityRoutes(http, *impl->context);

@@ -152,6 +152,7 @@ struct SqliteStorage::Impl {
   std::vector<std::unique_ptr<Db>> idleReaders;
 
   std::shared_mutex boardsMutex;
+  std::mutex catchUpMutex;  // one listing reads the newer rows at a time
   std::int64_t appliedVersion = 0;
   BoardCache allTime;
   std::map<std::string, std::unique_ptr<BoardCache>> periods;
@@ -329,39 +330,58 @@ struct SqliteStorage::Impl {
     }
   }
 
-  // Brings the boards up to the newest committed write, whoever made it.
+  // Brings the boards up to the newest committed write, whoever made it. The rows are read with no
+  // lock on the boards, so listings that need no catching up are served meanwhile; the boards are held
+  // exclusively only to place what was read.
   void CatchUp(Db& db) {
     const std::int64_t latest = ReadSeq(db);
+    const auto behind = [&] {
+      std::shared_lock lock(boardsMutex);
+      return latest > appliedVersion;
+    };
+    if (!behind()) return;
+    std::lock_guard catching(catchUpMutex);
+    if (!behind()) return;  // another listing caught up meanwhile
+    std::int64_t from = 0;
     {
       std::shared_lock lock(boardsMutex);
-      if (latest <= appliedVersion) return;
+      from = appliedVersion;
     }
-    std::unique_lock lock(boardsMutex);
-    ReadTransaction snapshot(db);
-    const std::int64_t seen = ReadSeq(db);
-    if (seen <= appliedVersion) return;
+    struct Row {
+      std::uint32_t uid;
+      std::int64_t score;
+      std::int64_t seq;
+    };
+    std::vector<Row> records;
+    std::vector<std::pair<std::string, Row>> totals;
+    std::int64_t seen = 0;
+    {
+      ReadTransaction snapshot(db);
+      seen = ReadSeq(db);
+      Statement r = db.Prepare("SELECT uid, score, score_seq FROM records WHERE version>?1");
+      r.Bind(1, from);
+      while (r.Step()) records.push_back(Row{ToUid(r.Int(0)), r.Int(1), r.Int(2)});
+      Statement t = db.Prepare("SELECT period, uid, total, total_seq FROM period_scores WHERE version>?1");
+      t.Bind(1, from);
+      while (t.Step()) totals.emplace_back(t.Text(0), Row{ToUid(t.Int(1)), t.Int(2), t.Int(3)});
+    }
     const auto top = static_cast<std::size_t>(options.top_rows);
-    Statement records = db.Prepare("SELECT uid, score, score_seq FROM records WHERE version>?1");
-    records.Bind(1, appliedVersion);
-    while (records.Step()) {
-      const std::uint32_t uid = ToUid(records.Int(0));
-      Place(allTime, uid, records.Int(1), records.Int(2));
+    std::unique_lock lock(boardsMutex);
+    for (const Row& row : records) {
+      Place(allTime, row.uid, row.score, row.seq);
       // The record's text is shown on the period boards too.
       for (auto& [key, board] : periods) {
-        const std::optional<std::size_t> at = board->index.Position(uid);
+        const std::optional<std::size_t> at = board->index.Position(row.uid);
         if (at && *at < top) Invalidate(*board);
       }
     }
-    Statement totals = db.Prepare("SELECT period, uid, total, total_seq FROM period_scores WHERE version>?1");
-    totals.Bind(1, appliedVersion);
-    while (totals.Step()) {
-      const std::string period = totals.Text(0);
+    for (const auto& [period, row] : totals) {
       for (const char* prefix : {"M:", "W:"}) {
         auto board = periods.find(prefix + period);
-        if (board != periods.end()) Place(*board->second, ToUid(totals.Int(1)), totals.Int(2), totals.Int(3));
+        if (board != periods.end()) Place(*board->second, row.uid, row.score, row.seq);
       }
     }
-    appliedVersion = seen;
+    appliedVersion = std::max(appliedVersion, seen);
   }
 
   // Caller holds boardsMutex (either way).
@@ -552,6 +572,8 @@ Listing SqliteStorage::List(const BoardPeriod& board, std::int32_t first, std::i
         break;
       }
     }
+    // Loading takes the catching-up turn too, so no catch-up read before the load is placed after it.
+    std::lock_guard catching(impl.catchUpMutex);
     std::unique_lock lock(impl.boardsMutex);
     if (!impl.FindBoard(board)) impl.LoadPeriod(*db, PeriodKey(board), board.period);
   }
