@@ -11,6 +11,7 @@
 #include "platform/physics3d.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "platform/web.h"
 #include "scenes/game_scenes.h"
 
 namespace app {
@@ -19,6 +20,8 @@ GameSetup SetUpGame(engine::Device& device, const SetupOptions& options) {
   // Every kind is added up front, in the order its frame hooks must run: network and platform events,
   // physics steps, pointer dispatch before Update, then drawing.
   engine::net::NetworkClient::Ensure(device);
+  // Web and cloud results are delivered with the other platform events, at the start of a frame.
+  engine::web::WebClient::Ensure(device);
   engine::Physics3D::Ensure(device);
   engine::Physics2D::Ensure(device);
   device.AddSubsystem(std::make_unique<engine::EventSystem>(device));

@@ -68,6 +68,9 @@ inline constexpr IntKey CAN_SHOW_RATE_US{"can_show_rate_us", 1};
 inline constexpr IntKey LAST_DAY{"last_day", 100};
 inline constexpr IntKey DOUBLE_COIN{"double_coin", 100};
 
+// The address of the backend (brevanta-cloud) as HOST:PORT.
+inline constexpr TextKey CLOUD_SERVER{"cloud_server", "127.0.0.1:5080"};
+
 // Card-game hints.
 inline constexpr IntKey FIRST_LAUNCH{"first_launch", 1};
 inline constexpr IntKey USER_TURN{"user_turn", 1};

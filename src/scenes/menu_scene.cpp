@@ -10,6 +10,7 @@
 #include "scenes/art/sound_library.h"
 #include "scenes/art_cache.h"
 #include "scenes/menu_screen.h"
+#include "social/aws_lambda.h"
 
 namespace scenes {
 namespace {
@@ -60,6 +61,7 @@ void BuildMenu(engine::Device& device) {
   device.CreateGameObject("LevelManager").AddComponent<core::LevelManager>();
   device.CreateGameObject("AudioManager").AddComponent<core::AudioManager>().sounds = SoundRecords(device);
   auto& progression = device.CreateGameObject("LeaderBoardManager").AddComponent<core::LeaderBoardManager>();
+  device.CreateGameObject("AWSLambda").AddComponent<social::AWSLambda>();
 
   BuildMenuScreen(device);
   progression.levelNumber = TextAt(device, kLevelNumberLabel);

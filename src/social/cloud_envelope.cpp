@@ -1,0 +1,26 @@
+#include "social/cloud_envelope.h"
+
+namespace social {
+
+std::string EscapeForEnvelope(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 4);
+  for (const char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+std::string WrapInEnvelope(std::string_view escapedInner) {
+  std::string out = "{ \"body\": \"";
+  out += escapedInner;
+  out += "\" }";
+  return out;
+}
+
+std::string Envelope(std::string_view innerJson) {
+  return WrapInEnvelope(EscapeForEnvelope(innerJson));
+}
+
+}  // namespace social
