@@ -13,6 +13,7 @@
 #include "core/profile_keys.h"
 #include "match/fake_shadow_handler.h"
 #include "match/game_over_animator.h"
+#include "match/match_ambience.h"
 #include "match/player_animator.h"
 #include "match/player_stop_detector.h"
 #include "match/purse.h"
@@ -59,6 +60,8 @@ int StakeOfTheMatch() {
 void SoccerGameManager::Awake() {
   Instance = this;
   view_ = gameObject().GetComponent<engine::net::NetworkView>();
+  ambience_ = gameObject().GetComponent<MatchAmbience>();
+  if (!ambience_) ambience_ = gameObject().AddComponent<MatchAmbience>();
   if (engine::net::NetworkView* view = view_.get()) {
     view->RegisterRpc("BeginGame", this, &SoccerGameManager::BeginGame);
     view->RegisterRpc("PlayerTurn", this, &SoccerGameManager::PlayerTurn);
@@ -611,50 +614,31 @@ void SoccerGameManager::SetPlayerStrikerTexture() {
 // ------------------------------------------------------------------------------------------- ambience
 
 void SoccerGameManager::PlayWhistle() {
-  Invoke("BlowWhistle", 0.5, [this] { BlowWhistle(); });
-  Play(core::AudioManager::PLAY_CROWD);
-  Invoke("PlayClap", device().random().Range(60, 70), [this] { PlayClap(); });
+  if (MatchAmbience* ambience = ambience_.get()) ambience->PlayWhistle();
 }
 
 void SoccerGameManager::BlowWhistle() {
-  Play(core::AudioManager::PLAY_WHISTLE);
+  if (MatchAmbience* ambience = ambience_.get()) ambience->BlowWhistle();
 }
 
 void SoccerGameManager::PlayClap() {
-  Play(core::AudioManager::PLAY_CLAP);
-  Invoke("PlayClap", device().random().Range(60, 180), [this] { PlayClap(); });
+  if (MatchAmbience* ambience = ambience_.get()) ambience->PlayClap();
 }
 
 void SoccerGameManager::RollForRain() {
-  const core::LevelManager* settings = core::LevelManager::instance;
-  const int every = settings ? settings->rainIntervals : 5;
-  const int roll = device().random().Range(1, 15);
-  if (every != 0 && roll % every == 0) Rain();
+  if (MatchAmbience* ambience = ambience_.get()) ambience->RollForRain(views.rainParticle);
 }
 
 void SoccerGameManager::Rain() {
-  Show(views.rainParticle, true);
-  Invoke("StopRain", device().random().Range(120, 300), [this] { StopRain(); });
+  if (MatchAmbience* ambience = ambience_.get()) ambience->Rain(views.rainParticle);
 }
 
 void SoccerGameManager::StopRain() {
-  Show(views.rainParticle, false);
+  if (MatchAmbience* ambience = ambience_.get()) ambience->StopRain(views.rainParticle);
 }
 
 void SoccerGameManager::HideForceFields() {
-  Show(views.freezeEffect, false);
-  const std::pair<engine::Ref<engine::GameObject>*, engine::Ref<engine::ParticleSystem>*> fields[] = {
-      {&views.forceFieldPlayer, &views.forceFieldPlayerParticle},
-      {&views.forceFieldOpponent, &views.forceFieldOpponentParticle}};
-  for (auto [field, breakEffect] : fields) {
-    engine::GameObject* shown = field->get();
-    if (!shown || !shown->activeSelf()) continue;
-    shown->SetActive(false);
-    if (engine::ParticleSystem* particles = breakEffect->get()) {
-      particles->gameObject().SetActive(true);
-      particles->Play();
-    }
-  }
+  if (MatchAmbience* ambience = ambience_.get()) ambience->HideForceFields(views);
 }
 
 void SoccerGameManager::EnableOrDisableFreezeButton() {

@@ -31,6 +31,7 @@
 namespace match {
 
 class FakeShadowHandler;
+class MatchAmbience;
 class trajectoryScript;
 
 class SoccerGameManager : public engine::Component, public engine::net::TurnManagerCallbacks {
@@ -177,7 +178,7 @@ class SoccerGameManager : public engine::Component, public engine::net::TurnMana
   void setProfilePicture(const engine::net::Player& who, engine::Image& image);
   void SetPlayerStrikerTexture();
 
-  // ---- ambience
+  // ---- ambience, played by the MatchAmbience beside the controller on the views' objects
   // "PlayWhistle": the kick-off whistle half a second later, the crowd at once, applause now and then.
   void PlayWhistle();
   void BlowWhistle();
@@ -209,6 +210,7 @@ class SoccerGameManager : public engine::Component, public engine::net::TurnMana
   void SetIndicators(bool localSide, bool shown);
 
   engine::Ref<engine::net::NetworkView> view_;
+  engine::Ref<MatchAmbience> ambience_;
   // Turned copies of the designs, made once per design (the first player's device shows every design
   // turned by 180 degrees).
   std::map<int, std::shared_ptr<engine::Texture>> turnedTextures_;

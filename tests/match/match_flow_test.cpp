@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/audio_manager.h"
 #include "core/level_manager.h"
 #include "core/profile_keys.h"
 #include "match/network_room_manager.h"
@@ -49,7 +50,8 @@ struct MatchSetup {
   int stake[2] = {LevelManager::BET_250, LevelManager::BET_250};
   int coins[2] = {5000, 5000};
   int gems[2] = {10, 10};
-  std::optional<int> kicker;  // 0: the first player kicks off, 1: the second; unset: as drawn
+  int rainIntervals[2] = {5, 5};  // 1: every roll rains, 0: none does
+  std::optional<int> kicker;      // 0: the first player kicks off, 1: the second; unset: as drawn
 };
 
 class MatchFlow : public ::testing::Test {
@@ -118,6 +120,7 @@ class MatchFlow : public ::testing::Test {
       LevelManager& settings = Settings(i);
       settings.gameMode = setup.mode;
       settings.gameBet = setup.stake[i];
+      settings.rainIntervals = setup.rainIntervals[i];
       core::profile::SetInt(D(i).prefs(), core::profile::COINS, setup.coins[i]);
       core::profile::SetInt(D(i).prefs(), core::profile::GEMS, setup.gems[i]);
       core::profile::SetInt(D(i).prefs(), core::profile::XP, 0);
@@ -478,6 +481,22 @@ TEST_F(MatchFlow, AWinOnBalancesAtTheTopOfTheRangeStopsThereInsteadOfWrapping) {
   ASSERT_TRUE(C(kFirst).IsPlayerWon);
   EXPECT_EQ(Coins(kFirst), kTop);
   EXPECT_EQ(Gems(kFirst), kTop);
+}
+
+TEST_F(MatchFlow, EachDevicePlaysItsOwnAmbienceFromTheKickOff) {
+  MatchSetup setup;
+  setup.rainIntervals[kFirst] = 1;
+  setup.rainIntervals[kSecond] = 0;
+  setup.kicker = 0;
+  StartMatch(setup);
+  h().Advance(0.6);
+  for (int i : {kFirst, kSecond}) {
+    const core::AudioManager* sounds = core::AudioManager::instance.GetFor(D(i));
+    ASSERT_NE(sounds, nullptr);
+    EXPECT_TRUE(sounds->IsPlaying(core::AudioManager::PLAY_CROWD)) << i;
+  }
+  EXPECT_TRUE(Active(kFirst, screen::kRain)) << "it rains where the roll says so";
+  EXPECT_FALSE(Active(kSecond, screen::kRain)) << "and not on the other device";
 }
 
 TEST_F(MatchFlow, ABallLeftOutsideThePitchIsOnTheCentreSpotOnBothDevicesBeforeTheNextTurn) {

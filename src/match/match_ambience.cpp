@@ -1,0 +1,67 @@
+#include "match/match_ambience.h"
+
+#include <utility>
+
+#include "core/audio_manager.h"
+#include "core/level_manager.h"
+
+namespace match {
+namespace {
+
+void Play(std::string_view sound) {
+  if (core::AudioManager* audio = core::AudioManager::instance) audio->PlaySound(sound);
+}
+void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
+  if (engine::GameObject* o = object.get()) o->SetActive(shown);
+}
+
+}  // namespace
+
+void MatchAmbience::PlayWhistle() {
+  Invoke("BlowWhistle", 0.5, [this] { BlowWhistle(); });
+  Play(core::AudioManager::PLAY_CROWD);
+  Invoke("PlayClap", device().random().Range(60, 70), [this] { PlayClap(); });
+}
+
+void MatchAmbience::BlowWhistle() {
+  Play(core::AudioManager::PLAY_WHISTLE);
+}
+
+void MatchAmbience::PlayClap() {
+  Play(core::AudioManager::PLAY_CLAP);
+  Invoke("PlayClap", device().random().Range(60, 180), [this] { PlayClap(); });
+}
+
+void MatchAmbience::RollForRain(const engine::Ref<engine::GameObject>& rain) {
+  const core::LevelManager* settings = core::LevelManager::instance;
+  const int every = settings ? settings->rainIntervals : 5;
+  const int roll = device().random().Range(1, 15);
+  if (every != 0 && roll % every == 0) Rain(rain);
+}
+
+void MatchAmbience::Rain(const engine::Ref<engine::GameObject>& rain) {
+  Show(rain, true);
+  Invoke("StopRain", device().random().Range(120, 300), [this, rain] { StopRain(rain); });
+}
+
+void MatchAmbience::StopRain(const engine::Ref<engine::GameObject>& rain) {
+  Show(rain, false);
+}
+
+void MatchAmbience::HideForceFields(const MatchViews& views) {
+  Show(views.freezeEffect, false);
+  const std::pair<const engine::Ref<engine::GameObject>*, const engine::Ref<engine::ParticleSystem>*>
+      fields[] = {{&views.forceFieldPlayer, &views.forceFieldPlayerParticle},
+                  {&views.forceFieldOpponent, &views.forceFieldOpponentParticle}};
+  for (auto [field, breakEffect] : fields) {
+    engine::GameObject* shown = field->get();
+    if (!shown || !shown->activeSelf()) continue;
+    shown->SetActive(false);
+    if (engine::ParticleSystem* particles = breakEffect->get()) {
+      particles->gameObject().SetActive(true);
+      particles->Play();
+    }
+  }
+}
+
+}  // namespace match
