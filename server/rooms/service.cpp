@@ -93,6 +93,12 @@ class Service::Impl {
   void OnPeerConnected(PeerId peer, std::string_view address) {
     assert(peer != 0 && "peer id 0 is reserved");
     if (sessions_.contains(peer)) return;
+    if (shut_down_) {
+      SendTo(peer, DisconnectNotice{NowMs(), DisconnectCause::kServerShutdown});
+      outbox_.Close(peer, DisconnectCause::kServerShutdown);
+      ++stats_.peers_closed;
+      return;
+    }
     if (sessions_.size() >= settings_.max_peers) {
       SendTo(peer, DisconnectNotice{NowMs(), DisconnectCause::kServerFull});
       outbox_.Close(peer, DisconnectCause::kServerFull);
@@ -186,12 +192,24 @@ class Service::Impl {
     }
   }
 
+  // Every peer is told before any room could hear of a departure. Closing them one by one would tell
+  // the first player of a match that the opponent had left (a win) while the second heard of the
+  // shutdown. The rooms are let go of afterwards, relaying nothing.
   void Shutdown() {
     std::vector<PeerId> peers;
     peers.reserve(sessions_.size());
     for (const auto& [peer, session] : sessions_) peers.push_back(peer);
     for (const PeerId peer : peers) {
-      if (Session* session = FindSession(peer)) Kick(*session, DisconnectCause::kServerShutdown);
+      SendTo(peer, DisconnectNotice{NowMs(), DisconnectCause::kServerShutdown});
+      outbox_.Close(peer, DisconnectCause::kServerShutdown);
+      ++stats_.peers_closed;
+    }
+    shut_down_ = true;
+    for (const PeerId peer : peers) {
+      if (Session* session = FindSession(peer)) {
+        Depart(*session, /*keep_inactive=*/true);
+        ForgetSession(sessions_.find(peer));
+      }
     }
   }
 
@@ -247,6 +265,7 @@ class Service::Impl {
 
   // Every active actor of the room except `except` (0: nobody is left out).
   void Broadcast(const Room& room, const Message& message, std::int32_t except = 0) {
+    if (shut_down_) return;  // every peer has been told; nothing more is relayed
     for (const auto& [number, actor] : room.actors) {
       if (actor.active() && number != except) SendTo(actor.peer, message);
     }
@@ -948,6 +967,7 @@ class Service::Impl {
   std::random_device random_;
   std::optional<std::mt19937_64> seeded_;
   ServiceStats stats_;
+  bool shut_down_ = false;  // Shutdown has closed every peer
 };
 
 Service::Service(const Clock& clock, Outbox& outbox, Settings settings)

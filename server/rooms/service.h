@@ -57,7 +57,8 @@ class Service {
   void OnMessage(PeerId peer, protocol::Message message);
   // Expire inactive actors, empty rooms and silent handshakes that are due at the clock's time.
   void Tick();
-  // Close every peer with kServerShutdown.
+  // Close every peer with kServerShutdown, all of them before any room relays a departure (none is
+  // relayed at all), and turn away connections that arrive later.
   void Shutdown();
 
   ServiceStats stats() const;

@@ -1,9 +1,11 @@
 #include "transport/enet_client.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 
 #include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 namespace rooms::transport {
 
@@ -24,6 +26,10 @@ std::optional<DisconnectCause> ServerCause(enet_uint32 data) {
 struct PeerState {
   ClientHost::ConnectionId id = 0;
   bool connected = false;
+  // On ENet's clock: when the server was last heard from (when the connection was asked for, until it
+  // answers). ENet itself notes only acknowledgements (lastReceiveTime), so events count as well.
+  enet_uint32 heard = 0;
+  enet_uint32 allowed_silence = 0;  // ms without a word from the server before it counts as lost
 };
 
 }  // namespace
@@ -64,7 +70,7 @@ class ClientHost::Impl {
     enet_peer_timeout(peer, timeouts.limit, std::min(ms(timeouts.minimum), max_ms), max_ms);
     const ConnectionId id = next_id_++;
     peers_.emplace(id, peer);
-    states_[peer] = PeerState{id, false};
+    states_[peer] = PeerState{id, false, enet_time_get(), max_ms};
     return id;
   }
 
@@ -105,11 +111,13 @@ class ClientHost::Impl {
         case ENET_EVENT_TYPE_CONNECT:
           if (state == states_.end()) break;
           state->second.connected = true;
+          state->second.heard = enet_time_get();
           on_event(
               Event{EventKind::kConnected, state->second.id, Channel::kReliable, {}, DisconnectCause::kNone});
           break;
         case ENET_EVENT_TYPE_RECEIVE:
           if (state != states_.end()) {
+            state->second.heard = enet_time_get();
             on_event(Event{EventKind::kFrame,
                            state->second.id,
                            static_cast<Channel>(event.channelID),
@@ -135,7 +143,39 @@ class ClientHost::Impl {
           break;
       }
     }
-    return handled;
+    return handled + CloseSilent(on_event);
+  }
+
+  // ENet alone gives up on a silent server only when it checks its oldest unacknowledged command, and it
+  // checks at resend times that double each round: the end comes up to twice the timeout late, or early
+  // when its resend limit is reached first. Whatever is in flight, ENet's own keepalive (a reliable
+  // ping every half second on an idle link) makes a live server answer, so a connection that has heard
+  // nothing for the whole timeout is lost, and is ended here on time.
+  std::size_t CloseSilent(const std::function<void(const Event&)>& on_event) {
+    const enet_uint32 now = enet_time_get();
+    std::vector<ENetPeer*> silent;
+    for (auto& [peer, state] : states_) {
+      // Zero: no acknowledgement yet (ENet's clock is not zero-based, so zero is never a real time).
+      if (state.connected && peer->lastReceiveTime != 0 &&
+          ENET_TIME_LESS(state.heard, peer->lastReceiveTime)) {
+        state.heard = peer->lastReceiveTime;
+      }
+      if (ENET_TIME_DIFFERENCE(now, state.heard) >= state.allowed_silence) silent.push_back(peer);
+    }
+    for (ENetPeer* peer : silent) {
+      const auto state = states_.find(peer);
+      const PeerState closed = state->second;
+      states_.erase(state);
+      peers_.erase(closed.id);
+      // Tells a server that is only slow, and frees the slot at once.
+      enet_peer_disconnect_now(peer, 0);
+      on_event(Event{EventKind::kClosed,
+                     closed.id,
+                     Channel::kReliable,
+                     {},
+                     closed.connected ? DisconnectCause::kTimeout : DisconnectCause::kConnectFailed});
+    }
+    return silent.size();
   }
 
   void Flush() { enet_host_flush(host_); }
@@ -144,7 +184,7 @@ class ClientHost::Impl {
  private:
   ENetHost* host_ = nullptr;
   std::unordered_map<ConnectionId, ENetPeer*> peers_;
-  std::unordered_map<const ENetPeer*, PeerState> states_;
+  std::unordered_map<ENetPeer*, PeerState> states_;
   ConnectionId next_id_ = 1;
 };
 

@@ -39,7 +39,9 @@ class ClientHost {
   // long an unanswering server is waited for, then and later.
   std::optional<ConnectionId> Connect(const Endpoint& server, Micros timeout = std::chrono::seconds(10));
   // ENet's own peer timeout triple (enet_peer_timeout): the reliable-resend attempt limit (zero keeps
-  // ENet's default), and the minimum and maximum time an unanswered peer is waited for.
+  // ENet's default), and the minimum and maximum time an unanswered peer is waited for. Besides ENet's
+  // own rule, a connection that has heard nothing from the server for `maximum` (while connecting:
+  // since Connect) is closed by Service at that time (kTimeout; kConnectFailed while connecting).
   struct PeerTimeouts {
     std::uint32_t limit = 0;
     Micros minimum = std::chrono::seconds(5);

@@ -239,6 +239,12 @@ void NetworkRoomManager::OnPlayerLeftRoom(const engine::net::Player& /*otherPlay
 
 void NetworkRoomManager::OnDisconnected(engine::net::DisconnectCause cause) {
   if (!active()) return;
+  // A departure reported just before this device lost the service (a service stopping closes its
+  // peers in turn) is no win: the disconnect stands, with its refund.
+  if (IsInvoking("ShowGameOver")) {
+    CancelInvoke("ShowGameOver");
+    Show(disconnect, false);
+  }
   StopSearching();
   if (engine::Text* text = errorText.get()) text->text = std::string(engine::net::ToString(cause));
   Show(disconnectedPanel, true);

@@ -538,6 +538,25 @@ TEST_F(MatchFlow, ADisconnectWithTheRefundSettingGivesTheStakeBackOnce) {
   Settings(kFirst).refundDisconnectCoins = false;
 }
 
+TEST_F(MatchFlow, LosingTheServiceJustAfterTheOpponentLeftIsNoWinButADisconnectWithItsRefund) {
+  StartMatch({.kicker = 0});
+  ASSERT_EQ(WaitForTurn(), kFirst);
+  Settings(kFirst).refundDisconnectCoins = true;
+  // The opponent's departure arrives, and before its second is up this device loses the service too
+  // (as when a stopping service reached the other player first).
+  h().client(kSecond).LeaveRoom(/*becomeInactive=*/false);
+  ASSERT_TRUE(h().AdvanceUntil([] { return Active(kFirst, screen::kOpponentLeft); }, 2));
+  h().client(kFirst).Disconnect();
+  h().Advance(2);
+  EXPECT_FALSE(C(kFirst).isGameOver);
+  EXPECT_FALSE(C(kFirst).IsPlayerWon);
+  EXPECT_TRUE(Active(kFirst, screen::kDisconnectedPanel));
+  EXPECT_FALSE(Active(kFirst, screen::kOpponentLeft));
+  EXPECT_EQ(Coins(kFirst), 5000) << "the stake back, and no win";
+  EXPECT_EQ(Gems(kFirst), 10);
+  Settings(kFirst).refundDisconnectCoins = false;
+}
+
 TEST_F(MatchFlow, JoiningAStartedPrivateRoomShowsTheFailurePanel) {
   StartMatch({.mode = LevelManager::GameMode::CREATE_ROOM, .kicker = 0});
   const std::string code = h().client(kFirst).currentRoom()->name();

@@ -55,10 +55,11 @@ TEST(MultiplayerConnection, ClientParametersMapOntoEnetPeerTimeouts) {
     EnetPeerTimeouts expected;
   };
   const std::vector<Case> cases = {
-      {3, 7, 30000, {128, 3500, 30000}},  // what the match sets
-      {0, 1, 1000, {2, 1, 1000}},         // no quick phase: the minimum is ENet's smallest, never its 0
-      {5, 5, 2000, {32, 2000, 2000}},     // the quick phase cannot outlast the disconnect timeout
-      {-4, 99, -1, {1u << 20, 1, 1}},     // nonsense is clamped, never 0 (ENet's "default")
+      // What the match sets: the resend limit cannot end the connection before the disconnect timeout.
+      {3, 7, 30000, {128, 30000, 30000}},
+      {0, 1, 1000, {2, 1000, 1000}},
+      {5, 5, 2000, {32, 2000, 2000}},
+      {-4, 99, -1, {1u << 20, 1, 1}},  // nonsense is clamped, never 0 (ENet's "default")
   };
   for (const Case& c : cases) {
     ClientParameters p;
@@ -153,6 +154,12 @@ TEST(MultiplayerConnection, TheServiceNamesTheCauseWhenItClosesTheConnection) {
   harness.Advance(0.2);
   EXPECT_TRUE(first.Saw("Disconnected ServerShutdown"));
   EXPECT_TRUE(second.Saw("Disconnected ServerShutdown"));
+  // Nobody is told that the other left (which would hand one of them the match).
+  for (const NetworkRecorder* recorder : {&first, &second}) {
+    for (const std::string& text : recorder->Texts()) {
+      EXPECT_FALSE(text.starts_with("PlayerLeft") || text.starts_with("MasterSwitched")) << text;
+    }
+  }
   EXPECT_EQ(engine::net::ToString(DisconnectCause::kServerShutdown), "ServerShutdown");
 }
 

@@ -209,6 +209,11 @@ TEST_F(EnetEndToEnd, PlayersOnDifferentPortsShareRoomsAndShutdownReachesThem) {
   EXPECT_EQ(a.All<DisconnectNotice>().at(0).cause, DisconnectCause::kServerShutdown);
   EXPECT_EQ(*a.closed, DisconnectCause::kServerShutdown);
   EXPECT_EQ(*b.closed, DisconnectCause::kServerShutdown);
+  // Both are told before either could hear that the other left.
+  for (const Player* p : {&a, &b}) {
+    EXPECT_TRUE(p->All<PlayerLeft>().empty());
+    EXPECT_TRUE(p->All<MasterChanged>().empty());
+  }
 }
 
 TEST(EnetServerSettings, APortInUseIsReported) {

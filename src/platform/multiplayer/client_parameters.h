@@ -10,11 +10,14 @@ namespace engine::net {
 
 struct ClientParameters {
   LogLevel logLevel = LogLevel::info;  // of the client's own logger ("<device>.net")
-  // Resends of a reliable message made in the first, quick phase of retrying.
+  // Resends of a reliable message made in the first, quick phase of retrying (ENet paces its resends
+  // itself; see EnetPeerTimeouts).
   int quickResendAttempts = 3;
-  // Resends of a reliable message after which the connection counts as lost.
+  // Resends of a reliable message ENet allows; they never end a connection before the disconnect
+  // timeout (see EnetPeerTimeouts).
   int sentCountAllowance = 7;
-  // The longest a connection may go unanswered before it counts as lost, in milliseconds.
+  // The longest a connection may go unanswered before it counts as lost, in milliseconds: the one rule
+  // of when an unanswering service is reported (kTimeout).
   std::int64_t disconnectTimeoutMs = 10000;
 
   // Outgoing pace. The service closes a peer that sends faster than its own limit (120 messages a
@@ -30,12 +33,14 @@ struct ClientParameters {
 // when its oldest unacknowledged reliable command is older than `maximumMs`, or older than `minimumMs`
 // and retried so often that its retry timeout (doubled at each resend) has reached `limit` times its
 // first value. The client parameters map onto them as:
-//   maximumMs = disconnectTimeoutMs: never longer than the disconnect timeout;
-//   limit     = 2^sentCountAllowance: the command has been resent sentCountAllowance times and the
-//               last resend has gone unanswered too;
-//   minimumMs = 500 ms x (2^quickResendAttempts - 1), capped at maximumMs: the time ENet's first
-//               quickResendAttempts resends take at its initial round-trip estimate (500 ms), so a
-//               fast link's rapid resends cannot end the connection before those have had their chance.
+//   maximumMs = minimumMs = disconnectTimeoutMs: the disconnect timeout alone says when an unanswering
+//               service counts as lost. A lower minimum let the resend limit end a fast link early (on
+//               loopback seven resends take about eleven seconds of a thirty-second timeout);
+//   limit     = 2^sentCountAllowance, which with the minimum at the timeout can end nothing sooner.
+// ENet looks at its timeouts only at its doubling resend times, so on its own it ends a dead link up to
+// twice the timeout late; the transport closes a connection that has heard nothing for the whole
+// timeout at that time (ENet's keepalive pings make a live service answer at least every half second).
+// `quickResendAttempts` is kept for the callers that set it: ENet's resend pace is its own.
 // Every value is at least 1, because ENet reads 0 as "use my default".
 struct EnetPeerTimeouts {
   std::uint32_t limit = 0;

@@ -162,7 +162,6 @@ bool NetworkClient::StartLink() {
   request.enetTimeouts = ToEnetPeerTimeouts(parameters);
   request.disconnectTimeout = std::chrono::milliseconds(request.enetTimeouts.maximumMs);
   request.log = log_;
-  noticedCause_.reset();
   clock_->Reset();
   link_ = linkFactory_ ? linkFactory_(request) : nullptr;
   if (!link_ || !link_->Connect()) {
@@ -268,8 +267,7 @@ void NetworkClient::HandleLinkEvent(Link::Event event) {
       HandleFrame(event.frame);
       break;
     case Link::EventKind::kClosed:
-      // The service's own notice names the cause better than the transport's close.
-      LoseConnection(noticedCause_.value_or(event.cause), /*deferReport=*/false);
+      LoseConnection(event.cause, /*deferReport=*/false);
       break;
   }
 }
@@ -673,8 +671,11 @@ void NetworkClient::Handle(const protocol::ServerError& message) {
              protocol::Name(message.code), message.detail);
 }
 
+// The service closes the connection right after its notice, but the transport's close can come much
+// later: the service's host may stop before this end has acknowledged, leaving the link to time out.
+// The notice is the service's last word, so the connection ends with it.
 void NetworkClient::Handle(const protocol::DisconnectNotice& message) {
-  noticedCause_ = message.cause;
+  LoseConnection(message.cause, /*deferReport=*/false);
 }
 
 // ---------------------------------------------------------------------------------------------------

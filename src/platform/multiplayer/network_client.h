@@ -261,7 +261,6 @@ class NetworkClient final : public Subsystem {
   std::unique_ptr<Link> link_;
   ClientState state_ = ClientState::kDisconnected;
   bool offline_ = false;
-  std::optional<DisconnectCause> noticedCause_;  // from the service's last notice
   bool rejoinOnWelcome_ = false;
   std::optional<LastRoom> lastRoom_;
 
