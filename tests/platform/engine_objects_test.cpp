@@ -19,6 +19,10 @@ struct Marker : Component {
   int id;
 };
 
+engine::Routine Forever() {
+  for (;;) co_await engine::NextFrame{};
+}
+
 TEST(Objects, RefsReadAsAbsentOnceDestroyedAtTheEndOfTheFrameOrAtOnce) {
   Device device;
   GameObject& parent = device.CreateGameObject("parent");
@@ -204,6 +208,48 @@ TEST(PerDevice, TwoDevicesInOneProcessKeepSeparateClassWideValues) {
   ASSERT_NE(Singleton::instance.Get(), nullptr);
   EXPECT_EQ(&Singleton::instance.Get()->device(), &b);
   EXPECT_EQ(Singleton::counter.Get(), 100) << "the initial value, untouched by the other device";
+}
+
+// A broken rule stops a debug build at its assert. Without asserts (the release tree builds these tests
+// too) the engine logs it and goes on with a neutral answer, or stops with the reason where nothing
+// neutral exists; the #ifdef NDEBUG checks are what that build does instead.
+TEST(Misuse, ReleaseBuildsLogAndStaySafeWhereDebugBuildsAssert) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  {
+    // A Ref to a destroyed object has nothing to hand back: the program stops with the reason.
+    Device device;
+    Ref<Marker> gone = device.CreateGameObject("gone").AddComponent<Marker>(3);
+    device.DestroyImmediate(gone->gameObject());
+    EXPECT_DEATH((void)gone->id, "destroyed or empty Ref");
+  }
+
+  // Outside any device a class-wide value reads as its initial value, and a write is dropped.
+  auto writeThenRead = [] {
+    const int before = Singleton::counter.Get();
+    Singleton::counter = 5;
+    return before + Singleton::counter.Get();
+  };
+  [[maybe_unused]] int read = 0;  // checked without asserts only
+  EXPECT_DEBUG_DEATH(read = writeThenRead(), "outside a DeviceScope");
+#ifdef NDEBUG
+  EXPECT_EQ(read, 200);
+  testing::internal::CaptureStderr();
+  writeThenRead();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a slot logs its first use outside a device only";
+#endif
+
+  // A component not attached yet has no object to hand back either; what it asks of the scheduler is
+  // dropped (and logged) in every build, as a request on an inactive object is.
+  Marker loose;
+  EXPECT_DEATH((void)loose.transform(), "before it was attached");
+  bool ran = false;
+  loose.Invoke("Later", 0, [&] { ran = true; });
+  EXPECT_FALSE(loose.IsInvoking("Later"));
+  EXPECT_FALSE(loose.IsInvoking());
+  EXPECT_FALSE(loose.StartCoroutine(Forever()));
+  loose.CancelInvoke();
+  loose.StopAllCoroutines();
+  EXPECT_FALSE(ran);
 }
 
 TEST(Random, TheSameSeedReplaysTheSameDrawsWithinTheirRanges) {

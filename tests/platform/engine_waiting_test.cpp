@@ -113,4 +113,23 @@ TEST(Routines, StopCoroutineAndDeactivationStopARoutine) {
   EXPECT_FALSE(stepper.StartCoroutine(stepper.Run())) << "an inactive object cannot start routines";
 }
 
+engine::Routine SetAfterAFrame(bool& after) {
+  co_await engine::NextFrame{};
+  after = true;
+}
+
+TEST(Routines, OneResumedOutsideTheSchedulerNeverRunsPastItsWait) {
+  // Debug builds stop at the assert; without asserts the routine stays at its wait for good.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  bool after = false;
+  engine::Routine routine = SetAfterAFrame(after);
+  const engine::Routine::Handle handle = routine.Release();
+  EXPECT_DEBUG_DEATH(handle.resume(), "started with StartCoroutine");
+#ifdef NDEBUG
+  EXPECT_FALSE(handle.done()) << "it waits for a scheduler that will never come";
+#endif
+  EXPECT_FALSE(after);
+  handle.destroy();
+}
+
 }  // namespace

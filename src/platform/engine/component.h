@@ -73,9 +73,13 @@ class Component : public Object {
  private:
   friend class Device;
   friend class GameObject;
+  // The device's scheduler, or null (logged once) for a component not yet attached.
+  Scheduler* AttachedScheduler() const;
+
   GameObject* gameObject_ = nullptr;
   bool awoken_ = false;
   bool started_ = false;
+  mutable bool reportedUnattached_ = false;
 };
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "platform/engine/device.h"
+#include "platform/engine/internal/misuse.h"
 
 namespace engine {
 namespace detail {
@@ -26,6 +27,12 @@ Device* CurrentDevice() {
 
 std::vector<std::unique_ptr<SlotValueBase>>& SlotsOf(Device& device) {
   return device.slots();
+}
+
+void ReportUseOutsideDevice() {
+  ReportMisuse(
+      "a class-wide value was used outside any device; it reads as its initial value and writes are "
+      "dropped");
 }
 
 }  // namespace detail

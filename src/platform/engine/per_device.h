@@ -6,9 +6,11 @@
 // and reads and writes the value of the device whose code is running. Two devices in one process (the
 // test harness, the automation driver with --devices) therefore never see each other's singletons.
 
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -34,6 +36,9 @@ std::size_t AllocateSlotId();
 // The device whose code is running on this thread, or null outside any device.
 Device* CurrentDevice();
 std::vector<std::unique_ptr<SlotValueBase>>& SlotsOf(Device& device);
+
+// Logs that a class-wide value was used outside any device.
+void ReportUseOutsideDevice();
 
 }  // namespace detail
 
@@ -62,6 +67,9 @@ class PerDevice {
   T& Get() const {
     Device* device = detail::CurrentDevice();
     assert(device && "PerDevice read outside a DeviceScope");
+    if (!device) [[unlikely]] {
+      return Stray();
+    }
     return GetFor(*device);
   }
   T& GetFor(Device& device) const {
@@ -82,8 +90,19 @@ class PerDevice {
   T& operator->() const requires std::is_pointer_v<T> { return Get(); }
 
  private:
+  // Outside any device there is no value to read or write. The caller gets what a fresh device would
+  // see, a copy of the initial value made for this use alone, so what it writes is dropped and no
+  // device's state leaks into another's; the first such use of the slot is logged.
+  T& Stray() const {
+    if (!warned_.test_and_set()) detail::ReportUseOutsideDevice();
+    thread_local std::optional<T> stray;
+    stray.emplace(initial_);
+    return *stray;
+  }
+
   const std::size_t id_ = detail::AllocateSlotId();
   const T initial_;
+  mutable std::atomic_flag warned_;
 };
 
 }  // namespace engine

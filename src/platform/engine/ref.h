@@ -8,6 +8,12 @@
 
 namespace engine {
 
+namespace detail {
+// Dereferencing an absent Ref has no object to hand back: this logs the fault and stops the program
+// rather than let the caller run on through a null or freed pointer.
+[[noreturn]] void DereferencedAbsentRef();
+}  // namespace detail
+
 // Base of everything a Ref can point at. The shared flag outlives the object and tells handles
 // whether it is still alive.
 class Object {
@@ -45,6 +51,9 @@ class Ref {
   T* operator->() const {
     T* object = get();
     assert(object && "dereferenced a destroyed or empty Ref");
+    if (!object) [[unlikely]] {
+      detail::DereferencedAbsentRef();
+    }
     return object;
   }
   T& operator*() const { return *operator->(); }
