@@ -194,7 +194,8 @@ inline constexpr std::string_view kForceUpdateMessage =
 }  // namespace menu_screen
 
 // Builds the screen into the scene being built, with the canvas named menu_screen::kRoot. Reads the
-// profile for the player's name and picture shown until the profile component takes over.
+// profile for the player's name and picture shown until the profile component takes over, and for the
+// balance shown until the menu's controller starts (the first frame is drawn before it does).
 void BuildMenuScreen(engine::Device& device);
 
 }  // namespace scenes

@@ -19,6 +19,7 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "scenes/art/sound_library.h"
+#include "scenes/art_cache.h"
 #include "scenes/game_scenes.h"
 
 namespace scenes {
@@ -101,6 +102,28 @@ TEST(MenuScene, ASecondLoadKeepsTheFirstSingletonsWithTheNewLabels) {
   EXPECT_EQ(progression->levelNumber.get(), menu.Label(kLevelNumberLabel));
   EXPECT_EQ(menu.Label(kLevelNumberLabel)->text, "3");
   EXPECT_EQ(menu.Label(kLevelLabel)->displayedText(), "450/750");
+}
+
+TEST(MenuScene, TheScreensShareTheirPicturesAndAReloadDrawsNoneAgain) {
+  Menu menu;
+  menu.Load(kMenuScene);
+  const auto texture = [&](std::string_view path) {
+    engine::GameObject* object = menu.device.FindIncludingInactive(path);
+    EXPECT_NE(object, nullptr) << path;
+    const auto* image = object ? object->GetComponent<engine::Image>() : nullptr;
+    return image ? image->sprite.texture : nullptr;
+  };
+  const auto menuCard = texture("Menu/Quit Panel/Card");
+  ASSERT_NE(menuCard, nullptr);
+  const std::size_t afterMenu = ArtCache::Of(menu.device).textureCount();
+  menu.Load("soccergameplay");
+  // The match's cards are the menu's panel picture, not a second drawing of it.
+  EXPECT_EQ(texture("Match/Join Failed Panel/Card"), menuCard);
+  const std::size_t afterMatch = ArtCache::Of(menu.device).textureCount();
+  EXPECT_GT(afterMatch, afterMenu) << "the pitch and the match's own pictures";
+  menu.Load(kMenuScene);
+  EXPECT_EQ(ArtCache::Of(menu.device).textureCount(), afterMatch);
+  EXPECT_EQ(texture("Menu/Quit Panel/Card"), menuCard);
 }
 
 }  // namespace
