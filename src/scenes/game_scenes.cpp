@@ -3,9 +3,11 @@
 #include <memory>
 
 #include "platform/multiplayer.h"
+#include "platform/physics2d.h"
 #include "platform/physics3d.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "scenes/carrom_offline_scene.h"
 #include "scenes/menu_scene.h"
 #include "scenes/soccer_gameplay_scene.h"
 
@@ -14,12 +16,14 @@ namespace scenes {
 void RegisterGameScenes(engine::Device& device) {
   RegisterMenu(device.catalog());
   RegisterSoccerGameplay(device.catalog());
+  RegisterCarromOffline(device.catalog());
 }
 
 void InstallGameKinds(engine::Device& device, bool /*headless*/) {
   // The room client first: its events are delivered at the start of a frame, before anything steps.
   engine::net::NetworkClient::Ensure(device);
   if (!device.GetSubsystem<engine::Physics3D>()) device.AddSubsystem(std::make_unique<engine::Physics3D>());
+  engine::Physics2D::Ensure(device);
   if (!device.GetSubsystem<engine::Renderer>()) {
     device.AddSubsystem(std::make_unique<engine::Renderer>(device));
   }

@@ -1,0 +1,202 @@
+#pragma once
+// The controller of an offline carrom match for two people on one device ("Player 1" at the bottom with
+// the white pucks, "Player 2" at the top with the black ones). It lays out the board, runs the turn clock,
+// judges every shot once the board is at rest (pocketed pucks, the queen and its cover, fouls and
+// penalties), keeps the scores, passes the turn and ends the match.
+//
+// One turn: turn start -> the striker moves in (the gate `isPlayerTurn` opens when it arrives) -> the
+// player slides, aims and shoots (the gate closes) -> the striker animator reports the board at rest with
+// RoundComplete(2), or the clock runs out with RoundComplete(0) -> the same side again, the turn passes
+// after a delay, or the match ends.
+//
+// The scene data sets every reference below; any may be absent, which makes its step do nothing.
+
+#include <glm/vec3.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "carrom/foul.h"
+#include "carrom/goaled_puck.h"
+#include "carrom/puck_color.h"
+#include "core/carrom_coin.h"
+#include "core/puck.h"
+#include "platform/engine.h"
+#include "platform/physics2d.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+
+namespace match {
+class GameOverAnimator;
+}
+
+namespace carrom {
+
+class OfflineStrikerAnimator;
+class StrikerMover;
+
+// `design` drawn at the world size `current` has: a catalogue picture made for another size fits the
+// piece that wears it.
+engine::Sprite SameSizeAs(engine::Sprite design, const engine::Sprite& current);
+
+class OfflineGameManager : public engine::Component {
+ public:
+  using Color = PuckColor::Color;
+
+  // One side of the match.
+  struct OfflinePlayer {
+    explicit OfflinePlayer(Color side) : color(side) {}
+    Color color;
+    int score = 0;                // pucks of this side's colour that left the board in its favour
+    bool playerPutQueen = false;  // pocketed the queen and not yet covered it
+  };
+
+  static constexpr std::string_view MENU_SCENE = "menu";
+  static constexpr std::string_view PLAYER_NAME = "Player 1";
+  static constexpr std::string_view OPPONENT_NAME = "Player 2";
+  static constexpr std::string_view STRIKER_FOUL = "You cannot put the Striker";
+  static constexpr std::string_view LAST_PUCK_FOUL =
+      "Putting opponent's last puck when\n Red is not recovered is Foul";
+  static constexpr std::string_view LAST_PUCK_LABEL =
+      "Plotting opponent's last puck when\n Red is not recovered is Foul";
+  static constexpr std::string_view FIRST_RED_FOUL = "First Put Red Puck";
+  static constexpr std::string_view FIRST_RED_LABEL = "First Put Queen(Red) Puck";
+  static constexpr std::string_view RED_RECOVERED = "Red recovered";
+  static constexpr std::string_view RED_NOT_RECOVERED = "Red not recovered";
+  static constexpr std::string_view SHARE_TEXT = "I'm playing Brevanta.\nDownload today and join me!\n";
+  // Seconds before the turn passes after a shot (the clock's expiry passes it at once).
+  static constexpr float NEXT_TURN_DELAY = 2.0f;
+  static constexpr std::string_view NEXT_TURN = "NextPlayerTurn";
+
+  // The running controller of the device, while its scene lives.
+  // A per-device slot, not process-wide state.
+  // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+  static inline engine::PerDevice<OfflineGameManager*> Instance;
+
+  // ---- the board
+  std::vector<core::CarromCoin> puckPositions;  // each placement's object names the template it stands for
+  std::vector<core::Puck> pucks;                // the pucks on the board, in creation order
+  std::vector<GoaledPuck> goaledColors;         // this shot's pocket reports, in arrival order
+  std::optional<OfflinePlayer> player;          // Player 1, white, bottom and left
+  std::optional<OfflinePlayer> opponentPlayer;  // Player 2, black, top and right
+  OfflinePlayer* playingPlayer = nullptr;
+  int winscore = 0;
+
+  // ---- flags and the clock
+  bool isPlayerTurn = true;  // the shot gate shared with the striker components
+  bool strikedAnyPucks = false;
+  bool queenAcquired = false;
+  bool isGameOver = false;
+  bool timesUp = false;
+  float startTime = 0;
+  float fillAmount = 1;
+  engine::Ref<engine::GameObject> queenPuck;  // the token of a pocketed, uncovered queen
+
+  // ---- strikers and sliders (scene data)
+  engine::Ref<engine::GameObject> playerStriker;
+  engine::Ref<engine::GameObject> opponentStriker;
+  engine::Ref<OfflineStrikerAnimator> playerStrikerAnimator;
+  engine::Ref<OfflineStrikerAnimator> opponentStrikerAnimator;
+  engine::Ref<engine::GameObject> strikerMoverDown;
+  engine::Ref<engine::GameObject> strikerMoverUp;
+  engine::Ref<StrikerMover> downStrikerMover;  // cached at creation from the sliders
+  engine::Ref<StrikerMover> upStrikerMover;
+  engine::Ref<engine::SpriteRenderer> strikerMoverDownRender;
+  engine::Ref<engine::SpriteRenderer> strikerMoverUpRender;
+  engine::Ref<engine::CircleCollider2D> strikerMoverDownCollider;
+  engine::Ref<engine::CircleCollider2D> strikerMoverUpCollider;
+  engine::Ref<engine::SpriteRenderer> strikerStripDownRender;
+  engine::Ref<engine::SpriteRenderer> strikerStripUpRender;
+  engine::Color enabledColor = engine::Color::White();
+  engine::Color disabledColor = engine::Color(1, 1, 1, 0.35f);
+
+  // ---- templates (names of registered templates) and screen points
+  std::string whitePuck;
+  std::string blackPuck;
+  std::string redPuck;
+  std::string redPuckOffline;  // the queen token
+  engine::Ref<engine::RectTransform> redCoinLeft;
+  engine::Ref<engine::RectTransform> redCoinRight;
+  engine::Ref<engine::Image> playerCoin;  // a side's colour badge and where its scored pucks fly
+  engine::Ref<engine::Image> opponentCoin;
+  engine::Sprite whiteCoin;
+  engine::Sprite blackCoin;
+  std::vector<engine::Sprite> strikerSprites;  // used when the match settings carry no catalogue
+
+  // ---- the screen (scene data)
+  engine::Ref<engine::Text> leftScoreView;
+  engine::Ref<engine::Text> rightScoreView;
+  engine::Ref<engine::Text> playerNameView;
+  engine::Ref<engine::Text> opponentNameView;
+  engine::Ref<engine::Text> foulDetail;
+  engine::Ref<engine::Text> queenRecoverLeft;
+  engine::Ref<engine::Text> queenRecoverRight;
+  engine::Ref<engine::Animator> foulAnimator;
+  engine::Ref<engine::Animator> queenPuckAnimator;  // left
+  engine::Ref<engine::Animator> queenPuckAnimatorRight;
+  engine::Ref<engine::Image> playerLoader;
+  engine::Ref<engine::Image> opponentLoader;
+  engine::Ref<engine::Image> currentLoader;  // the running clock; absent once the match has ended
+  engine::Ref<engine::GameObject> movementPadBottom;
+  engine::Ref<engine::GameObject> gameOverPanel;
+  engine::Ref<engine::GameObject> gameOverPartilce;
+  engine::Ref<engine::GameObject> quitPanel;
+  engine::Ref<match::GameOverAnimator> leftAvatar;
+  engine::Ref<match::GameOverAnimator> rightAvatar;
+  engine::Ref<engine::GameObject> home;
+  engine::Ref<engine::GameObject> share;
+  engine::Ref<engine::Text> winnerView;  // the game-over panel's line naming the winner
+
+  // ---- calls from the pockets, the striker animator and the delayed turn pass
+  void GoaledColor(GoaledPuck report);
+  void RoundComplete(float delay);
+  void NextPlayerTurn();
+
+  // The judgement of the shot now at rest; writes the foul text.
+  Foul IsFoul();
+  // Whether `side` has reached the winning score; Player 1 is asked first.
+  bool IsGameOver();
+
+  // ---- controls
+  void OnQuitClicked();
+  void OnCancelQuitClicked();
+  void LeaveAndGoHome();
+  void GoBackToMenu();
+  // Shares the invitation once the platform has a share sheet; there is none in this build.
+  void ShareScore();
+  void CurtainClosed();
+
+  // The side that is not playing.
+  OfflinePlayer& OtherPlayer();
+  bool IsPlayerOnePlaying() const { return playingPlayer && player && playingPlayer == &*player; }
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+  void OnDestroy() override;
+
+ private:
+  void LayOutBoard();
+  void PlayerTurn();
+  void RoundBegin();
+  void SetSliderEnabled(bool bottom, bool on);
+  OfflineStrikerAnimator* PlayingStrikerAnimator() const;
+  StrikerMover* PlayingSlider() const;
+  glm::vec3 PlayingSliderPosition() const;
+  void UpdateScoreView(const OfflinePlayer& side);
+  void DestroyPuck(engine::GameObject& object);
+  void RespawnQueen();
+  void ReturnToCentre(engine::GameObject& object);
+  void PlacePenalty();
+  void RemovePuckEntry(const engine::GameObject& object);
+  bool QueenOnBoard() const;
+  void ShowQueenText(bool left, std::string_view text);
+  glm::vec3 WorldPointUnder(const engine::Ref<engine::RectTransform>& point) const;
+  glm::vec3 WorldPointUnder(const engine::Ref<engine::Image>& image) const;
+  core::Puck* Spawn(const std::string& templateName, const glm::vec3& at);
+  void GameOver(OfflinePlayer& winner);
+  void ScheduleNextTurn(float delay);
+};
+
+}  // namespace carrom

@@ -1,0 +1,43 @@
+#pragma once
+// The baseline slider of one side: a handle beside the board that the player drags sideways, the bound
+// striker following it along its baseline. Dragging it takes the striker's touch area away, so the
+// striker cannot be aimed until the pointer is released. After a judged shot and when the turn passes
+// the controller sends it home to the middle of its strip.
+
+#include <glm/vec3.hpp>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/physics2d.h"
+#include "platform/render.h"
+
+namespace carrom {
+
+class StrikerMover : public engine::Component {
+ public:
+  engine::Ref<engine::GameObject> leftEnd;  // x range and the slider's y
+  engine::Ref<engine::GameObject> rightEnd;
+  engine::Ref<engine::GameObject> strikerPosition;  // its y is the striker's y while it follows
+  glm::vec3 end{0.0f};                              // home, captured at creation: (0, y, z)
+  engine::Ref<engine::AudioSource> source;          // the slide sound
+  engine::Ref<engine::GameObject> striker;
+  engine::Ref<engine::CircleCollider2D> strikerCollider;  // the striker's touch area
+  bool isDragging = false;
+  glm::vec3 lastMovement{0.0f};
+  bool animateStriker = false;  // the return home
+  float animateStrikerDuration = 0;
+  float animateStrikerEndDuration = 1;
+
+  // Binds the striker and wears design `strikerIndex` of the striker catalogue (entry 0 when outside it).
+  void SetStriker(engine::GameObject* boundStriker, int strikerIndex);
+  void AnimateStrikerHandlerToCenter();
+
+  void Awake() override;
+  void Update() override;
+
+ private:
+  bool GateOpen() const;
+  glm::vec2 PointerWorld() const;
+};
+
+}  // namespace carrom
