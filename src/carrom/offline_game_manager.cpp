@@ -10,7 +10,6 @@
 #include "core/audio_manager.h"
 #include "core/level_manager.h"
 #include "core/profile_keys.h"
-#include "match/game_over_animator.h"
 
 namespace carrom {
 namespace {
@@ -468,10 +467,10 @@ void OfflineGameManager::GameOver(OfflinePlayer& winner) {
   Show(gameOverPanel, true);
   Show(gameOverPartilce, true);
   isGameOver = true;
-  match::GameOverAnimator* winnerAvatar = (playerOneWon ? leftAvatar : rightAvatar).get();
-  match::GameOverAnimator* loserAvatar = (playerOneWon ? rightAvatar : leftAvatar).get();
-  if (winnerAvatar) winnerAvatar->AnimateWinner();
-  if (loserAvatar) loserAvatar->AnimateLooser();
+  if (engine::Animator* avatar = (playerOneWon ? leftAvatar : rightAvatar).get())
+    avatar->SetTrigger("winner");
+  if (engine::Animator* avatar = (playerOneWon ? rightAvatar : leftAvatar).get())
+    avatar->SetTrigger("looser");
 }
 
 // --------------------------------------------------------------------------------------------- controls

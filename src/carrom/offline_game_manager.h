@@ -27,10 +27,6 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 
-namespace match {
-class GameOverAnimator;
-}
-
 namespace carrom {
 
 class OfflineStrikerAnimator;
@@ -142,8 +138,10 @@ class OfflineGameManager : public engine::Component {
   engine::Ref<engine::GameObject> gameOverPanel;
   engine::Ref<engine::GameObject> gameOverPartilce;
   engine::Ref<engine::GameObject> quitPanel;
-  engine::Ref<match::GameOverAnimator> leftAvatar;
-  engine::Ref<match::GameOverAnimator> rightAvatar;
+  // The two avatars' animators: the winner's plays "winner" (it glides to the card and shows its tag), the
+  // other's "looser".
+  engine::Ref<engine::Animator> leftAvatar;
+  engine::Ref<engine::Animator> rightAvatar;
   engine::Ref<engine::GameObject> home;
   engine::Ref<engine::GameObject> share;
   engine::Ref<engine::Text> winnerView;  // the game-over panel's line naming the winner

@@ -5,14 +5,15 @@
 #include <string>
 
 #include "carrom/offline_game_manager.h"
-#include "match/game_over_animator.h"
 #include "platform/render.h"
 #include "platform/ui.h"
-#include "scenes/art/avatar_art.h"
+#include "scenes/art/carrom_art.h"
 #include "scenes/art/match_art.h"
 #include "scenes/art/menu_art.h"
 #include "scenes/art_cache.h"
 #include "scenes/carrom_tuning.h"
+#include "scenes/palette.h"
+#include "scenes/ui_builder.h"
 
 namespace scenes {
 namespace {
@@ -20,16 +21,9 @@ namespace {
 using carrom::OfflineGameManager;
 using engine::Color;
 using engine::GameObject;
-using engine::RectTransform;
 using engine::Sprite;
 using engine::TextAnchor;
-
-constexpr Color kGold(1.0f, 0.82f, 0.25f);
-constexpr Color kBody(0.96f, 0.92f, 0.84f);
-constexpr Color kShade(0.05f, 0.03f, 0.02f, 0.78f);
-constexpr Color kPlayerClock(0.35f, 0.85f, 0.45f);
-constexpr Color kOpponentClock(1.0f, 0.55f, 0.3f);
-constexpr int kFaceSize = 128;
+using B = UiBuilder;
 
 // The bar fills the band above the top slider (about 190 of the canvas's 1280 units on a 9:16 screen).
 constexpr float kRowY = -64;
@@ -43,86 +37,10 @@ constexpr float kQueenTextY = -140;
 // The game-over card, anchored at the screen's top centre like the avatars that glide onto it.
 constexpr float kCardY = -640;
 constexpr glm::vec2 kCardSize{620, 700};
-constexpr glm::vec2 kWinnerAt{-150, kCardY + 90};
-constexpr glm::vec2 kLoserAt{150, kCardY + 90};
+constexpr glm::vec2 kWinnerAt{-150, kCardY + 110};
+constexpr glm::vec2 kLoserAt{150, kCardY + 110};
 
-class Builder {
- public:
-  explicit Builder(engine::Device& device) : device_(device), art_(ArtCache::Of(device)) {}
-
-  GameObject& Node(std::string name, GameObject& parent) {
-    GameObject& object = device_.CreateGameObject(std::move(name), &parent.transform());
-    object.AddComponent<RectTransform>();
-    return object;
-  }
-  static RectTransform& Rect(GameObject& object) { return *object.GetComponent<RectTransform>(); }
-  static GameObject& Top(GameObject& object, glm::vec2 at, glm::vec2 size) {
-    Rect(object).Set({0.5f, 1.0f}, {0.5f, 1.0f}, {0.5f, 0.5f}, at, size);
-    return object;
-  }
-  static GameObject& Centre(GameObject& object, glm::vec2 at, glm::vec2 size) {
-    Rect(object).Place({0.5f, 0.5f}, at, size);
-    return object;
-  }
-  static GameObject& Full(GameObject& object) {
-    Rect(object).Stretch();
-    return object;
-  }
-  Sprite Picture(const std::string& key, const std::function<art::Image()>& make) {
-    return Sprite::Create(art_.Texture(key, make));
-  }
-  Sprite Panel() {
-    Sprite sprite = Picture("carrom.panel", [] {
-      return art::PanelFace(kFaceSize, art::Color::Hex(0x3b2113), art::Color::Hex(0xc98f4f));
-    });
-    sprite.border = glm::vec4(static_cast<float>(art::SliceBorder(kFaceSize)));
-    return sprite;
-  }
-  Sprite ButtonFace(art::Color base, const std::string& key) {
-    Sprite sprite = Picture("carrom.button." + key, [base] { return art::ButtonFace(kFaceSize, base); });
-    sprite.border = glm::vec4(static_cast<float>(art::SliceBorder(kFaceSize)));
-    return sprite;
-  }
-  engine::Image& AddImage(GameObject& object, const Sprite& sprite, Color tint = Color::White()) {
-    auto& image = object.AddComponent<engine::Image>(sprite, tint);
-    if (sprite.border != glm::vec4(0.0f)) image.type = engine::Image::Type::kSliced;
-    return image;
-  }
-  GameObject& Shade(GameObject& parent, std::string name) {
-    GameObject& shade = Full(Node(std::move(name), parent));
-    AddImage(shade, Sprite(), kShade);
-    return shade;
-  }
-  engine::Text& Label(GameObject& object, std::string text, int size, Color color = Color::White(),
-                      TextAnchor anchor = TextAnchor::kMiddleCenter) {
-    auto& label = object.AddComponent<engine::Text>(std::move(text), size, anchor);
-    label.color = color;
-    label.fontStyle = engine::FontStyle::kBold;
-    return label;
-  }
-  engine::Text& TextAt(GameObject& parent, std::string name, std::string text, int size, glm::vec2 at,
-                       glm::vec2 box, Color color = Color::White()) {
-    GameObject& object = Centre(Node(std::move(name), parent), at, box);
-    return Label(object, std::move(text), size, color);
-  }
-  engine::Button& TextButton(GameObject& parent, std::string name, std::string caption, glm::vec2 at,
-                             art::Color base, const std::string& faceKey, std::function<void()> action,
-                             glm::vec2 size = {300, 96}) {
-    GameObject& object = Centre(Node(std::move(name), parent), at, size);
-    AddImage(object, ButtonFace(base, faceKey));
-    auto& button = object.AddComponent<engine::Button>();
-    GameObject& label = Full(Node("Label", object));
-    Label(label, std::move(caption), 34).raycastTarget = false;
-    button.onClick.AddListener(std::move(action));
-    return button;
-  }
-
- private:
-  engine::Device& device_;
-  ArtCache& art_;
-};
-
-// Shown with a small pop when "show" fires, gone again a few seconds later.
+// Shown with a small pop when `trigger` fires, gone again `seconds` later.
 std::shared_ptr<engine::AnimatorController> PopController(const std::string& trigger,
                                                           const std::string& target, float seconds) {
   auto pop = std::make_shared<engine::AnimationClip>();
@@ -141,47 +59,59 @@ std::shared_ptr<engine::AnimatorController> PopController(const std::string& tri
 }
 
 // The game-over curtain: the card drops in, then the controller hears that it has closed.
-std::shared_ptr<engine::AnimatorController> CurtainController(engine::Ref<OfflineGameManager> controller) {
+std::shared_ptr<engine::AnimatorController> CurtainController(OfflineGameManager& controller) {
   auto curtain = std::make_shared<engine::AnimationClip>();
   curtain->name = "Curtain";
   curtain->tweens.push_back(engine::Tween::AnchoredPosition(
       "Card", glm::vec2(0, kCardY + 700), glm::vec2(0, kCardY), 0.7f, 0.0f, engine::Ease::kOutBack));
-  curtain->onEnd = [controller](GameObject&) {
-    if (OfflineGameManager* c = controller.get()) c->CurtainClosed();
-  };
+  curtain->onEnd = [closed = B::Calls(controller, [](OfflineGameManager& c) { c.CurtainClosed(); })](
+                       GameObject&) { closed(); };
   auto animator = std::make_shared<engine::AnimatorController>();
   animator->AddState("Curtain", curtain);
   return animator;
 }
 
-match::GameOverAnimator& BuildAvatar(Builder& b, GameObject& root, const char* name, float x, int picture) {
-  GameObject& object = Builder::Top(b.Node(name, root), {x, kRowY}, {kAvatarSize, kAvatarSize});
-  auto& animator = object.AddComponent<match::GameOverAnimator>();
-  animator.winPosition = kWinnerAt;
-  animator.looserPosition = kLoserAt;
-  GameObject& frame = Builder::Centre(b.Node("Frame", object), {0, 0}, {kAvatarSize, kAvatarSize});
-  b.AddImage(frame, b.Picture("carrom.avatar.frame", [] { return art::AvatarFrame(128); })).raycastTarget =
-      false;
-  GameObject& face =
-      Builder::Centre(b.Node("Picture", object), {0, 0}, {kAvatarSize * 0.86f, kAvatarSize * 0.86f});
-  b.AddImage(face, b.Picture("carrom.avatar." + std::to_string(picture), [picture] {
-     return art::Avatar(picture, 128);
-   })).raycastTarget = false;
-  GameObject& tag = Builder::Centre(b.Node("Winner Tag", object), {0, 100}, {220, 56});
-  b.AddImage(tag, b.ButtonFace(art::Color::Hex(0xf2a516), "gold"));
-  b.Label(Builder::Full(b.Node("Label", tag)), "WINNER", 30);
-  tag.SetActive(false);
-  animator.winnerTag = tag;
-  return animator;
+// An avatar's game-over moves: the winner glides to the card's left column, grows and shows its tag; the
+// loser glides to the right column.
+std::shared_ptr<engine::AnimatorController> AvatarController() {
+  auto winner = std::make_shared<engine::AnimationClip>();
+  winner->name = "Winner";
+  winner->tweens.push_back(engine::Tween::AnchoredPosition("", std::nullopt, kWinnerAt, 0.8f));
+  winner->tweens.push_back(engine::Tween::Scale("", std::nullopt, glm::vec3(1.6f), 0.8f));
+  winner->tweens.push_back(engine::Tween::Active("Winner Tag", true, 0.8f));
+  auto looser = std::make_shared<engine::AnimationClip>();
+  looser->name = "Looser";
+  looser->tweens.push_back(engine::Tween::AnchoredPosition("", std::nullopt, kLoserAt, 0.8f));
+  looser->tweens.push_back(engine::Tween::Scale("", std::nullopt, glm::vec3(1.3f), 0.8f));
+  auto controller = std::make_shared<engine::AnimatorController>();
+  controller->AddTrigger("winner");
+  controller->AddTrigger("looser");
+  controller->AddState("Idle");
+  controller->AddState("Winner", winner);
+  controller->AddState("Looser", looser);
+  controller->AddTransition(std::string(engine::AnimatorController::kAnyState), "Winner", {{"winner"}});
+  controller->AddTransition(std::string(engine::AnimatorController::kAnyState), "Looser", {{"looser"}});
+  return controller;
 }
 
-void BuildTopBar(Builder& b, GameObject& root, OfflineGameManager& c) {
-  GameObject& bar = b.Node("Top Bar", root);
-  Builder::Rect(bar).Set({0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 190});
+engine::Animator& BuildAvatar(B& b, GameObject& root, const char* name, float x, int picture) {
+  GameObject& object = B::FromTop(b.Node(name, root), {x, kRowY}, {kAvatarSize, kAvatarSize});
+  b.Decoration(object, "Frame", b.AvatarFrame(), {0, 0}, {kAvatarSize, kAvatarSize});
+  b.Decoration(object, "Picture", b.Avatar(picture), {0, 0}, {kAvatarSize * 0.86f, kAvatarSize * 0.86f});
+  GameObject& tag = B::Centre(b.Node("Winner Tag", object), {0, 62}, {130, 36});
+  b.AddImage(tag, b.ButtonFace(palette::kAmber)).raycastTarget = false;
+  b.FillLabel(tag, "Label", "WINNER", {.size = 20});
+  tag.SetActive(false);
+  return object.AddComponent<engine::Animator>(AvatarController());
+}
 
-  const Sprite ring = b.Picture("carrom.clock", [] { return art::ClockRing(256); });
+void BuildTopBar(B& b, GameObject& root, OfflineGameManager& c) {
+  GameObject& bar = b.Node("Top Bar", root);
+  B::Rect(bar).Set({0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 190});
+
+  const Sprite ring = b.Picture("match.clock", [] { return art::ClockRing(256); });
   const auto clock = [&](const char* name, float x, Color tint) -> engine::Image& {
-    GameObject& object = Builder::Top(b.Node(name, bar), {x, kRowY}, {kClockSize, kClockSize});
+    GameObject& object = B::FromTop(b.Node(name, bar), {x, kRowY}, {kClockSize, kClockSize});
     engine::Image& image = b.AddImage(object, ring, tint);
     image.type = engine::Image::Type::kFilled;
     image.fillMethod = engine::Image::FillMethod::kRadial360;
@@ -189,23 +119,21 @@ void BuildTopBar(Builder& b, GameObject& root, OfflineGameManager& c) {
     image.raycastTarget = false;
     return image;
   };
-  c.playerLoader = clock("Player Clock", -kClockX, kPlayerClock);
-  c.opponentLoader = clock("Opponent Clock", kClockX, kOpponentClock);
-  c.opponentLoader->fillAmount = 1;
+  c.playerLoader = clock("Player Clock", -kClockX, palette::kOwnClock);
+  c.opponentLoader = clock("Opponent Clock", kClockX, palette::kOpponentClock);
 
-  GameObject& left = Builder::Top(b.Node("Left Score", bar), {-62, kRowY}, {110, 100});
-  c.leftScoreView = b.Label(left, "0", 72, kGold, TextAnchor::kMiddleRight);
-  b.Label(Builder::Top(b.Node("Dash", bar), {0, kRowY}, {40, 100}), "-", 60, kBody);
-  GameObject& right = Builder::Top(b.Node("Right Score", bar), {62, kRowY}, {110, 100});
-  c.rightScoreView = b.Label(right, "0", 72, kGold, TextAnchor::kMiddleLeft);
-
-  GameObject& playerName = Builder::Top(b.Node("Player Name", bar), {-kClockX, -146}, {180, 36});
-  c.playerNameView = b.Label(playerName, "", 28, kBody);
-  GameObject& opponentName = Builder::Top(b.Node("Opponent Name", bar), {kClockX, -146}, {180, 36});
-  c.opponentNameView = b.Label(opponentName, "", 28, kBody);
+  c.leftScoreView = b.Label(B::FromTop(b.Node("Left Score", bar), {-62, kRowY}, {110, 100}), "0",
+                            {.size = 72, .color = palette::kGold, .anchor = TextAnchor::kMiddleRight});
+  b.Label(B::FromTop(b.Node("Dash", bar), {0, kRowY}, {40, 100}), "-", {.size = 60, .color = palette::kBody});
+  c.rightScoreView = b.Label(B::FromTop(b.Node("Right Score", bar), {62, kRowY}, {110, 100}), "0",
+                             {.size = 72, .color = palette::kGold, .anchor = TextAnchor::kMiddleLeft});
+  c.playerNameView = b.Label(B::FromTop(b.Node("Player Name", bar), {-kClockX, -146}, {180, 36}), "",
+                             {.size = 28, .color = palette::kBody, .shrinkTo = 20});
+  c.opponentNameView = b.Label(B::FromTop(b.Node("Opponent Name", bar), {kClockX, -146}, {180, 36}), "",
+                               {.size = 28, .color = palette::kBody, .shrinkTo = 20});
 
   const auto badge = [&](const char* name, float x) -> engine::Image& {
-    GameObject& object = Builder::Top(b.Node(name, bar), {x, kRowY}, {kBadgeSize, kBadgeSize});
+    GameObject& object = B::FromTop(b.Node(name, bar), {x, kRowY}, {kBadgeSize, kBadgeSize});
     engine::Image& image = b.AddImage(object, Sprite());
     image.preserveAspect = true;
     image.raycastTarget = false;
@@ -214,92 +142,65 @@ void BuildTopBar(Builder& b, GameObject& root, OfflineGameManager& c) {
   };
   c.playerCoin = badge("Player Badge", -kBadgeX);
   c.opponentCoin = badge("Opponent Badge", kBadgeX);
-  c.redCoinLeft = &Builder::Rect(Builder::Top(b.Node("Red Coin Left", bar), {-kBadgeX, kTokenY}, {30, 30}));
-  c.redCoinRight = &Builder::Rect(Builder::Top(b.Node("Red Coin Right", bar), {kBadgeX, kTokenY}, {30, 30}));
+  c.redCoinLeft = &B::Rect(B::FromTop(b.Node("Red Coin Left", bar), {-kBadgeX, kTokenY}, {30, 30}));
+  c.redCoinRight = &B::Rect(B::FromTop(b.Node("Red Coin Right", bar), {kBadgeX, kTokenY}, {30, 30}));
 
   // The queen texts, one per side, between the token's place and the score.
-  const auto queenText = [&](const char* name, float x) -> engine::Text& {
-    GameObject& holder = Builder::Top(b.Node(name, bar), {x, kQueenTextY}, {150, 60});
-    GameObject& text = Builder::Full(b.Node("Text", holder));
-    engine::Text& label = b.Label(text, "", 24, kGold);
-    label.resizeTextForBestFit = true;
-    label.resizeTextMinSize = 16;
-    label.resizeTextMaxSize = 24;
+  const auto queenText = [&](const char* name, float x,
+                             engine::Ref<engine::Animator>& animator) -> engine::Text& {
+    GameObject& holder = B::FromTop(b.Node(name, bar), {x, kQueenTextY}, {150, 60});
+    engine::Text& label =
+        b.FillLabel(holder, "Text", "", {.size = 24, .color = palette::kGold, .shrinkTo = 16});
+    label.gameObject().SetActive(false);
+    animator = holder.AddComponent<engine::Animator>(PopController("show", "Text", 2.5f));
     return label;
   };
-  c.queenRecoverLeft = queenText("Queen Left", -78);
-  c.queenRecoverRight = queenText("Queen Right", 78);
-  GameObject& queenLeft = c.queenRecoverLeft->gameObject();
-  GameObject& queenRight = c.queenRecoverRight->gameObject();
-  c.queenPuckAnimator = queenLeft.transform().parent()->gameObject().AddComponent<engine::Animator>(
-      PopController("show", "Text", 2.5f));
-  c.queenPuckAnimatorRight = queenRight.transform().parent()->gameObject().AddComponent<engine::Animator>(
-      PopController("show", "Text", 2.5f));
-  queenLeft.SetActive(false);
-  queenRight.SetActive(false);
+  c.queenRecoverLeft = queenText("Queen Left", -78, c.queenPuckAnimator);
+  c.queenRecoverRight = queenText("Queen Right", 78, c.queenPuckAnimatorRight);
 }
 
-void BuildFoulBanner(Builder& b, GameObject& root, OfflineGameManager& c) {
-  GameObject& banner = Builder::Full(b.Node("Foul Banner", root));
-  GameObject& panel = Builder::Centre(b.Node("Panel", banner), {0, 0}, {640, 190});
-  b.AddImage(panel, b.ButtonFace(art::Color::Hex(0xc0281e), "red")).raycastTarget = false;
-  b.TextAt(panel, "Title", "FOUL", 44, {0, 50}, {600, 56}, kGold).raycastTarget = false;
-  engine::Text& detail = b.TextAt(panel, "Text", "", 28, {0, -28}, {600, 100}, Color::White());
-  detail.raycastTarget = false;
-  c.foulDetail = detail;
+void BuildFoulBanner(B& b, GameObject& root, OfflineGameManager& c) {
+  GameObject& banner = B::Full(b.Node("Foul Banner", root));
+  GameObject& panel = B::Centre(b.Node("Panel", banner), {0, 0}, {640, 190});
+  b.AddImage(panel, b.ButtonFace(palette::kRed)).raycastTarget = false;
+  b.TextAt(panel, "Title", "FOUL", {0, 50}, {600, 56}, {.size = 44, .color = palette::kGold});
+  c.foulDetail = b.TextAt(panel, "Text", "", {0, -28}, {600, 100}, {.size = 28});
   panel.SetActive(false);
   c.foulAnimator = banner.AddComponent<engine::Animator>(PopController("foul", "Panel", 2.2f));
 }
 
-void BuildQuit(Builder& b, GameObject& root, OfflineGameManager& c) {
-  engine::Ref<OfflineGameManager> controller(&c);
-  engine::Button& quit =
-      b.TextButton(root, "Quit", "QUIT", {0, 0}, art::Color::Hex(0x8a4b25), "brown", [controller] {
-        if (OfflineGameManager* m = controller.get()) m->OnQuitClicked();
-      });
-  Builder::Rect(quit.gameObject()).Set({0, 0}, {0, 0}, {0, 0}, {20, 20}, {170, 76});
+void BuildQuit(B& b, GameObject& root, OfflineGameManager& c) {
+  GameObject& quit = B::FromBottom(b.Node("Quit", root), -265, 58, {170, 76});
+  b.TextButton(quit, b.ButtonFace(palette::kSlate), "QUIT", 32,
+               B::Calls(c, [](OfflineGameManager& m) { m.OnQuitClicked(); }));
 
-  GameObject& panel = b.Shade(root, "Quit Panel");
-  GameObject& card = Builder::Centre(b.Node("Card", panel), {0, 0}, {600, 380});
-  b.AddImage(card, b.Panel());
-  b.TextAt(panel, "Message", "Leave this match?\nThe board will be lost.", 34, {0, 80}, {540, 120}, kBody);
-  b.TextButton(panel, "Leave", "LEAVE", {-140, -80}, art::Color::Hex(0xc0281e), "red",
-               [controller] {
-                 if (OfflineGameManager* m = controller.get()) m->LeaveAndGoHome();
-               },
-               {240, 90});
-  b.TextButton(panel, "Stay", "STAY", {140, -80}, art::Color::Hex(0x2f9e44), "green",
-               [controller] {
-                 if (OfflineGameManager* m = controller.get()) m->OnCancelQuitClicked();
-               },
-               {240, 90});
-  panel.SetActive(false);
-  c.quitPanel = panel;
+  B::Dialog dialog = b.MakeDialog(root, "Quit Panel", {600, 400});
+  b.Ribbon(dialog.card, "QUIT", palette::kRed);
+  b.Body(dialog.card, "Message", "Leave this match?\nThe board will be lost.", 110, 120, 34);
+  b.DialogButton(dialog.card, "Leave", "LEAVE", palette::kRed, -140, 240,
+                 B::Calls(c, [](OfflineGameManager& m) { m.LeaveAndGoHome(); }));
+  b.DialogButton(dialog.card, "Stay", "STAY", palette::kGreen, 140, 240,
+                 B::Calls(c, [](OfflineGameManager& m) { m.OnCancelQuitClicked(); }));
+  c.quitPanel = dialog.panel;
 }
 
-void BuildGameOver(Builder& b, GameObject& root, OfflineGameManager& c) {
-  engine::Ref<OfflineGameManager> controller(&c);
-  GameObject& panel = b.Shade(root, "Game Over Panel");
-  panel.GetComponent<engine::Image>()->color = kShade.WithAlpha(0.6f);
-  GameObject& card = Builder::Top(b.Node("Card", panel), {0, kCardY}, kCardSize);
+void BuildGameOver(B& b, GameObject& root, OfflineGameManager& c) {
+  GameObject& panel = b.Shade(root, "Game Over Panel", palette::kShade.WithAlpha(0.55f));
+  GameObject& card = B::FromTop(b.Node("Card", panel), {0, kCardY}, kCardSize);
   b.AddImage(card, b.Panel()).raycastTarget = false;
-  b.TextAt(card, "Title", "GAME OVER", 60, {0, 280}, {580, 80}, kGold);
-  c.winnerView = b.TextAt(card, "Winner", "", 48, {0, -90}, {580, 70}, Color::White());
-  engine::Button& home =
-      b.TextButton(panel, "Home", "HOME", {0, 0}, art::Color::Hex(0x2f9e44), "green", [controller] {
-        if (OfflineGameManager* m = controller.get()) m->LeaveAndGoHome();
-      });
-  Builder::Top(home.gameObject(), {-160, kCardY - 230}, {280, 96});
-  engine::Button& share =
-      b.TextButton(panel, "Share", "SHARE", {0, 0}, art::Color::Hex(0x3b6fd1), "blue", [controller] {
-        if (OfflineGameManager* m = controller.get()) m->ShareScore();
-      });
-  Builder::Top(share.gameObject(), {160, kCardY - 230}, {280, 96});
-  home.gameObject().SetActive(false);
-  share.gameObject().SetActive(false);
-  c.home = home.gameObject();
-  c.share = share.gameObject();
-  panel.AddComponent<engine::Animator>(CurtainController(controller));
+  b.TextAt(card, "Title", "GAME OVER", {0, 280}, {580, 80}, {.size = 60, .color = palette::kGold});
+  c.winnerView = b.TextAt(card, "Winner", "", {0, -70}, {580, 70}, {.size = 48});
+  GameObject& home = B::FromTop(b.Node("Home", panel), {-150, kCardY - 230}, {270, 96});
+  b.TextButton(home, b.ButtonFace(palette::kGreen), "HOME", 34,
+               B::Calls(c, [](OfflineGameManager& m) { m.LeaveAndGoHome(); }));
+  GameObject& share = B::FromTop(b.Node("Share", panel), {150, kCardY - 230}, {270, 96});
+  b.TextButton(share, b.ButtonFace(palette::kBlue), "SHARE", 34,
+               B::Calls(c, [](OfflineGameManager& m) { m.ShareScore(); }));
+  home.SetActive(false);
+  share.SetActive(false);
+  c.home = home;
+  c.share = share;
+  panel.AddComponent<engine::Animator>(CurtainController(c));
   panel.SetActive(false);
   c.gameOverPanel = panel;
 }
@@ -328,16 +229,13 @@ void BuildEffects(engine::Device& device, OfflineGameManager& c) {
   confetti.SetActive(false);
   c.gameOverPartilce = confetti;
 
-  // The pad under the bottom slider, shown when the match starts.
+  // The dark pad under the bottom slider, shown when the match starts.
   GameObject& pad = device.CreateGameObject(std::string(carrom_screen::kMovementPad));
   pad.transform().SetPosition({0, -carrom_tuning::kSliderY, 0.5f});
-  auto texture = ArtCache::Of(device).Texture("carrom.pad", [] {
-    return art::PanelFace(kFaceSize, art::Color::Hex(0x2a160b), art::Color::Hex(0x6b3f1f));
-  });
+  auto texture = ArtCache::Of(device).Texture("carrom.pad", [] { return art::SliderStrip(512, 80); });
   pad.AddComponent<engine::SpriteRenderer>(
-         engine::Sprite::Create(texture, static_cast<float>(texture->width()) / 0.6f))
+         engine::Sprite::Create(texture, static_cast<float>(texture->width()) / 3.8f))
       .sortingOrder = -15;
-  pad.transform().SetLocalScale({6.0f, 1.0f, 1.0f});
   pad.SetActive(false);
   c.movementPadBottom = pad;
 }
@@ -345,7 +243,7 @@ void BuildEffects(engine::Device& device, OfflineGameManager& c) {
 }  // namespace
 
 void BuildCarromScreen(engine::Device& device, OfflineGameManager& controller) {
-  Builder b(device);
+  B b(device);
   GameObject& root = device.CreateGameObject(std::string(carrom_screen::kRoot));
   root.AddComponent<engine::Canvas>();
   // Later siblings draw over earlier ones.

@@ -1,0 +1,154 @@
+#include "app/carrom_demo.h"
+
+#include <cstdio>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <system_error>
+
+#include "carrom/carrom_scripted_player.h"
+#include "carrom/offline_game_manager.h"
+#include "carrom/offline_striker_animator.h"
+#include "platform/engine.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "scenes/carrom_offline_scene.h"
+#include "scenes/carrom_screen.h"
+#include "scenes/menu_screen.h"
+
+namespace app {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+// Far more shots than a match takes; a match still running then has stalled, which is a failure.
+constexpr int kMaxShots = 600;
+// Simulated seconds a turn may take to become ready or a shot to settle before the demo gives up.
+constexpr double kPatience = 60.0;
+
+class CarromDemo {
+ public:
+  CarromDemo(engine::Device& device, std::filesystem::path folder, std::uint64_t seed, std::ostream& out)
+      : device_(device), folder_(std::move(folder)), out_(out), sides_{carrom::CarromScriptedPlayer(seed),
+                                                                       carrom::CarromScriptedPlayer(seed + 1)} {}
+
+  int Run() {
+    std::error_code error;
+    std::filesystem::create_directories(folder_, error);
+    if (error) return Fail("cannot make the folder " + folder_.string() + ": " + error.message());
+    out_ << "frames: " << std::filesystem::absolute(folder_).string() << "\n";
+
+    device_.LoadScene("menu");
+    Advance(0.5);
+    // The player's way in: the carrom control of whichever main panel the menu shows.
+    const bool tapped = Tap(scenes::menu_screen::kCarrom) || Tap(scenes::menu_screen::kTutorialCarrom);
+    if (!tapped) return Fail("the menu shows no carrom control");
+    if (!AdvanceUntil([&] { return Controller() != nullptr; }, 5))
+      return Fail("the carrom control did not open the board");
+    if (!AdvanceUntil([&] { return carrom::CarromScriptedPlayer::TurnReady(device_); }, kPatience))
+      return Fail("the first turn never became ready");
+    Capture("00-start");
+
+    for (int shot = 1; shot <= kMaxShots; ++shot) {
+      carrom::OfflineGameManager& c = *Controller();
+      const bool playerOne = c.IsPlayerOnePlaying();
+      const int before = playerOne ? c.player->score : c.opponentPlayer->score;
+      const bool coveredBefore = c.queenAcquired;
+      carrom::CarromScriptedPlayer& side = sides_[playerOne ? 0 : 1];
+      if (!side.PlayTurn(device_, kFrame)) return Fail("shot " + std::to_string(shot) + " could not be played");
+      carrom::OfflineStrikerAnimator* striker =
+          playerOne ? c.playerStrikerAnimator.get() : c.opponentStrikerAnimator.get();
+      if (!AdvanceUntil([&] { return !striker || !striker->isMoving; }, kPatience))
+        return Fail("shot " + std::to_string(shot) + " never came to rest");
+      if (!AdvanceUntil([&] { return c.isGameOver || carrom::CarromScriptedPlayer::TurnReady(device_); }, kPatience))
+        return Fail("no turn followed shot " + std::to_string(shot));
+
+      const int after = playerOne ? c.player->score : c.opponentPlayer->score;
+      side.NoteResult(after > before);
+      const std::string foul = c.foulDetail ? c.foulDetail->text : std::string();
+      out_ << "shot " << shot << " (" << (playerOne ? "Player 1" : "Player 2") << "): Player 1 " << c.player->score
+           << " - " << c.opponentPlayer->score << " Player 2";
+      if (!foul.empty()) out_ << "  foul: " << OneLine(foul);
+      out_ << "\n";
+      const std::string number = Number(shot);
+      if (!foul.empty()) Capture(number + "-foul");
+      if (!coveredBefore && c.queenAcquired) Capture(number + "-queen-covered");
+      if (c.isGameOver) {
+        Advance(2.0);  // the curtain closes over the board
+        Capture(number + "-game-over");
+        const bool playerOneWon = c.player->score >= c.winscore;
+        out_ << "winner: " << (playerOneWon ? "Player 1" : "Player 2") << "\n";
+        // Home, as the players would leave.
+        if (Tap(scenes::carrom_screen::kHome)) Advance(0.5);
+        return 0;
+      }
+    }
+    return Fail("no winner after " + std::to_string(kMaxShots) + " shots");
+  }
+
+ private:
+  carrom::OfflineGameManager* Controller() { return carrom::OfflineGameManager::Instance.GetFor(device_); }
+
+  void Advance(double seconds) {
+    for (double t = 0; t < seconds; t += kFrame) device_.Tick(kFrame);
+  }
+  bool AdvanceUntil(const std::function<bool()>& done, double seconds) {
+    for (double t = 0; t < seconds; t += kFrame) {
+      if (done()) return true;
+      device_.Tick(kFrame);
+    }
+    return done();
+  }
+
+  // A tap at the centre of the control at `path`, when it is shown.
+  bool Tap(std::string_view path) {
+    engine::GameObject* object = device_.Find(path);
+    auto* rect = object ? object->GetComponent<engine::RectTransform>() : nullptr;
+    if (!rect) return false;
+    const glm::vec2 at = rect->screenRect().center();
+    device_.input().InjectPointer({engine::PointerEvent::Kind::kDown, at});
+    device_.Tick(kFrame);
+    device_.input().InjectPointer({engine::PointerEvent::Kind::kUp, at});
+    device_.Tick(kFrame);
+    return true;
+  }
+
+  void Capture(const std::string& moment) {
+    engine::DeviceScope scope(device_);
+    const auto file = folder_ / (moment + ".png");
+    if (auto failure = engine::TakeScreenshot(device_, file.string())) out_ << "screenshot failed: " << *failure << "\n";
+  }
+
+  static std::string Number(int shot) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%03d", shot);
+    return text;
+  }
+  static std::string OneLine(std::string text) {
+    std::string line;
+    for (const char ch : text) {
+      if (ch == '\n') continue;
+      line += ch;
+    }
+    return line;
+  }
+
+  int Fail(const std::string& why) {
+    out_ << "demo failed: " << why << "\n";
+    return 1;
+  }
+
+  engine::Device& device_;
+  std::filesystem::path folder_;
+  std::ostream& out_;
+  carrom::CarromScriptedPlayer sides_[2];
+};
+
+}  // namespace
+
+int RunCarromDemo(engine::Device& device, const std::filesystem::path& folder, std::uint64_t seed,
+                  std::ostream& out) {
+  CarromDemo demo(device, folder, seed, out);
+  return demo.Run();
+}
+
+}  // namespace app
