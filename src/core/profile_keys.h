@@ -34,7 +34,8 @@ inline constexpr IntKey AVATAR{"avatar", 0};
 inline constexpr IntKey AVATAR_FOR_PICTURE{"avatar", -1};
 inline constexpr int32_t FACEBOOK_PROFILE_AVATAR = -1;
 
-// Balances and progression.
+// Balances and progression. Coins, gems, freezes and XP change only through core/balance.h, which keeps
+// them from wrapping; a plain SetInt of a sum would not.
 inline constexpr IntKey COINS{"coins", 5000};
 inline constexpr IntKey GEMS{"gems", 10};
 // The cloud merge counts an absent gem balance as none, so it never invents gems for the cloud copy.

@@ -2,8 +2,7 @@
 // What the match controller shows its state on: the match screen's texts, images, panels and animators,
 // the turn clocks, the avatars' frame elements and the extras' objects. The scene data fills it; any
 // entry may be absent (a headless rig, a screen without that part), which makes the step that would
-// change it a no-op. The controller only writes to these views, it never reads match state back from
-// them.
+// change it a no-op. Match state lives in the controller; these only show it.
 
 #include <vector>
 
