@@ -126,6 +126,12 @@ enum class DisconnectCause : std::uint8_t {
   kClosedByClient = 34,  // client end: the local side disconnected
 };
 
+// The first group: what a server may name when it closes a connection. A client reading the transport's
+// disconnect data (outside input) takes anything else as a lost link. Extend it with the group.
+constexpr bool IsServerCause(DisconnectCause cause) {
+  return cause >= DisconnectCause::kServerShutdown && cause <= DisconnectCause::kTooManyFailedJoins;
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Shared records
 

@@ -14,12 +14,8 @@ namespace {
 using protocol::Channel;
 using protocol::DisconnectCause;
 
-// A cause a server names when it closes a connection; the client-end causes are never sent.
 std::optional<DisconnectCause> ServerCause(enet_uint32 data) {
-  if (data < static_cast<enet_uint32>(DisconnectCause::kServerShutdown) ||
-      data > static_cast<enet_uint32>(DisconnectCause::kTooManyFailedJoins)) {
-    return std::nullopt;
-  }
+  if (data > 0xff || !protocol::IsServerCause(static_cast<DisconnectCause>(data))) return std::nullopt;
   return static_cast<DisconnectCause>(data);
 }
 

@@ -472,5 +472,16 @@ TEST(ProtocolCodec, TheDeepestMessageFitsTheDefaultLimits) {
   EXPECT_TRUE(Decode(Encode(entered)));
 }
 
+// The transport's disconnect data is read through IsServerCause, so it must take every cause of the
+// first group a notice may carry, and nothing else below the client-end group.
+TEST(ProtocolCodec, TheServerCausesAreTheFirstGroupOfDisconnectCauses) {
+  for (int raw = 1; raw < static_cast<int>(DisconnectCause::kTimeout); ++raw) {
+    const auto cause = static_cast<DisconnectCause>(raw);
+    EXPECT_EQ(Decode(Encode(DisconnectNotice{0, cause})).has_value(), IsServerCause(cause)) << raw;
+  }
+  EXPECT_FALSE(IsServerCause(DisconnectCause::kNone));
+  EXPECT_FALSE(IsServerCause(DisconnectCause::kTimeout));
+}
+
 }  // namespace
 }  // namespace rooms::protocol
