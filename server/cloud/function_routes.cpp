@@ -33,7 +33,6 @@ class RenderedRows {
     return text;
   }
 
- private:
   static std::string Render(const std::vector<RankedRow>& rows) {
     ordered_json scores = ordered_json::array();
     for (const RankedRow& row : rows) {
@@ -43,6 +42,8 @@ class RenderedRows {
     }
     return scores.dump();
   }
+
+ private:
   struct Entry {
     std::shared_ptr<const std::vector<RankedRow>> rows;
     std::shared_ptr<const std::string> text;
@@ -117,9 +118,13 @@ struct Functions {
     const std::int32_t count = static_cast<std::int32_t>(
         std::min<std::int64_t>(std::int64_t{listing->max} - listing->min, context.settings.limits.max_rows));
     const Listing result = context.storage.List(which, listing->min, count, listing->userId);
-    const std::string cacheKey = std::to_string(static_cast<int>(board)) + which.period + ":" +
-                                 std::to_string(listing->min) + ":" + std::to_string(count);
-    const std::shared_ptr<const std::string> rows = rendered.Get(cacheKey, result.rows);
+    // Only the first page is kept rendered: any other offset is rendered for its request alone, so
+    // requests cannot fill the cache with pages nobody asks for twice.
+    const std::shared_ptr<const std::string> rows =
+        listing->min == 0 ? rendered.Get(std::to_string(static_cast<int>(board)) + which.period + ":" +
+                                             std::to_string(count),
+                                         result.rows)
+                          : std::make_shared<const std::string>(RenderedRows::Render(*result.rows));
     std::string body;
     body.reserve(rows->size() + 32);
     body += "{\"scores\":";

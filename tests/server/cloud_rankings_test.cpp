@@ -151,6 +151,34 @@ TEST_F(CloudRankings, AListingHoldsAtMostMaxRowsBestFirst) {
   EXPECT_EQ(listing["scores"][2]["rank"], 3);
   EXPECT_EQ(listing["scores"][0]["userId"], players[6].userId);
   EXPECT_EQ(listing["rank"], 7);
+  // A later page starts at `min`; a request for more than the largest page gets the largest page.
+  const nlohmann::json page = client_
+                                  .Invoke(players[0].token, "ZQLFetchAllTimeScores-dev",
+                                          {{"key", "brevanta"}, {"min", 2}, {"max", 4}, {"userId", ""}})
+                                  .Json();
+  ASSERT_EQ(page["scores"].size(), 2u);
+  EXPECT_EQ(page["scores"][0]["rank"], 3);
+  EXPECT_EQ(page["scores"][1]["score"], 40);
+  const nlohmann::json all = client_
+                                 .Invoke(players[0].token, "ZQLFetchAllTimeScores-dev",
+                                         {{"key", "brevanta"}, {"min", 0}, {"max", 100000}, {"userId", ""}})
+                                 .Json();
+  EXPECT_EQ(all["scores"].size(), 7u);
+}
+
+TEST_F(CloudRankings, TwoInstancesOnOneDatabaseServeTheSameBoards) {
+  // A second service on the same folder: it shares the key and the database and nothing else.
+  CloudInProcess second(dir_.path() / "data", Utc(2027, 1, 31, 12));
+  CloudClient other(second.port());
+  const Player ada = client_.NewPlayer("Ada");
+  const Player bo = other.NewPlayer("Bo");
+  ASSERT_EQ(client_.Save(ada, 40, 40).status, 200);
+  EXPECT_EQ(other.Rows(bo, "weekly"), Rows{"Ada:40:1"});  // written by one, listed by the other
+  ASSERT_EQ(other.Save(bo, 90, 45).status, 200);
+  EXPECT_EQ(client_.Rows(ada, "weekly"), (Rows{"Bo:45:1", "Ada:40:2"}));
+  EXPECT_EQ(client_.Rows(ada, "alltime"), (Rows{"Bo:90:1", "Ada:40:2"}));
+  // Ada's token, issued by the first, is good at the second.
+  EXPECT_EQ(other.Details(ada, ada.userId).status, 200);
 }
 
 }  // namespace
