@@ -147,6 +147,8 @@ struct SqliteStorage::Impl {
   std::deque<Job*> queue;
   bool stopping = false;
   std::thread writer;
+  std::thread checkpointer;
+  std::condition_variable checkpointDue;  // its own, so a write's notify always reaches the writer
 
   std::mutex poolMutex;
   std::vector<std::unique_ptr<Db>> idleReaders;
@@ -197,6 +199,23 @@ struct SqliteStorage::Impl {
     }
     queueReady.notify_one();
     done.get();  // rethrows the job's failure
+  }
+
+  // Checkpoints copy the log back into the database; run passively beside the writer, they never hold a
+  // commit (and its waiting requests) behind the database file's own fsync.
+  void CheckpointLoop() {
+    Db db(file, false);
+    for (;;) {
+      {
+        std::unique_lock lock(queueMutex);
+        if (checkpointDue.wait_for(lock, std::chrono::milliseconds(500), [&] { return stopping; })) return;
+      }
+      try {
+        db.Exec("PRAGMA wal_checkpoint(PASSIVE)");
+      } catch (const std::exception&) {
+        // Busy or failed: the next round tries again; the log only grows meanwhile.
+      }
+    }
   }
 
   void WriterLoop() {
@@ -409,7 +428,9 @@ SqliteStorage::~SqliteStorage() {
     impl_->stopping = true;
   }
   impl_->queueReady.notify_all();
+  impl_->checkpointDue.notify_all();
   if (impl_->writer.joinable()) impl_->writer.join();
+  if (impl_->checkpointer.joinable()) impl_->checkpointer.join();
 }
 
 std::unique_ptr<SqliteStorage> SqliteStorage::Open(const std::filesystem::path& file,
@@ -421,6 +442,7 @@ std::unique_ptr<SqliteStorage> SqliteStorage::Open(const std::filesystem::path& 
     impl->writerDb = std::make_unique<Db>(file, true);
     Configure(*impl->writerDb);
     Migrate(*impl->writerDb);
+    impl->writerDb->Exec("PRAGMA wal_autocheckpoint=0");
     {
       Db& db = *impl->writerDb;
       ReadTransaction snapshot(db);
@@ -430,6 +452,7 @@ std::unique_ptr<SqliteStorage> SqliteStorage::Open(const std::filesystem::path& 
     }
     Impl* raw = impl.get();
     impl->writer = std::thread([raw] { raw->WriterLoop(); });
+    impl->checkpointer = std::thread([raw] { raw->CheckpointLoop(); });
     return std::unique_ptr<SqliteStorage>(new SqliteStorage(std::move(impl)));
   } catch (const std::exception& e) {
     error = e.what();
