@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "protocol/codec.h"
+#include "rooms/internal/enet_gate.h"
 
 namespace rooms::enet {
 
@@ -36,6 +37,25 @@ constexpr Micros kShutdownGrace = std::chrono::milliseconds(300);
 constexpr int kMaxRoundsPerPass = 8;
 // Peer ids carry their host's index in the top bits, so each host thread makes ids on its own.
 constexpr int kHostShift = 48;
+// What one peer may have waiting in ENet between two rounds, reassembly buffers included (ENet's own
+// default is 32 MiB). A match's burst is a few kilobytes.
+constexpr std::size_t kMaxWaitingData = 64 * 1024;
+// How often the gate recounts half-open peers.
+constexpr Micros kGateSweep = std::chrono::milliseconds(50);
+
+// ENet's intercept hook takes no context: each host thread names its gate here once, as it starts.
+thread_local internal::Gate* current_gate = nullptr;
+
+int ENET_CALLBACK Intercept(ENetHost* host, ENetEvent* /*event*/) {
+  return current_gate == nullptr || current_gate->Admit(*host) ? 0 : 1;
+}
+
+std::string HostText(enet_uint32 host) {
+  ENetAddress address{host, 0};
+  char text[64] = {};
+  if (enet_address_get_host_ip(&address, text, sizeof text) != 0) return std::to_string(host);
+  return text;
+}
 
 PeerId IdOf(const ENetPeer* peer) {
   return static_cast<PeerId>(reinterpret_cast<std::uintptr_t>(peer->data));
@@ -85,9 +105,10 @@ class Wakeup {
 // What a host thread hands to the service thread. Received packets change hands; the service side
 // destroys them.
 struct Inbound {
-  enum Kind : std::uint8_t { kConnected, kFrame, kDisconnected } kind;
+  enum Kind : std::uint8_t { kConnected, kFrame, kOversized, kDisconnected } kind;
   PeerId peer;
   ENetPacket* packet = nullptr;
+  enet_uint32 address = 0;  // kConnected: the peer's source address
 };
 
 // What the service thread hands to a host thread: a packet to send, or a peer to close.
@@ -106,7 +127,10 @@ struct Outbound {
 class Server::Impl final : public Outbox {
  public:
   Impl(const ServerSettings& settings, Settings service_settings)
-      : settings_(settings), service_(clock_, *this, std::move(service_settings)) {}
+      : settings_(settings),
+        max_frame_bytes_(service_settings.limits.max_message_bytes),
+        max_event_bytes_(service_settings.client_limits.max_message_bytes),
+        service_(clock_, *this, std::move(service_settings)) {}
 
   ~Impl() override {
     // Tell every peer, hand the goodbyes to the host threads, and let them send before they stop.
@@ -125,6 +149,8 @@ class Server::Impl final : public Outbox {
   }
 
   bool Bind(std::string& error) {
+    const bool chosen = settings_.hosts == 0;
+    if (chosen) settings_.hosts = DefaultHosts();
     if (settings_.hosts < 1 || settings_.peers_per_host < 1 ||
         settings_.peers_per_host > ENET_PROTOCOL_MAXIMUM_PEER_ID) {
       error = "hosts must be at least 1 and peers per host between 1 and 4095";
@@ -146,14 +172,29 @@ class Server::Impl final : public Outbox {
         return false;
       }
       address.port = static_cast<enet_uint16>(port);
-      ENetHost* enet = enet_host_create(&address, settings_.peers_per_host, kChannels, 0, 0);
+      ENetHost* enet = enet_host_create(&address, ENET_PROTOCOL_MAXIMUM_PEER_ID, kChannels, 0, 0);
+      if (enet == nullptr && chosen && i > 0) {
+        spdlog::warn("port {} is taken: serving on {} port(s)", port, i);
+        settings_.hosts = i;
+        break;
+      }
       if (enet == nullptr) {
         error = "cannot listen on " + settings_.host + ":" + std::to_string(port);
         return false;
       }
       enet_socket_set_option(enet->socket, ENET_SOCKOPT_RCVBUF, kSocketBufferBytes);
       enet_socket_set_option(enet->socket, ENET_SOCKOPT_SNDBUF, kSocketBufferBytes);
-      auto host = std::make_unique<Host>();
+      // ENet's cap holds incoming packets to the service's frame limit: a larger one is refused at its
+      // first fragment, before ENet buffers any of it (the gate names its sender). Sending lifts it to
+      // the largest event the server sends (see Execute).
+      enet->maximumPacketSize = max_frame_bytes_;
+      enet->maximumWaitingData = kMaxWaitingData;
+      enet->duplicatePeers = std::min<std::size_t>(
+          ENET_PROTOCOL_MAXIMUM_PEER_ID, settings_.max_peers_per_address + settings_.max_pending_per_address);
+      enet->intercept = &Intercept;
+      auto host = std::make_unique<Host>(internal::GateSettings{
+          max_frame_bytes_, settings_.max_pending_per_host, settings_.max_pending_per_address,
+          settings_.max_pending_per_source, settings_.pending_timeout});
       host->index = static_cast<std::size_t>(i);
       host->enet = enet;
       hosts_.push_back(std::move(host));
@@ -217,6 +258,7 @@ class Server::Impl final : public Outbox {
 
  private:
   struct Host {
+    explicit Host(const internal::GateSettings& gate_settings) : gate(gate_settings) {}
     std::size_t index = 0;
     ENetHost* enet = nullptr;
     std::thread thread;
@@ -229,6 +271,9 @@ class Server::Impl final : public Outbox {
     std::deque<std::pair<Micros, PeerId>> closing;
     std::unordered_map<PeerId, ENetPeer*> closing_peers;
     PeerId next_peer = 1;
+    internal::Gate gate;
+    Micros next_sweep{0};
+    std::unordered_map<enet_uint32, std::size_t> peers_by_address;  // of `peers`
   };
 
   static void Drop(std::vector<Inbound>& events) {
@@ -257,11 +302,14 @@ class Server::Impl final : public Outbox {
     for (const Inbound& event : batch_) {
       switch (event.kind) {
         case Inbound::kConnected:
-          service_.OnPeerConnected(event.peer);
+          service_.OnPeerConnected(event.peer, HostText(event.address));
           break;
         case Inbound::kFrame:
           service_.OnFrame(event.peer, {event.packet->data, event.packet->dataLength});
           enet_packet_destroy(event.packet);
+          break;
+        case Inbound::kOversized:
+          service_.OnOversizedFrame(event.peer);
           break;
         case Inbound::kDisconnected:
           service_.OnPeerDisconnected(event.peer);
@@ -290,6 +338,7 @@ class Server::Impl final : public Outbox {
   // Host threads --------------------------------------------------------------------------------------
 
   void HostLoop(Host& host) {
+    current_gate = &host.gate;
     std::vector<Outbound> commands;
     std::vector<Inbound> events;
     Micros last_round{0};
@@ -308,6 +357,15 @@ class Server::Impl final : public Outbox {
       }
       Execute(host, commands);
       Receive(host, events);
+      // A refused fragment makes no ENet event, so the gate's findings are collected on their own.
+      for (ENetPeer* peer : host.gate.TakeOversized()) {
+        const PeerId id = IdOf(peer);
+        if (host.peers.contains(id)) events.push_back(Inbound{Inbound::kOversized, id, nullptr});
+      }
+      if (last_round >= host.next_sweep) {
+        host.gate.Sweep(*host.enet, last_round);
+        host.next_sweep = last_round + kGateSweep;
+      }
       if (!events.empty()) {
         {
           const std::lock_guard lock(inbound_mutex_);
@@ -347,13 +405,18 @@ class Server::Impl final : public Outbox {
       }
       ENetPeer* peer = it->second;
       if (command.packet != nullptr) {
+        // ENet checks its one cap both ways, and only when a packet is handed over: the larger
+        // outgoing one applies for exactly that long. Nothing else runs on this host meanwhile.
+        const std::size_t incoming = host.enet->maximumPacketSize;
+        host.enet->maximumPacketSize = max_event_bytes_;
         if (enet_peer_send(peer, static_cast<enet_uint8>(command.channel), command.packet) != 0) {
           enet_packet_destroy(command.packet);
         }
+        host.enet->maximumPacketSize = incoming;
         continue;
       }
       // After what is queued (the DisconnectNotice) has gone; the cause also rides on the disconnect.
-      host.peers.erase(it);
+      Forget(host, it);
       enet_peer_disconnect_later(peer, static_cast<enet_uint32>(command.cause));
       host.closing.emplace_back(clock_.Now() + kCloseGrace, command.peer);
       host.closing_peers.emplace(command.peer, peer);
@@ -382,8 +445,16 @@ class Server::Impl final : public Outbox {
         const PeerId id = (static_cast<PeerId>(host.index) << kHostShift) | host.next_peer++;
         SetId(event.peer, id);
         ApplyTimeout(event.peer, settings_.peer_timeout);
+        const enet_uint32 address = event.peer->address.host;
+        std::size_t& from_address = host.peers_by_address[address];
+        if (host.peers.size() >= settings_.peers_per_host ||
+            from_address >= settings_.max_peers_per_address) {
+          Refuse(host, id, event.peer, DisconnectCause::kServerFull);
+          break;
+        }
+        ++from_address;
         host.peers.emplace(id, event.peer);
-        events.push_back(Inbound{Inbound::kConnected, id, nullptr});
+        events.push_back(Inbound{Inbound::kConnected, id, nullptr, address});
         break;
       }
       case ENET_EVENT_TYPE_RECEIVE: {
@@ -400,12 +471,33 @@ class Server::Impl final : public Outbox {
         const PeerId id = IdOf(event.peer);
         SetId(event.peer, 0);
         host.closing_peers.erase(id);
-        if (host.peers.erase(id) > 0) events.push_back(Inbound{Inbound::kDisconnected, id, nullptr});
+        if (const auto it = host.peers.find(id); it != host.peers.end()) {
+          Forget(host, it);
+          events.push_back(Inbound{Inbound::kDisconnected, id, nullptr});
+        }
         break;
       }
       case ENET_EVENT_TYPE_NONE:
         break;
     }
+  }
+
+  static void Forget(Host& host, std::unordered_map<PeerId, ENetPeer*>::iterator it) {
+    const auto from = host.peers_by_address.find(it->second->address.host);
+    if (from != host.peers_by_address.end() && --from->second == 0) host.peers_by_address.erase(from);
+    host.peers.erase(it);
+  }
+
+  // Turns a new peer away on the host thread, with the notice the service would send: the service
+  // never hears of it.
+  void Refuse(Host& host, PeerId id, ENetPeer* peer, DisconnectCause cause) const {
+    const std::vector<std::uint8_t> notice = protocol::Encode(protocol::DisconnectNotice{
+        std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now()).count(), cause});
+    ENetPacket* packet = enet_packet_create(notice.data(), notice.size(), ENET_PACKET_FLAG_RELIABLE);
+    if (packet != nullptr && enet_peer_send(peer, 0, packet) != 0) enet_packet_destroy(packet);
+    enet_peer_disconnect_later(peer, static_cast<enet_uint32>(cause));
+    host.closing.emplace_back(clock_.Now() + kCloseGrace, id);
+    host.closing_peers.emplace(id, peer);
   }
 
   // A closed peer that does not finish disconnecting (it stopped acknowledging, or ignores the
@@ -424,8 +516,10 @@ class Server::Impl final : public Outbox {
   }
 
   ServerSettings settings_;
-  SteadyClock clock_;  // read by every thread; it holds only its start time
-  Service service_;    // service thread only
+  const std::size_t max_frame_bytes_;  // what a peer may send
+  const std::size_t max_event_bytes_;  // what the service may send
+  SteadyClock clock_;                  // read by every thread; it holds only its start time
+  Service service_;                    // service thread only
   std::vector<std::unique_ptr<Host>> hosts_;
   std::vector<std::vector<Outbound>> pending_;  // service thread only, per host
   std::vector<std::uint8_t> scratch_;           // service thread only
@@ -435,6 +529,10 @@ class Server::Impl final : public Outbox {
   std::mutex inbound_mutex_;
   std::vector<Inbound> inbound_;  // guarded by inbound_mutex_
 };
+
+int DefaultHosts() {
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency() / 2), 1, 8);
+}
 
 std::unique_ptr<Server> Server::Create(const ServerSettings& settings, Settings service_settings,
                                        std::string& error) {

@@ -1,12 +1,20 @@
 // The room service on ENet: channel 0 reliable and ordered, channel 1 unreliable and sequenced.
 //
-// One ENet host holds at most 4095 peers (its protocol's peer id is 12 bits). The server opens several
-// hosts on consecutive ports (--hosts), each served by a thread of its own and all feeding the one
-// Service on the thread that calls Run, so players on different ports still meet in the same rooms.
-// Clients spread over the ports (the load tool picks them round-robin). The threads are also how a busy
-// server uses more than one core: ENet and the kernel's UDP path cost far more per message than the
-// service's routing does. Past what one process carries, run several processes and route players to one
-// of them: random rooms on any, private rooms on the process chosen by a hash of the room's name.
+// One ENet host holds at most 4095 peers (its protocol's peer id is 12 bits), and one host thread
+// serves about two thousand at the match's pace before its rounds, and every peer's latency with them,
+// grow. The server opens several hosts on consecutive ports (by default half the machine's cores), each
+// served by a thread of its own and all feeding the one Service on the thread that calls Run, so players
+// on different ports still meet in the same rooms. A host past its capacity refuses new peers with
+// kServerFull and the client tries the next port, so load spreads instead of degrading everyone. The
+// threads are also how a busy server uses more than one core: ENet and the kernel's UDP path cost far
+// more per message than the service's routing does. Past what one process carries, run several
+// processes and route players to one of them: random rooms on any, private rooms on the process chosen
+// by a hash of the room's name.
+//
+// What strangers can make a host hold is bounded before ENet acts on their datagrams: half-open
+// connections per source, per address and per host (reset after pending_timeout), established peers
+// per address, and frames over the service's frame limit, whose sender is closed with
+// kMessageTooLarge before anything of the frame is buffered.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +32,15 @@ namespace rooms::enet {
 struct ServerSettings {
   std::string host = "127.0.0.1";
   std::uint16_t port = 5055;  // the first host's port; 0 binds an ephemeral port for each host (tests)
-  int hosts = 1;
-  std::size_t peers_per_host = 4095;
+  int hosts = 0;  // 0: DefaultHosts(); a default that finds a later port taken serves on those before it
+  // Peers one host serves; a new one past it is refused with kServerFull. ENet's other slots (up to
+  // 4095) take the handshakes and the refusals.
+  std::size_t peers_per_host = 2000;
+  std::size_t max_peers_per_address = 256;  // established, per host
+  std::size_t max_pending_per_host = 1024;  // half-open: a quarter of the slots, so most stay for peers
+  std::size_t max_pending_per_address = 256;
+  std::size_t max_pending_per_source = 2;  // one address and port
+  Micros pending_timeout = std::chrono::seconds(3);
   // A peer that stops acknowledging is dropped after this (ENet's peer timeout maximum).
   Micros peer_timeout = std::chrono::seconds(10);
   // Longest wait for traffic before the service's time-to-live rules (and ENet's own timers) run again.
@@ -37,6 +52,10 @@ struct ServerSettings {
   // How often a statistics line is logged at info level; zero: never.
   Micros stats_interval = std::chrono::seconds(10);
 };
+
+// Half the machine's cores, from 1 to 8: each host thread wants a core, and the service thread and the
+// kernel's UDP path want the rest.
+int DefaultHosts();
 
 class Server {
  public:

@@ -20,6 +20,8 @@ int main(int argc, char** argv) {
   std::int64_t min_round_us = server.min_round.count();
   std::int64_t max_message_bytes = static_cast<std::int64_t>(service.limits.max_message_bytes);
   std::int64_t max_memory_mb = static_cast<std::int64_t>(service.max_memory_bytes >> 20);
+  std::int64_t pending_timeout_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(server.pending_timeout).count();
   std::int64_t idle_timeout_s =
       std::chrono::duration_cast<std::chrono::seconds>(service.idle_timeout).count();
 
@@ -27,12 +29,35 @@ int main(int argc, char** argv) {
   app.add_option("--listen", listen, "Address and first port to listen on (HOST:PORT)")
       ->capture_default_str();
   app.add_option("--hosts", server.hosts,
-                 "ENet hosts on consecutive ports from the listen port; each holds up to 4095 peers")
+                 "ENet hosts on consecutive ports from the listen port, one thread each (0: half the cores, "
+                 "1 to 8, here " +
+                     std::to_string(rooms::enet::DefaultHosts()) + ")")
       ->capture_default_str()
-      ->check(CLI::Range(1, 64));
-  app.add_option("--peers-per-host", server.peers_per_host, "Peers each ENet host accepts")
+      ->check(CLI::Range(0, 64));
+  app.add_option("--peers-per-host", server.peers_per_host,
+                 "Peers each host serves; past it a new peer is told ServerFull and tries the next port")
       ->capture_default_str()
       ->check(CLI::Range(1, 4095));
+  app.add_option("--max-peers-per-address", server.max_peers_per_address,
+                 "Connected peers one source address may hold on each host")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 4095));
+  app.add_option("--max-pending-per-host", server.max_pending_per_host,
+                 "Half-open connections (handshake not finished) each host keeps")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 4095));
+  app.add_option("--max-pending-per-address", server.max_pending_per_address,
+                 "Half-open connections one source address may hold on each host")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 4095));
+  app.add_option("--max-pending-per-source", server.max_pending_per_source,
+                 "Half-open connections one source address and port may hold on each host")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 4095));
+  app.add_option("--pending-timeout-ms", pending_timeout_ms,
+                 "Drop a half-open connection that has not finished its handshake after this long")
+      ->capture_default_str()
+      ->check(CLI::Range(100, 60000));
   app.add_option("--peer-timeout-ms", peer_timeout_ms, "Drop a peer that stops answering after this long")
       ->capture_default_str()
       ->check(CLI::Range(1000, 600000));
@@ -110,6 +135,7 @@ int main(int argc, char** argv) {
   server.peer_timeout = std::chrono::milliseconds(peer_timeout_ms);
   server.stats_interval = std::chrono::seconds(stats_interval_s);
   server.min_round = std::chrono::microseconds(min_round_us);
+  server.pending_timeout = std::chrono::milliseconds(pending_timeout_ms);
   service.limits.max_message_bytes = static_cast<std::size_t>(max_message_bytes);
   service.max_memory_bytes = static_cast<std::size_t>(max_memory_mb) << 20;
   service.idle_timeout = std::chrono::seconds(idle_timeout_s);

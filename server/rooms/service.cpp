@@ -148,6 +148,13 @@ class Service::Impl {
     Dispatch(*session, std::move(decoded).value());
   }
 
+  void OnOversizedFrame(PeerId peer) {
+    Session* session = FindSession(peer);
+    if (session == nullptr) return;
+    ++stats_.frames_received;
+    Kick(*session, DisconnectCause::kMessageTooLarge);
+  }
+
   void OnMessage(PeerId peer, Message message) {
     Session* session = FindSession(peer);
     if (session == nullptr) return;
@@ -982,6 +989,9 @@ void Service::OnPeerDisconnected(PeerId peer) {
 }
 void Service::OnFrame(PeerId peer, std::span<const std::uint8_t> frame) {
   impl_->OnFrame(peer, frame);
+}
+void Service::OnOversizedFrame(PeerId peer) {
+  impl_->OnOversizedFrame(peer);
 }
 void Service::OnMessage(PeerId peer, protocol::Message message) {
   impl_->OnMessage(peer, std::move(message));

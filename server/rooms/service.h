@@ -53,6 +53,9 @@ class Service {
   void OnPeerDisconnected(PeerId peer);
   // One frame as received. Frames of unknown peers are ignored.
   void OnFrame(PeerId peer, std::span<const std::uint8_t> frame);
+  // The transport refused a frame over the frame limit before reading it: closes the peer with
+  // kMessageTooLarge, as an oversized frame handed to OnFrame would.
+  void OnOversizedFrame(PeerId peer);
   // An already decoded message, counted against the same rate limit as frames.
   void OnMessage(PeerId peer, protocol::Message message);
   // Expire inactive actors, empty rooms and silent handshakes that are due at the clock's time.

@@ -50,7 +50,7 @@ struct Settings {
   // What all rooms and connections together may hold, estimated as heap bytes (see room_budget.h).
   // Once it is spent, new rooms are refused with JoinError::kLimitReached and writes that would grow a
   // room with ServerError kLimitReached; rooms in play keep working.
-  std::size_t max_memory_bytes = std::size_t{512} * 1024 * 1024;
+  std::size_t max_memory_bytes = std::size_t{256} * 1024 * 1024;
 
   // Private rooms are named by four-digit codes, so names must not be found by trying them. Every
   // failed join by name, every creation by name and every failed rejoin takes a token from the

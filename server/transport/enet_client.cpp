@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "protocol/codec.h"
+
 namespace rooms::transport {
 
 namespace {
@@ -18,6 +20,10 @@ std::optional<DisconnectCause> ServerCause(enet_uint32 data) {
   if (data > 0xff || !protocol::IsServerCause(static_cast<DisconnectCause>(data))) return std::nullopt;
   return static_cast<DisconnectCause>(data);
 }
+
+// What one connection may have waiting between two Service calls: a room-entry event and the stream
+// updates of a second or so, many times over.
+constexpr std::size_t kMaxWaitingData = 1024 * 1024;
 
 struct PeerState {
   ClientHost::ConnectionId id = 0;
@@ -36,18 +42,27 @@ class ClientHost::Impl {
     if (host_ != nullptr) enet_host_destroy(host_);
   }
 
-  bool Create(std::size_t max_connections, std::string& error) {
+  bool Create(std::size_t max_connections, std::string& error, const std::string& source) {
     if (enet_initialize() != 0) {
       error = "cannot initialise ENet";
       return false;
     }
-    host_ =
-        enet_host_create(nullptr, std::clamp<std::size_t>(max_connections, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID),
-                         protocol::kChannelCount, 0, 0);
+    ENetAddress bound{};
+    if (!source.empty() && enet_address_set_host_ip(&bound, source.c_str()) != 0) {
+      error = "cannot bind to " + source;
+      return false;
+    }
+    host_ = enet_host_create(source.empty() ? nullptr : &bound,
+                             std::clamp<std::size_t>(max_connections, 1, ENET_PROTOCOL_MAXIMUM_PEER_ID),
+                             protocol::kChannelCount, 0, 0);
     if (host_ == nullptr) {
       error = "cannot create an ENet client host";
       return false;
     }
+    // Nothing the server sends is larger than a client decodes; ENet's own cap is 32 MiB, which a
+    // hostile server (or anyone able to spoof one) could make the client buffer.
+    host_->maximumPacketSize = protocol::Limits{}.max_message_bytes;
+    host_->maximumWaitingData = kMaxWaitingData;
     enet_socket_set_option(host_->socket, ENET_SOCKOPT_RCVBUF, 8 * 1024 * 1024);
     enet_socket_set_option(host_->socket, ENET_SOCKOPT_SNDBUF, 8 * 1024 * 1024);
     return true;
@@ -184,9 +199,10 @@ class ClientHost::Impl {
   ConnectionId next_id_ = 1;
 };
 
-std::unique_ptr<ClientHost> ClientHost::Create(std::size_t max_connections, std::string& error) {
+std::unique_ptr<ClientHost> ClientHost::Create(std::size_t max_connections, std::string& error,
+                                               const std::string& source) {
   auto impl = std::make_unique<Impl>();
-  if (!impl->Create(max_connections, error)) return nullptr;
+  if (!impl->Create(max_connections, error, source)) return nullptr;
   return std::unique_ptr<ClientHost>(new ClientHost(std::move(impl)));
 }
 

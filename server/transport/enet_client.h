@@ -29,8 +29,10 @@ class ClientHost {
     protocol::DisconnectCause cause = protocol::DisconnectCause::kNone;  // kClosed only
   };
 
-  // Up to 4095 connections per host.
-  static std::unique_ptr<ClientHost> Create(std::size_t max_connections, std::string& error);
+  // Up to 4095 connections per host. `source` binds the host's socket to that local address (a load
+  // test spreading its clients over loopback addresses); empty: any.
+  static std::unique_ptr<ClientHost> Create(std::size_t max_connections, std::string& error,
+                                            const std::string& source = {});
   ~ClientHost();
   ClientHost(const ClientHost&) = delete;
   ClientHost& operator=(const ClientHost&) = delete;

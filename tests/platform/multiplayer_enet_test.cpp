@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -277,6 +278,63 @@ TEST(MultiplayerRoomsProgram, KilledItIsReportedLostAfterTheDisconnectTimeoutAnd
   EXPECT_GE(after, 5.3) << "a resend limit must not end the connection before the disconnect timeout";
   EXPECT_LE(after, 6.8) << "the disconnect timeout, not ENet's doubling resend times, ends it";
   EXPECT_FALSE(waiting.client->inRoom());
+}
+
+// A host past its capacity turns a new player away with ServerFull; the client tries the service's
+// next port and plays there, in the same rooms as everyone else.
+TEST(MultiplayerEnetHosts, AFullHostSendsTheClientToTheNextPort) {
+  rooms::enet::ServerSettings settings;
+  settings.hosts = 2;
+  settings.peers_per_host = 1;
+  settings.stats_interval = rooms::Micros::zero();
+  std::unique_ptr<rooms::enet::Server> server;
+  // Two consecutive free ports: the kernel does not hand those out, so try a few bases.
+  std::mt19937 random(static_cast<unsigned>(::getpid()));
+  std::string error;
+  for (int attempt = 0; attempt < 20 && !server; ++attempt) {
+    settings.port = static_cast<std::uint16_t>(20000 + random() % 20000);
+    server = rooms::enet::Server::Create(settings, rooms::Settings{}, error);
+  }
+  ASSERT_NE(server, nullptr) << error;
+  std::jthread thread([&](std::stop_token stop) { server->Run(std::move(stop)); });
+  const auto until = [](Player& a, Player& b, auto done) {
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      a.device.Tick(1.0 / 60.0);
+      b.device.Tick(1.0 / 60.0);
+      if (done()) return true;
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  };
+
+  Player a(settings.port);
+  Player b(settings.port);
+  ASSERT_TRUE(a.client->ConnectUsingSettings());
+  ASSERT_TRUE(until(a, b, [&] { return a.client->isConnectedAndReady(); }));
+  ASSERT_TRUE(b.client->ConnectUsingSettings());
+  ASSERT_TRUE(until(a, b, [&] { return b.client->isConnectedAndReady(); }));
+  EXPECT_FALSE(b.recorder->Saw("Disconnected ServerFull")) << "the move is the client's own business";
+
+  engine::net::RoomOptions options;
+  options.maxPlayers = 2;
+  ASSERT_TRUE(a.client->CreateRoom("4821", options));
+  ASSERT_TRUE(until(a, b, [&] { return a.client->inRoom(); }));
+  ASSERT_TRUE(b.client->JoinRoom("4821"));
+  ASSERT_TRUE(until(a, b, [&] { return b.client->inRoom() && a.recorder->Saw("PlayerEntered 2"); }));
+
+  // With every port full the player is told so.
+  Player c(settings.port);
+  c.client->parameters.disconnectTimeoutMs = 2000;  // how long the port after the last waits unanswered
+  ASSERT_TRUE(c.client->ConnectUsingSettings());
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (!c.recorder->Saw("Disconnected ServerFull") && std::chrono::steady_clock::now() < deadline) {
+    c.device.Tick(1.0 / 60.0);
+    a.device.Tick(1.0 / 60.0);
+    std::this_thread::sleep_for(1ms);
+  }
+  EXPECT_TRUE(c.recorder->Saw("Disconnected ServerFull"));
+  thread = {};
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "rooms/enet_server.h"
 #include "rooms/load/load_run.h"
 #include "transport/endpoint.h"
 
@@ -18,7 +19,10 @@ int main(int argc, char** argv) {
   CLI::App app{
       "brevanta-rooms-load: rooms of two clients doing what a match does, with relay latency and loss"};
   app.add_option("--server", server, "The room server (HOST:PORT)")->capture_default_str();
-  app.add_option("--ports", settings.ports, "Spread rooms over this many consecutive server ports")
+  settings.ports = rooms::enet::DefaultHosts();
+  app.add_option("--ports", settings.ports,
+                 "Spread rooms over this many consecutive server ports (default: as many as brevanta-rooms "
+                 "opens on this machine)")
       ->capture_default_str()
       ->check(CLI::Range(1, 64));
   app.add_option("--rooms", settings.rooms, "Rooms of two clients")

@@ -23,9 +23,13 @@ namespace {
 using namespace protocol;
 using transport::ClientHost;
 
-constexpr std::size_t kConnectionsPerHost = 4000;
-constexpr std::size_t kMaxConnecting = 32;    // per worker, so the server is not hit by one huge wave
-constexpr std::size_t kStreamHistory = 1024;  // send times kept per client, by stream sequence
+// The server caps half-open connections per source and established peers per address, as it should
+// against strangers, so the load comes from many small client hosts, each its own socket and (against
+// a loopback server) its own loopback address, the way many players' machines would.
+constexpr std::size_t kConnectionsPerHost = 64;
+constexpr std::size_t kConnectingPerHost = 2;  // brevanta-rooms --max-pending-per-source
+constexpr std::size_t kMaxConnecting = 32;     // per worker, so the server is not hit by one huge wave
+constexpr std::size_t kStreamHistory = 1024;   // send times kept per client, by stream sequence
 constexpr std::size_t kMaxProblems = 8;
 constexpr int kMaxStreamObjects = 64;  // the service's default cap on views per object
 
@@ -69,8 +73,9 @@ struct Shared {
 class Worker {
  public:
   Worker(const LoadSettings& settings, std::vector<int> rooms, Shared& shared, std::string run_id,
-         unsigned seed)
+         unsigned seed, std::size_t first_source)
       : settings_(settings),
+        first_source_(first_source),
         shared_(shared),
         run_id_(std::move(run_id)),
         random_(seed),
@@ -86,13 +91,28 @@ class Worker {
         clients_.push_back(std::move(client));
       }
     }
+    // Connections start in turn over the client hosts, so each keeps its few handshakes going at once.
+    const std::size_t host_count = HostCount();
+    for (std::size_t k = 0; k < kConnectionsPerHost; ++k) {
+      for (std::size_t h = 0; h < host_count; ++h) {
+        const std::size_t index = h * kConnectionsPerHost + k;
+        if (index < clients_.size()) connect_order_.push_back(index);
+      }
+    }
   }
+
+  // How many client hosts the worker needs, and so how many source addresses.
+  static std::size_t HostsFor(std::size_t clients) {
+    return (clients + kConnectionsPerHost - 1) / kConnectionsPerHost;
+  }
+  std::size_t HostCount() const { return HostsFor(clients_.size()); }
 
   void Run() {
     std::string error;
-    const std::size_t host_count = (clients_.size() + kConnectionsPerHost - 1) / kConnectionsPerHost;
+    const std::size_t host_count = HostCount();
+    connecting_per_host_.assign(host_count, 0);
     for (std::size_t i = 0; i < host_count; ++i) {
-      auto host = ClientHost::Create(kConnectionsPerHost, error);
+      auto host = ClientHost::Create(kConnectionsPerHost, error, SourceAddress(first_source_ + i));
       if (host == nullptr) {
         Problem(error);
         return;
@@ -163,9 +183,18 @@ class Worker {
     if (problems_.size() < kMaxProblems) problems_.push_back(std::move(text));
   }
 
+  // A loopback server sees each client host from an address of its own (all of 127/8 is the loopback
+  // device on Linux); any other server sees this machine's one address.
+  std::string SourceAddress(std::size_t index) const {
+    if (!settings_.server.host.starts_with("127.")) return {};
+    return "127.1." + std::to_string(index / 250) + "." + std::to_string(1 + index % 250);
+  }
+
   void StartConnects() {
     while (connecting_ < kMaxConnecting && next_connect_ < clients_.size()) {
-      Client& client = clients_[next_connect_];
+      const std::size_t index = connect_order_[next_connect_];
+      Client& client = clients_[index];
+      if (connecting_per_host_[client.host] >= kConnectingPerHost) break;
       const transport::Endpoint server{
           settings_.server.host, static_cast<std::uint16_t>(settings_.server.port + client.port_offset)};
       const auto connection = hosts_[client.host]->Connect(server, std::chrono::seconds(10));
@@ -175,8 +204,9 @@ class Worker {
       } else {
         client.connection = *connection;
         client.phase = Phase::kConnecting;
-        by_connection_[client.host].emplace(*connection, next_connect_);
+        by_connection_[client.host].emplace(*connection, index);
         ++connecting_;
+        ++connecting_per_host_[client.host];
       }
       ++next_connect_;
     }
@@ -291,11 +321,15 @@ class Worker {
     switch (event.kind) {
       case ClientHost::EventKind::kConnected:
         --connecting_;
+        --connecting_per_host_[client.host];
         client.phase = Phase::kConnected;
         Send(client, Connect{"brevanta-load", "1"});
         break;
       case ClientHost::EventKind::kClosed:
-        if (client.phase == Phase::kConnecting) --connecting_;
+        if (client.phase == Phase::kConnecting) {
+          --connecting_;
+          --connecting_per_host_[client.host];
+        }
         client.connection = 0;
         Gone(client, std::string("connection closed: ") + std::string(Name(event.cause)));
         break;
@@ -375,6 +409,7 @@ class Worker {
   }
 
   const LoadSettings& settings_;
+  std::size_t first_source_;  // the index of this worker's first source address
   Shared& shared_;
   std::string run_id_;
   std::mt19937 random_;
@@ -384,6 +419,8 @@ class Worker {
   std::vector<std::unordered_map<ClientHost::ConnectionId, std::size_t>> by_connection_;
   std::size_t next_connect_ = 0;
   std::size_t connecting_ = 0;
+  std::vector<std::size_t> connecting_per_host_;
+  std::vector<std::size_t> connect_order_;
   bool scheduled_ = false;
   std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers_;
   std::vector<std::uint8_t> buffer_;
@@ -426,9 +463,12 @@ LoadReport RunLoad(const LoadSettings& settings) {
   // Room names unique to this run, so an earlier run's leftovers never interfere.
   const std::string run_id = "load-" + std::to_string(::getpid()) + "-" + std::to_string(NowUs() % 1000000);
   std::vector<std::unique_ptr<Worker>> workers;
+  std::size_t sources = 0;
   for (int i = 0; i < threads; ++i) {
-    workers.push_back(std::make_unique<Worker>(settings, assignment[static_cast<std::size_t>(i)], shared,
-                                               run_id, static_cast<unsigned>(1234 + i)));
+    const std::vector<int>& rooms = assignment[static_cast<std::size_t>(i)];
+    workers.push_back(
+        std::make_unique<Worker>(settings, rooms, shared, run_id, static_cast<unsigned>(1234 + i), sources));
+    sources += Worker::HostsFor(rooms.size() * 2);
   }
   std::vector<std::thread> running;
   for (auto& worker : workers) running.emplace_back([&worker] { worker->Run(); });

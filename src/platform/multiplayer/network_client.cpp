@@ -21,6 +21,7 @@
 #include "platform/multiplayer/network_view.h"
 #include "platform/multiplayer/transform_streamer.h"
 #include "protocol/codec.h"
+#include "transport/endpoint.h"
 
 namespace engine::net {
 
@@ -38,6 +39,18 @@ constexpr std::size_t kMaxViewsPerObject = 64;
 constexpr std::size_t kQuickPings = 5;
 constexpr Micros kQuickPingInterval = 250ms;
 constexpr Micros kPingInterval = 2s;
+// A room service serves on consecutive ports, one ENet host each, and a host past its capacity turns
+// new players away with kServerFull: the client then tries the next port, up to as many as a service
+// opens.
+constexpr int kMaxPorts = 64;
+
+// `address` (HOST:PORT) with the port moved on by `offset`; unchanged when it does not parse (the link
+// reports that itself) or the port would pass 65535.
+std::string WithPortOffset(const std::string& address, int offset) {
+  const std::optional<rooms::transport::Endpoint> endpoint = rooms::transport::ParseEndpoint(address);
+  if (!endpoint || offset == 0 || endpoint->port + offset > 65535) return address;
+  return endpoint->host + ":" + std::to_string(endpoint->port + offset);
+}
 
 std::shared_ptr<Logger> MakeLogger(Device& device) {
   // Its own logger on the device's sink, so the client's level is set without touching the device's.
@@ -152,13 +165,14 @@ bool NetworkClient::ConnectUsingSettings() {
     log_->warn("ConnectUsingSettings: already {}", ToString(state_));
     return false;
   }
+  portOffset_ = 0;
   return StartLink();
 }
 
 bool NetworkClient::StartLink() {
   log_->set_level(parameters.logLevel);
   LinkRequest request;
-  request.serverAddress = connectionSettings.serverAddress;
+  request.serverAddress = WithPortOffset(connectionSettings.serverAddress, portOffset_);
   request.enetTimeouts = ToEnetPeerTimeouts(parameters);
   request.disconnectTimeout = std::chrono::milliseconds(request.enetTimeouts.maximumMs);
   request.log = log_;
@@ -167,14 +181,14 @@ bool NetworkClient::StartLink() {
   if (!link_ || !link_->Connect()) {
     link_.reset();
     rejoinOnWelcome_ = false;
-    log_->warn("cannot connect to the room service at {}", connectionSettings.serverAddress);
+    log_->warn("cannot connect to the room service at {}", request.serverAddress);
     Defer([](NetworkCallbacks& c) { c.OnDisconnected(DisconnectCause::kConnectFailed); });
     return false;
   }
   pacer_->Reset(parameters, link_->Now());
   state_ = ClientState::kConnecting;
-  log_->info("connecting to the room service at {} as {} {}", connectionSettings.serverAddress,
-             connectionSettings.appId, connectionSettings.appVersion);
+  log_->info("connecting to the room service at {} as {} {}", request.serverAddress, connectionSettings.appId,
+             connectionSettings.appVersion);
   return true;
 }
 
@@ -188,6 +202,7 @@ bool NetworkClient::Reconnect() {
     log_->warn("Reconnect: the client is {}", offline_ ? "offline" : ToString(state_));
     return false;
   }
+  portOffset_ = 0;
   return StartLink();
 }
 
@@ -201,6 +216,7 @@ bool NetworkClient::ReconnectAndRejoin() {
     return false;
   }
   rejoinOnWelcome_ = true;
+  portOffset_ = 0;
   return StartLink();
 }
 
@@ -267,9 +283,31 @@ void NetworkClient::HandleLinkEvent(Link::Event event) {
       HandleFrame(event.frame);
       break;
     case Link::EventKind::kClosed:
-      LoseConnection(event.cause, /*deferReport=*/false);
+      EndConnection(event.cause);
       break;
   }
+}
+
+void NetworkClient::EndConnection(DisconnectCause cause) {
+  if (cause == DisconnectCause::kServerFull && state_ < ClientState::kConnectedToMaster && TryNextPort())
+    return;
+  // Past the last port that answered: what the player needs to hear is that the service is full.
+  if (cause == DisconnectCause::kConnectFailed && portOffset_ > 0) cause = DisconnectCause::kServerFull;
+  LoseConnection(cause, /*deferReport=*/false);
+}
+
+bool NetworkClient::TryNextPort() {
+  if (portOffset_ + 1 >= kMaxPorts) return false;
+  const bool rejoin = rejoinOnWelcome_;
+  link_->Close();
+  link_.reset();
+  ++portOffset_;
+  log_->info("the room service's port is full; trying {}",
+             WithPortOffset(connectionSettings.serverAddress, portOffset_));
+  rejoinOnWelcome_ = rejoin;
+  // On a failure StartLink reports kConnectFailed itself.
+  StartLink();
+  return true;
 }
 
 void NetworkClient::SendHello() {
@@ -675,7 +713,7 @@ void NetworkClient::Handle(const protocol::ServerError& message) {
 // later: the service's host may stop before this end has acknowledged, leaving the link to time out.
 // The notice is the service's last word, so the connection ends with it.
 void NetworkClient::Handle(const protocol::DisconnectNotice& message) {
-  LoseConnection(message.cause, /*deferReport=*/false);
+  EndConnection(message.cause);
 }
 
 // ---------------------------------------------------------------------------------------------------

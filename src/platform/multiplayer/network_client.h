@@ -189,6 +189,10 @@ class NetworkClient final : public Subsystem {
 
   // Connection and sending.
   bool StartLink();
+  // The service ended the connection (its notice, or the transport's close): tries the next port when
+  // a full host turned this client away before accepting it, or reports the loss.
+  void EndConnection(DisconnectCause cause);
+  bool TryNextPort();
   void HandleLinkEvent(Link::Event event);
   void HandleFrame(std::span<const std::uint8_t> frame);
   // `deferReport`: the loss is this client's own doing, reported at the next frame.
@@ -262,6 +266,7 @@ class NetworkClient final : public Subsystem {
   ClientState state_ = ClientState::kDisconnected;
   bool offline_ = false;
   bool rejoinOnWelcome_ = false;
+  int portOffset_ = 0;  // from the settings' port: a full host sends the client on to the next
   std::optional<LastRoom> lastRoom_;
 
   std::shared_ptr<detail::PlayerState> local_;
