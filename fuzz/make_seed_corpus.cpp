@@ -81,7 +81,9 @@ class Script {
 };
 
 // A member stuffs its room, then another player joins: everything the service sends, the joiner's
-// room-entry event included, must still decode with the client's limits.
+// room-entry event included, must still decode with the client's limits. Stuffing by bytes (objects,
+// properties) needs an input longer than a client frame, which would slow every later mutation of the
+// corpus; the service tests cover it instead.
 Script StuffedWithViews() {
   Script script;
   script.Frame(1, Connect{"brevanta", "1.5"});
@@ -89,21 +91,6 @@ Script StuffedWithViews() {
   script.Frame(1, CreateRoom{std::string("4821"), RoomOptions{2, false, true, 60000, 60000, {}}});
   // The master takes over 1,030 scene views: each is a line of the entry event's view owners.
   for (std::int32_t view = 1; view <= 1030; ++view) script.Frame(1, TransferOwnership{view, 1});
-  script.Frame(2, JoinRoom{"4821"});
-  return script;
-}
-
-Script StuffedWithObjects() {
-  Script script;
-  script.Frame(1, Connect{"brevanta", "1.5"});
-  script.Frame(2, Connect{"brevanta", "1.5"});
-  script.Frame(1, CreateRoom{std::string("4821"), RoomOptions{2, false, true, 60000, 60000, {}}});
-  // 360 creations of about 200 bytes each: more than a client frame together.
-  for (std::int32_t i = 0; i < 360; ++i) {
-    script.Frame(
-        1, Instantiate{
-               std::string(180, 'a' + static_cast<char>(i % 26)), Vec3{}, Quat{}, {1000 + i}, std::nullopt});
-  }
   script.Frame(2, JoinRoom{"4821"});
   return script;
 }
@@ -129,6 +116,5 @@ int main(int argc, char** argv) {
   }
   std::ofstream(std::string(argv[2]) + "/seed", std::ios::binary) << service_seed;
   StuffedWithViews().Write(std::string(argv[2]) + "/stuffed_room_views");
-  StuffedWithObjects().Write(std::string(argv[2]) + "/stuffed_room_objects");
   return 0;
 }

@@ -26,7 +26,9 @@ using transport::ClientHost;
 // The server caps half-open connections per source and established peers per address, as it should
 // against strangers, so the load comes from many small client hosts, each its own socket and (against
 // a loopback server) its own loopback address, the way many players' machines would.
-constexpr std::size_t kConnectionsPerHost = 64;
+// 32 connections make 16 rooms by name, well inside what the server lets one address create at once
+// (brevanta-rooms --name-attempt-burst-per-address).
+constexpr std::size_t kConnectionsPerHost = 32;
 constexpr std::size_t kConnectingPerHost = 2;  // brevanta-rooms --max-pending-per-source
 constexpr std::size_t kMaxConnecting = 32;     // per worker, so the server is not hit by one huge wave
 constexpr std::size_t kStreamHistory = 1024;   // send times kept per client, by stream sequence
@@ -185,9 +187,13 @@ class Worker {
 
   // A loopback server sees each client host from an address of its own (all of 127/8 is the loopback
   // device on Linux); any other server sees this machine's one address.
+  // Each run takes its own range, so that a run straight after another does not find its addresses'
+  // allowances spent.
   std::string SourceAddress(std::size_t index) const {
     if (!settings_.server.host.starts_with("127.")) return {};
-    return "127.1." + std::to_string(index / 250) + "." + std::to_string(1 + index % 250);
+    const unsigned run = 1 + static_cast<unsigned>(::getpid()) % 250;
+    return "127." + std::to_string(run) + "." + std::to_string(index / 250) + "." +
+           std::to_string(1 + index % 250);
   }
 
   void StartConnects() {
