@@ -1,6 +1,7 @@
 #include "carrom/hole_handler.h"
 
 #include "carrom/goaled_puck.h"
+#include "carrom/master_strike_manager.h"
 #include "carrom/offline_game_manager.h"
 #include "carrom/puck_color.h"
 
@@ -38,7 +39,12 @@ void HoleHandler::OnTriggerStay2D(engine::Collider2D& other) {
   collider->enabled = false;
 
   OfflineGameManager* controller = OfflineGameManager::Instance;
-  if (!controller) return;  // no other board controller exists in this build to take the report
+  if (!controller) {
+    // The daily challenge counts coins only; a pocketed striker is just brought back.
+    if (MasterStrikeManager* challenge = MasterStrikeManager::Instance; challenge && isPuck)
+      challenge->GoaledPuck(object);
+    return;
+  }
   if (isPuck) {
     const auto* colour = object.GetComponent<PuckColor>();
     controller->GoaledColor(GoaledPuck(&object, colour ? colour->suit : PuckColor::Color::WHITE));

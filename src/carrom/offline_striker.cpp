@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <glm/geometric.hpp>
 
+#include "carrom/master_strike_manager.h"
 #include "carrom/offline_game_manager.h"
 #include "carrom/offline_striker_animator.h"
 #include "core/profile_keys.h"
@@ -42,13 +43,19 @@ void OfflineStriker::Start() {
   holder->SetActive(false);
 }
 
+// Without a carrom match the daily challenge holds the gate.
 bool OfflineStriker::GateOpen() const {
-  const OfflineGameManager* controller = gameManager.get();
-  return controller && controller->isPlayerTurn;
+  if (const OfflineGameManager* controller = gameManager.get()) return controller->isPlayerTurn;
+  const MasterStrikeManager* challenge = MasterStrikeManager::Instance;
+  return challenge && challenge->ShotGateOpen();
 }
 
 void OfflineStriker::SetGate(bool open) const {
-  if (OfflineGameManager* controller = gameManager.get()) controller->isPlayerTurn = open;
+  if (OfflineGameManager* controller = gameManager.get()) {
+    controller->isPlayerTurn = open;
+  } else if (MasterStrikeManager* challenge = MasterStrikeManager::Instance) {
+    challenge->isPlayerTurn = open;
+  }
 }
 
 bool OfflineStriker::DotsShown() const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "carrom/master_strike_manager.h"
 #include "carrom/offline_game_manager.h"
 
 namespace carrom {
@@ -25,7 +26,11 @@ glm::vec3 OfflineStrikerAnimator::RestPoint() const {
 }
 
 void OfflineStrikerAnimator::SetGate(bool open) const {
-  if (OfflineGameManager* controller = gamemanager.get()) controller->isPlayerTurn = open;
+  if (OfflineGameManager* controller = gamemanager.get()) {
+    controller->isPlayerTurn = open;
+  } else if (MasterStrikeManager* challenge = MasterStrikeManager::Instance) {
+    challenge->isPlayerTurn = open;
+  }
 }
 
 void OfflineStrikerAnimator::EnableOrDisableCollider(bool state) {

@@ -60,7 +60,8 @@ class OfflineStrikerAnimator : public engine::Component {
   void Start() override;
   void Update() override;
 
- private:
+ protected:
+  // The shot gate: the carrom match's turn, or the challenge's gate when no match runs.
   void SetGate(bool open) const;
   void Ease(const glm::vec3& target, float elapsed, float length);
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "carrom/master_strike_manager.h"
 #include "carrom/offline_game_manager.h"
 #include "core/level_manager.h"
 
@@ -24,11 +25,14 @@ void StrikerMover::SetStriker(engine::GameObject* boundStriker, int strikerIndex
   }
   const core::LevelManager* settings = core::LevelManager::instance;
   const OfflineGameManager* controller = OfflineGameManager::Instance;
+  const MasterStrikeManager* challenge = MasterStrikeManager::Instance;
   const std::vector<engine::Sprite>* catalogue = nullptr;
   if (settings && !settings->strikers.empty()) {
     catalogue = &settings->strikers;
   } else if (controller && !controller->strikerSprites.empty()) {
     catalogue = &controller->strikerSprites;
+  } else if (challenge && !challenge->strikerSprites.empty()) {
+    catalogue = &challenge->strikerSprites;
   }
   auto* sprite = gameObject().GetComponent<engine::SpriteRenderer>();
   if (!catalogue || !sprite) return;
@@ -43,9 +47,11 @@ void StrikerMover::AnimateStrikerHandlerToCenter() {
   animateStriker = true;
 }
 
+// The carrom match's turn; in the daily challenge, its own slider gate.
 bool StrikerMover::GateOpen() const {
-  const OfflineGameManager* controller = OfflineGameManager::Instance;
-  return controller && controller->isPlayerTurn;
+  if (const OfflineGameManager* controller = OfflineGameManager::Instance) return controller->isPlayerTurn;
+  const MasterStrikeManager* challenge = MasterStrikeManager::Instance;
+  return challenge && challenge->canMoveStriker;
 }
 
 glm::vec2 StrikerMover::PointerWorld() const {

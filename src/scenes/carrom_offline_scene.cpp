@@ -198,8 +198,9 @@ GameObject& BuildDots(engine::Device& device, const char* name) {
   return holder;
 }
 
-GameObject& BuildStriker(engine::Device& device, std::string_view name, bool bottom, GameObject& dots,
-                         const GameObject& rest) {
+// The striker without its animator, which the scene that uses it chooses.
+GameObject& BuildStrikerBody(engine::Device& device, std::string_view name, bool bottom, GameObject& dots,
+                             const GameObject& rest) {
   GameObject& striker = device.CreateGameObject(std::string(name));
   striker.tag = std::string(carrom::HoleHandler::STRIKER_TAG);
   striker.transform().SetPosition(rest.transform().position());
@@ -235,6 +236,12 @@ GameObject& BuildStriker(engine::Device& device, std::string_view name, bool bot
   shot.dotSeparation = tune::kDotSeparation;
   shot.dotShift = tune::kDotShift;
   shot.trajectoryDots = &dots;
+  return striker;
+}
+
+GameObject& BuildStriker(engine::Device& device, std::string_view name, bool bottom, GameObject& dots,
+                         const GameObject& rest) {
+  GameObject& striker = BuildStrikerBody(device, name, bottom, dots, rest);
   auto& animator = striker.AddComponent<carrom::OfflineStrikerAnimator>();
   animator.isMasterPlayer = bottom;
   return striker;
@@ -319,7 +326,7 @@ void FrameTheBoard(engine::Device& device, GameObject& cameraObject) {
   cameraObject.transform().SetRotation(glm::quat(1, 0, 0, 0));
 }
 
-void BuildCarromOffline(engine::Device& device) {
+void BuildCarromTable(engine::Device& device) {
   engine::Physics2D& physics = engine::Physics2D::Ensure(device);
   physics.gravity = {0, 0};
   physics.velocityThreshold = tune::kRestitutionThreshold;
@@ -330,6 +337,27 @@ void BuildCarromOffline(engine::Device& device) {
   FrameTheBoard(device, cameraObject);
 
   BuildBoard(device);
+}
+
+GameObject& BuildCarromStriker(engine::Device& device, std::string_view name, GameObject& dots,
+                               const GameObject& rest) {
+  return BuildStrikerBody(device, name, /*bottom=*/true, dots, rest);
+}
+
+GameObject& BuildCarromDots(engine::Device& device, const char* name) {
+  return BuildDots(device, name);
+}
+
+GameObject& BuildCarromSlider(engine::Device& device) {
+  return *BuildSlider(device, /*bottom=*/true).handle;
+}
+
+engine::Sprite CarromStrikerSprite(engine::Device& device, int design) {
+  return StrikerSprite(device, design, tune::kStrikerScale);
+}
+
+void BuildCarromOffline(engine::Device& device) {
+  BuildCarromTable(device);
   std::vector<core::CarromCoin> placements = BuildLayout(device);
 
   GameObject& restBottom = Point(device, std::string(carrom::OfflineStrikerAnimator::REST_POSITION_BOTTOM),

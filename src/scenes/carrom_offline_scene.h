@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/engine.h"
+#include "platform/render.h"
 
 namespace scenes {
 
@@ -33,6 +34,16 @@ void BuildWhitePuck(engine::GameObject& root);
 void BuildBlackPuck(engine::GameObject& root);
 void BuildRedPuck(engine::GameObject& root);
 void BuildQueenToken(engine::GameObject& root);
+
+// The board's parts, which the daily challenge's scene shares: the camera, physics, board, cushions and
+// pockets; a bottom striker with its aim but without an animator, which the scene adds; the bottom slider;
+// the striker catalogue's sprite at the striker's size.
+void BuildCarromTable(engine::Device& device);
+engine::GameObject& BuildCarromStriker(engine::Device& device, std::string_view name,
+                                       engine::GameObject& dots, const engine::GameObject& rest);
+engine::GameObject& BuildCarromDots(engine::Device& device, const char* name);
+engine::GameObject& BuildCarromSlider(engine::Device& device);
+engine::Sprite CarromStrikerSprite(engine::Device& device, int design);
 
 // Frames the board for the screen of `device`: the board and the two sliders fill its width, with room
 // above and below for the players' bars.

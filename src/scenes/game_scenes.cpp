@@ -7,6 +7,7 @@
 #include "platform/physics3d.h"
 #include "platform/render.h"
 #include "platform/ui.h"
+#include "scenes/carrom_master_strike_scene.h"
 #include "scenes/carrom_offline_scene.h"
 #include "scenes/menu_scene.h"
 #include "scenes/soccer_gameplay_scene.h"
@@ -17,6 +18,7 @@ void RegisterGameScenes(engine::Device& device) {
   RegisterMenu(device.catalog());
   RegisterSoccerGameplay(device.catalog());
   RegisterCarromOffline(device.catalog());
+  RegisterCarromMasterStrike(device.catalog());
 }
 
 void InstallGameKinds(engine::Device& device, bool /*headless*/) {
