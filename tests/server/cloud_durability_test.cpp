@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "cloud_test_client.h"
@@ -31,7 +32,18 @@ TEST(CloudDurability, AKillMidLoadLosesNoAcknowledgedSave) {
         }
       });
     }
-    while (total < 200) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // Every saver must have been answered at least once before the kill: on a busy machine one thread
+    // can be starved while the others reach the total.
+    const auto everyoneAnswered = [&] {
+      for (const std::atomic<int>& a : acknowledged) {
+        if (a.load() == 0) return false;
+      }
+      return true;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((total < 200 || !everyoneAnswered()) && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     service.Kill();
     for (std::thread& t : savers) t.join();
   }
