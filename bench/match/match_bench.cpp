@@ -143,7 +143,7 @@ class Rig {
   std::optional<int> TurnHolder() {
     for (int i = 0; i < 2; ++i) {
       const SoccerGameManager* c = C(i);
-      if (c && c->isPlayerTurn && c->isPlayingPlayer && !c->isPlayerStriked) return i;
+      if (c && c->MayShootNow()) return i;
     }
     return std::nullopt;
   }

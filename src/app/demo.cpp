@@ -162,7 +162,7 @@ class Demo {
   std::optional<int> TurnHolder() {
     for (int i = 0; i < Count(); ++i) {
       const SoccerGameManager* c = C(i);
-      if (c && c->isPlayerTurn && c->isPlayingPlayer && !c->isPlayerStriked) return i;
+      if (c && c->MayShootNow()) return i;
     }
     return std::nullopt;
   }

@@ -10,6 +10,7 @@
 
 #include "core/player_type.h"
 #include "core/puck.h"
+#include "match/pitch_geometry.h"
 
 namespace match {
 
@@ -20,8 +21,8 @@ struct PlannedShot {
 };
 
 struct ShotPlannerSettings {
-  float discRadius = 0.4f;
-  float ballRadius = 0.25f;
+  float discRadius = pitch::kDiscRadius;
+  float ballRadius = pitch::kBallRadius;
   float pull = 1.45f;  // horizontal length of the pull (at most the shot's clamp)
 };
 

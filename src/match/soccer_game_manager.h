@@ -23,6 +23,7 @@
 #include "core/player_type.h"
 #include "core/puck.h"
 #include "match/match_views.h"
+#include "match/pitch_geometry.h"
 #include "platform/engine.h"
 #include "platform/multiplayer.h"
 #include "platform/render.h"
@@ -51,8 +52,8 @@ class SoccerGameManager : public engine::Component, public engine::net::TurnMana
   // The controller's own network view is a scene view: the same id on both devices' copy of the scene.
   static constexpr int NETWORK_VIEW_ID = 1;
   // The rectangle in which the ball counts as on the pitch (bounds inclusive).
-  static constexpr float PITCH_HALF_WIDTH = 5.0f;
-  static constexpr float PITCH_HALF_LENGTH = 7.5f;
+  static constexpr float PITCH_HALF_WIDTH = pitch::kHalfWidth;
+  static constexpr float PITCH_HALF_LENGTH = pitch::kHalfLength;
   static constexpr float AVATAR_FRAME_SIZE = 150.0f;
   static constexpr std::string_view WAITING_MESSAGE = "Waiting for opponent to connect.\nPlease wait.";
 
@@ -85,6 +86,8 @@ class SoccerGameManager : public engine::Component, public engine::net::TurnMana
   bool isPlayerTurn = true;     // the local player may shoot now
   bool isPlayingPlayer = true;  // this device runs the current turn, until its shot has settled
   bool isPlayerStriked = true;  // the local player has shot in this turn, or the turn is over
+  // This device's player may shoot now: its turn has started here and it has not shot yet.
+  bool MayShootNow() const { return isPlayerTurn && isPlayingPlayer && !isPlayerStriked; }
   bool isGoaled = false;
   PlayerType goalPostType = PlayerType::FIRSTPLAYER;  // the side whose goal the ball entered last
   bool isGameOver = false;

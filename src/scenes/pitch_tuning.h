@@ -20,11 +20,18 @@
 
 #include <glm/vec3.hpp>
 
+#include "match/pitch_geometry.h"
+
 namespace scenes::pitch {
 
-// The rectangle in which the ball counts as on the pitch.
-inline constexpr float kHalfWidth = 5.0f;
-inline constexpr float kHalfLength = 7.5f;
+// The rectangle inside the boards, the goal mouths and the sizes of the discs and the ball belong to the
+// match's own rules; the scene builds them from there.
+using match::pitch::kBallRadius;
+using match::pitch::kDiscRadius;
+using match::pitch::kGoalDepth;
+using match::pitch::kGoalHalfWidth;
+using match::pitch::kHalfLength;
+using match::pitch::kHalfWidth;
 
 // Layers, so the aiming ray can tell the pitch and the discs from the ball.
 inline constexpr int kGroundLayer = 8;
@@ -35,9 +42,7 @@ inline constexpr int kBallLayer = 10;
 inline constexpr float kWallHeight = 0.6f;
 inline constexpr float kWallThickness = 1.0f;
 
-// Goals: the mouth between the posts, the net behind the goal line.
-inline constexpr float kGoalHalfWidth = 1.5f;  // the posts stand at x = +-1.5 on the goal lines
-inline constexpr float kGoalDepth = 1.0f;
+// Goals: the posts at the ends of the mouth.
 inline constexpr float kPostRadius = 0.1f;
 inline constexpr float kPostTriggerRadius = 0.16f;
 // The goal trigger starts this far behind the goal line: the ball's far side reaches it exactly when the
@@ -45,7 +50,6 @@ inline constexpr float kPostTriggerRadius = 0.16f;
 inline constexpr float kGoalTriggerStart = 0.5f;
 
 // Discs.
-inline constexpr float kDiscRadius = 0.4f;
 // Taller than the ball's centre is high, so a disc meets the ball at its equator and never scoops it up.
 inline constexpr float kDiscHeight = 0.3f;
 inline constexpr float kDiscMass = 1.0f;
@@ -55,7 +59,6 @@ inline constexpr float kDiscFriction = 0.3f;
 inline constexpr float kDiscBounciness = 0.6f;
 
 // The ball.
-inline constexpr float kBallRadius = 0.25f;
 inline constexpr float kBallMass = 0.45f;
 inline constexpr float kBallDrag = 0.6f;
 inline constexpr float kBallAngularDrag = 1.5f;

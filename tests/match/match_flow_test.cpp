@@ -155,7 +155,7 @@ class MatchFlow : public ::testing::Test {
   static std::optional<int> TurnHolder() {
     for (int i : {kFirst, kSecond}) {
       const SoccerGameManager& c = C(i);
-      if (c.isPlayerTurn && c.isPlayingPlayer && !c.isPlayerStriked) return i;
+      if (c.MayShootNow()) return i;
     }
     return std::nullopt;
   }
