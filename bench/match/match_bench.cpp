@@ -1,6 +1,6 @@
 // The online match end to end: two devices set up as the game sets itself up, the in-process room service
-// (the in-memory hub, no latency) and one manual clock, both players scripted with the shot planner and
-// shooting through pointer events on their discs, as a person would.
+// (the in-memory hub, no latency) and one manual clock on the game's device fleet, both played by the
+// game's soccer scripted players, who shoot through pointer events on their discs as a person would.
 //
 //   BM_WholeOnlineMatch    CPU time of a whole match, from the match scene's load to game over on both
 //                          devices (both devices and the service, every frame).
@@ -10,7 +10,7 @@
 #include <spdlog/sinks/stdout_color_sinks.h>
 
 #include <algorithm>
-#include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <glm/geometric.hpp>
@@ -19,27 +19,24 @@
 #include <string>
 #include <vector>
 
+#include "app/device_fleet.h"
 #include "app/game_setup.h"
-#include "app/memory_link.h"
+#include "app/soccer_scripted_player.h"
 #include "core/level_manager.h"
 #include "core/player_type.h"
 #include "core/profile_keys.h"
-#include "match/shot_planner.h"
 #include "match/soccer_game_manager.h"
 #include "platform/engine.h"
 #include "platform/multiplayer.h"
 #include "platform/physics3d.h"
 #include "platform/render.h"
-#include "rooms/memory_transport.h"
 #include "scenes/soccer_gameplay_scene.h"
 
 namespace {
 
-using core::PlayerType;
 using match::SoccerGameManager;
 
 constexpr double kFrame = 1.0 / 60.0;
-constexpr std::int64_t kFrameMicros = 16'667;
 // A body counts as moving above this speed (pitch units per second); below it the shot has as good as
 // settled, even if the match waits a little longer before it says so.
 constexpr float kMovingSpeed = 0.05f;
@@ -47,13 +44,12 @@ constexpr float kMovingSpeed = 0.05f;
 // same match, shot for shot.
 constexpr std::uint64_t kSeed = 1;
 
-// Two devices and the room service on one clock, the way the game's multi-device runner builds them: each
-// frame the hub delivers what is due, then every device ticks. Only warnings reach the console, so the
-// figures hold the game's work, not a terminal's.
+// Two devices and the room service on the game's device fleet, played by the game's scripted players, the
+// way the demo runs them: each frame the hub delivers what is due, then every device ticks. Only warnings
+// reach the console, so the figures hold the game's work, not a terminal's.
 class Rig {
  public:
-  explicit Rig(std::uint64_t seed, engine::Screen screen = {})
-      : hub_(ServiceSettings(seed), HubSettings(seed)) {
+  explicit Rig(std::uint64_t seed, engine::Screen screen = {}) : fleet_(FleetOptions(seed)) {
     for (int i = 0; i < 2; ++i) {
       engine::DeviceOptions options;
       options.name = "device" + std::to_string(i);
@@ -63,41 +59,25 @@ class Rig {
       auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
       sink->set_level(engine::LogLevel::warn);
       options.logger = engine::Logger::CreateWithSink(options.name, sink, engine::LogLevel::warn);
-      auto device = std::make_unique<engine::Device>(std::move(options));
-      device->AddSubsystem(std::make_unique<engine::net::NetworkClient>(
-          *device, engine::net::MemoryLinkFactory(hub_, [] { return rooms::memory::LinkSettings{}; })));
-      app::SetUpGame(*device, {.headless = true});
-      devices_[static_cast<std::size_t>(i)] = std::move(device);
+      app::SetUpGame(fleet_.Add(std::move(options)), {.headless = true});
     }
+    match_ = std::make_unique<app::SoccerScriptedMatch>(fleet_);
   }
 
-  engine::Device& D(int i) { return *devices_[static_cast<std::size_t>(i)]; }
+  engine::Device& D(int i) { return fleet_.device(i); }
   SoccerGameManager* C(int i) { return SoccerGameManager::Instance.GetFor(D(i)); }
   engine::net::NetworkClient& Client(int i) { return *engine::net::NetworkClient::Find(D(i)); }
-  long frames() const { return frames_; }
+  app::SoccerScriptedMatch& match() { return *match_; }
+  // Simulated seconds since the rig was made.
+  double now() const { return fleet_.now(); }
 
   // The two halves of a frame, for callers that time one device's tick alone.
-  void StepHub() {
-    nowMicros_ += kFrameMicros;
-    hub_.Advance(rooms::Micros(nowMicros_));
-  }
-  void Tick(int i) { D(i).Tick(kFrame); }
+  void StepHub() { fleet_.StepService(kFrame); }
+  void Tick(int i) { fleet_.Tick(i, kFrame); }
 
-  void Frame() {
-    StepHub();
-    Tick(0);
-    Tick(1);
-    ++frames_;
-  }
-  void Advance(double seconds) {
-    for (double left = seconds; left > 1e-9; left -= kFrame) Frame();
-  }
+  void Advance(double seconds) { fleet_.Advance(seconds); }
   bool AdvanceUntil(const std::function<bool()>& done, double maxSeconds) {
-    for (double t = 0; t < maxSeconds; t += kFrame) {
-      if (done()) return true;
-      Frame();
-    }
-    return done();
+    return fleet_.AdvanceUntil(done, maxSeconds);
   }
 
   // Each device's player gets a profile and opens the menu, which brings up the match settings that
@@ -137,61 +117,15 @@ class Rig {
   }
 
   bool Over(int i) { return C(i) && C(i)->isGameOver; }
-  bool AnyOver() { return Over(0) || Over(1); }
+  bool AnyOver() { return match_->AnyOver(); }
 
-  // The device whose player may shoot now, once its turn has started.
-  std::optional<int> TurnHolder() {
-    for (int i = 0; i < 2; ++i) {
-      const SoccerGameManager* c = C(i);
-      if (c && c->MayShootNow()) return i;
-    }
-    return std::nullopt;
-  }
-  bool Settled() { return !C(0)->isPlayingPlayer && !C(1)->isPlayingPlayer; }
-
-  // Waits for the next turn and has its player shoot; the device that shot, or none when the match ended
-  // first. An error text when no turn came or the planner found no shot.
+  // Waits for the next turn and has its scripted player play it; the device that shot, or none when the
+  // match ended first. An error text when no turn came or the player released no shot.
   std::optional<std::string> ShootNextTurn(std::optional<int>& shooter) {
-    shooter.reset();
-    AdvanceUntil(
-        [&] {
-          shooter = TurnHolder();
-          return shooter.has_value() || AnyOver();
-        },
-        40);
+    shooter = match_->WaitForTurn(40);
     if (!shooter) return AnyOver() ? std::nullopt : std::optional<std::string>("no turn was handed over");
-    if (!Shoot(*shooter)) return "the shot planner found no shot";
+    if (!match_->player(*shooter).PlayTurn().released) return "the scripted player released no shot";
     return std::nullopt;
-  }
-
-  // Presses the planned disc, pulls back over a few frames, holds, and releases, each side attacking the
-  // other's goal (the first player's goal is at -z).
-  bool Shoot(int i) {
-    std::array<glm::vec2, 7> points{};
-    {
-      engine::DeviceScope scope(D(i));
-      const PlayerType side = C(i)->playerType;
-      const glm::vec3 target(0.0f, 0.0f, side == PlayerType::FIRSTPLAYER ? 8.0f : -8.0f);
-      const std::optional<match::PlannedShot> shot = match::PlanShot(C(i)->pucks, side, target);
-      engine::Camera* camera = engine::Camera::main(D(i));
-      if (!shot || !camera) return false;
-      for (std::size_t k = 0; k < points.size(); ++k) {
-        const float t = static_cast<float>(k < 6 ? k : 5) / 5.0f;
-        points[k] = glm::vec2(camera->WorldToScreenPoint(shot->disc * (1 - t) + shot->finger * t));
-      }
-    }
-    using Kind = engine::PointerEvent::Kind;
-    engine::Input& input = D(i).input();
-    input.InjectPointer({Kind::kDown, points[0]});
-    Frame();
-    for (std::size_t k = 1; k <= 5; ++k) {
-      input.InjectPointer({Kind::kMove, points[k]});
-      Frame();
-    }
-    Advance(3 * kFrame);
-    input.InjectPointer({Kind::kUp, points[6]});
-    Frame();
-    return true;
   }
 
   // How many of the device's discs and ball are moving.
@@ -207,22 +141,15 @@ class Rig {
   }
 
  private:
-  static rooms::Settings ServiceSettings(std::uint64_t seed) {
-    rooms::Settings settings;
-    settings.deterministic_seed = seed;
-    return settings;
-  }
-  static rooms::memory::HubSettings HubSettings(std::uint64_t seed) {
-    rooms::memory::HubSettings settings;
-    settings.seed = seed;
-    return settings;
+  static app::FleetOptions FleetOptions(std::uint64_t seed) {
+    app::FleetOptions options;
+    options.service.deterministic_seed = seed;
+    options.hub.seed = seed;
+    return options;
   }
 
-  // Declared before the devices so it outlives them: their links point into it.
-  rooms::memory::Hub hub_;
-  std::array<std::unique_ptr<engine::Device>, 2> devices_;
-  std::int64_t nowMicros_ = 0;
-  long frames_ = 0;
+  app::DeviceFleet fleet_;
+  std::unique_ptr<app::SoccerScriptedMatch> match_;
 };
 
 struct MatchResult {
@@ -234,11 +161,11 @@ struct MatchResult {
 // Plays turns until the match is over on both devices.
 MatchResult PlayToTheEnd(Rig& rig) {
   MatchResult result;
-  for (; result.turns < 120 && !rig.AnyOver(); ++result.turns) {
+  for (; result.turns < app::SoccerScriptedMatch::kMostTurns && !rig.AnyOver(); ++result.turns) {
     std::optional<int> shooter;
     if ((result.failure = rig.ShootNextTurn(shooter))) return result;
     if (!shooter) break;
-    if (!rig.AdvanceUntil([&] { return rig.AnyOver() || (!rig.TurnHolder() && rig.Settled()); }, 30)) {
+    if (!rig.match().WaitForSettle(30)) {
       result.failure = "a shot never settled";
       return result;
     }
@@ -277,7 +204,7 @@ void BM_WholeOnlineMatch(benchmark::State& state) {
     state.PauseTiming();
     auto rig = std::make_unique<Rig>(kSeed);
     rig->OpenMenus();
-    const long before = rig->frames();
+    const double before = rig->now();
     state.ResumeTiming();
 
     std::optional<std::string> failure = rig->StartMatch();
@@ -292,9 +219,9 @@ void BM_WholeOnlineMatch(benchmark::State& state) {
       state.SkipWithError(failure->c_str());
       break;
     }
-    const long played = rig->frames() - before;
-    frames += static_cast<double>(played);
-    simulated += static_cast<double>(played) * kFrame;
+    const double played = rig->now() - before;
+    simulated += played;
+    frames += std::round(played / kFrame);
     turns += result.turns;
     goals += result.goals;
     winning = rig->C(0)->WinningScore();

@@ -1,40 +1,27 @@
 #include "app/demo.h"
 
-#include <array>
 #include <cassert>
-#include <cmath>
-#include <glm/geometric.hpp>
-#include <optional>
 #include <ostream>
 #include <string>
 
-#include "core/level_manager.h"
+#include "app/device_fleet.h"
+#include "app/soccer_scripted_player.h"
 #include "core/profile_keys.h"
-#include "match/shot_planner.h"
 #include "match/soccer_game_manager.h"
 #include "platform/engine.h"
-#include "platform/physics3d.h"
 #include "platform/render.h"
 #include "platform/ui.h"
-#include "scenes/pitch_tuning.h"
 
 namespace app {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
-using core::PlayerType;
 using match::SoccerGameManager;
 
 class Demo {
  public:
-  Demo(const std::vector<engine::Device*>& devices, const std::vector<int>& seats,
-       const std::function<void(double)>& frame, std::filesystem::path folder, int rounds, std::ostream& out)
-      : devices_(devices),
-        seats_(seats),
-        frame_(frame),
-        folder_(std::move(folder)),
-        rounds_(rounds),
-        out_(out) {}
+  Demo(DeviceFleet& fleet, const std::vector<int>& seats, std::filesystem::path folder, int rounds,
+       std::ostream& out)
+      : fleet_(fleet), match_(fleet), seats_(seats), folder_(std::move(folder)), rounds_(rounds), out_(out) {}
 
   int Run() {
     std::filesystem::create_directories(folder_);
@@ -69,16 +56,10 @@ class Demo {
     Capture("kickoff");
 
     int goals = 0;
-    for (int turn = 0; turn < 120 && !Over(); ++turn) {
-      std::optional<int> shooter;
+    for (int turn = 0; turn < SoccerScriptedMatch::kMostTurns && !Over(); ++turn) {
       // The opponent's turn may be played in another program: it can take its whole clock and a settle.
-      AdvanceUntil(
-          [&] {
-            shooter = TurnHolder();
-            return shooter.has_value() || Over();
-          },
-          90);
-      if (!shooter) {
+      const SoccerScriptedMatch::Turn played = match_.PlayTurn(/*waitSeconds=*/90, /*settleSeconds=*/30);
+      if (!played.shooter) {
         for (int i = 0; i < Count() && !Over(); ++i) {
           const SoccerGameManager& c = *C(i);
           D(i).log().warn(
@@ -88,10 +69,8 @@ class Demo {
         }
         break;
       }
-      D(*shooter).log().info("demo: turn {}: shooting at {}-{}", turn, C(*shooter)->playerScore,
-                             C(*shooter)->opponentScore);
-      Shoot(*shooter);
-      AdvanceUntil([&] { return Over() || (!TurnHolder() && Settled()); }, 30);
+      if (played.shot.stalledTurns == 4)
+        Capture("stuck-" + std::to_string(D(*played.shooter).time().frameCount));
       const int scored = C(0)->playerScore + C(0)->opponentScore;
       if (scored > goals) {
         goals = scored;
@@ -116,8 +95,8 @@ class Demo {
   }
 
  private:
-  int Count() const { return static_cast<int>(devices_.size()); }
-  engine::Device& D(int i) { return *devices_[static_cast<std::size_t>(i)]; }
+  int Count() const { return fleet_.size(); }
+  engine::Device& D(int i) { return fleet_.device(i); }
   SoccerGameManager* C(int i) { return SoccerGameManager::Instance.GetFor(D(i)); }
   const char* Name(int i) const { return seats_[static_cast<std::size_t>(i)] == 0 ? "Ada" : "Bo"; }
   // True when every device here is in a match scene and `test` holds for its controller.
@@ -128,20 +107,11 @@ class Demo {
     }
     return true;
   }
-  bool Over() {
-    return Every([](const SoccerGameManager& c) { return c.isGameOver; });
-  }
+  bool Over() const { return match_.Over(); }
 
-  void Advance(double seconds) {
-    for (double left = seconds; left > 1e-9; left -= kFrame) frame_(std::min(left, kFrame));
-  }
-  template <class Done>
-  bool AdvanceUntil(Done done, double maxSeconds) {
-    for (double t = 0; t < maxSeconds; t += kFrame) {
-      if (done()) return true;
-      frame_(kFrame);
-    }
-    return done();
+  void Advance(double seconds) { fleet_.Advance(seconds); }
+  bool AdvanceUntil(const std::function<bool()>& done, double maxSeconds) {
+    return fleet_.AdvanceUntil(done, maxSeconds);
   }
 
   bool Click(int i, std::initializer_list<const char*> paths) {
@@ -153,73 +123,10 @@ class Demo {
       const glm::vec2 point(click.x, static_cast<float>(D(i).screen().height) - click.y);
       D(i).input().InjectPointer({engine::PointerEvent::Kind::kDown, point});
       D(i).input().InjectPointer({engine::PointerEvent::Kind::kUp, point});
-      Advance(3 * kFrame);
+      Advance(3 * fleet_.frameSeconds());
       return true;
     }
     return false;
-  }
-
-  std::optional<int> TurnHolder() {
-    for (int i = 0; i < Count(); ++i) {
-      const SoccerGameManager* c = C(i);
-      if (c && c->MayShootNow()) return i;
-    }
-    return std::nullopt;
-  }
-  bool Settled() {
-    return Every([](const SoccerGameManager& c) { return !c.isPlayingPlayer; });
-  }
-
-  glm::vec2 ScreenPoint(int i, const glm::vec3& world) {
-    engine::Camera* camera = engine::Camera::main(D(i));
-    return camera ? glm::vec2(camera->WorldToScreenPoint(world)) : glm::vec2(0.0f);
-  }
-
-  // Presses the planned disc, pulls back over a few frames, holds, and releases: the way a player shoots.
-  void Shoot(int i) {
-    engine::DeviceScope scope(D(i));
-    const PlayerType side = C(i)->playerType;
-    // Each side attacks the other's goal: the first player's goal is at -z.
-    glm::vec3 target(0.0f, 0.0f, side == PlayerType::FIRSTPLAYER ? 8.0f : -8.0f);
-    // A ball wedged among discs against the boards can defeat the planner's one idea turn after turn, and
-    // the match would never end. After two of its own turns that left the ball where it was, the player
-    // tries something else, as a stuck person would: in turn a hard direct hit and a knock elsewhere.
-    const glm::vec3 ball = C(i)->pucks.back().body->transform().position();
-    Stuck& stuck = stuck_[static_cast<std::size_t>(i)];
-    stuck.turns = glm::distance(ball, stuck.ball) < 0.5f ? stuck.turns + 1 : 0;
-    stuck.ball = ball;
-    std::optional<match::PlannedShot> shot;
-    if (stuck.turns >= 2) {
-      if (stuck.turns % 2 == 1) {
-        shot = match::PlanDirectShot(C(i)->pucks, side);
-      } else {
-        target = glm::vec3(D(i).random().Range(-4.0f, 4.0f), 0.0f, D(i).random().Range(-6.0f, 6.0f));
-      }
-      D(i).log().info("demo: the ball at ({:.2f}, {:.2f}, {:.2f}) has not moved for {} turns; {}", ball.x,
-                      ball.y, ball.z, stuck.turns,
-                      shot ? "driving the nearest disc at it" : "knocking it about");
-      if (stuck.turns == 4) Capture("stuck-" + std::to_string(D(i).time().frameCount));
-    }
-    if (!shot) shot = match::PlanShot(C(i)->pucks, side, target);
-    if (!shot) {
-      D(i).log().warn("demo: no shot found; the turn runs out");
-      return;
-    }
-    using Kind = engine::PointerEvent::Kind;
-    D(i).input().InjectPointer({Kind::kDown, ScreenPoint(i, shot->disc)});
-    Advance(kFrame);
-    for (int k = 1; k <= 5; ++k) {
-      const float t = static_cast<float>(k) / 5.0f;
-      D(i).input().InjectPointer({Kind::kMove, ScreenPoint(i, shot->disc * (1 - t) + shot->finger * t)});
-      Advance(kFrame);
-    }
-    Advance(3 * kFrame);
-    D(i).input().InjectPointer({Kind::kUp, ScreenPoint(i, shot->finger)});
-    Advance(kFrame);
-    if (!C(i)->isPlayerStriked) {
-      D(i).log().warn("demo: the shot from ({:.2f}, {:.2f}) did not take; the turn runs out", shot->disc.x,
-                      shot->disc.z);
-    }
   }
 
   void Capture(const std::string& moment) {
@@ -237,15 +144,9 @@ class Demo {
     return 1;
   }
 
-  // Where the ball lay at a player's last shot, and for how many of its turns it has lain there.
-  struct Stuck {
-    glm::vec3 ball{1e9f};
-    int turns = 0;
-  };
-  std::array<Stuck, 2> stuck_{};
-  const std::vector<engine::Device*>& devices_;
+  DeviceFleet& fleet_;
+  SoccerScriptedMatch match_;
   const std::vector<int>& seats_;
-  const std::function<void(double)>& frame_;
   std::filesystem::path folder_;
   int rounds_ = 0;
   std::ostream& out_;
@@ -253,15 +154,14 @@ class Demo {
 
 }  // namespace
 
-int RunDemo(const std::vector<engine::Device*>& devices, const std::vector<int>& seats,
-            const std::function<void(double)>& frame, const std::filesystem::path& folder, int rounds,
-            std::ostream& out) {
-  assert(devices.size() == seats.size());
-  if (devices.empty() || devices.size() > 2) {
+int RunDemo(DeviceFleet& fleet, const std::vector<int>& seats, const std::filesystem::path& folder,
+            int rounds, std::ostream& out) {
+  assert(static_cast<std::size_t>(fleet.size()) == seats.size());
+  if (fleet.size() == 0 || fleet.size() > 2) {
     out << "demo failed: it plays one or two players\n";
     return 1;
   }
-  return Demo(devices, seats, frame, folder, rounds, out).Run();
+  return Demo(fleet, seats, folder, rounds, out).Run();
 }
 
 }  // namespace app

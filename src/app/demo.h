@@ -5,23 +5,19 @@
 // the other through a running room service.
 
 #include <filesystem>
-#include <functional>
 #include <iosfwd>
 #include <vector>
 
-namespace engine {
-class Device;
-}
-
 namespace app {
 
-// `devices[k]` plays seat `seats[k]`: seat 0 ("Ada") enters a room first and waits there, seat 1 ("Bo")
-// looks for a room a moment later. `rounds`, when not 0, is the match length setting of every match scene
-// here (the scene's own otherwise). `frame` moves every device (and an in-process room service) on by one
-// frame. Prints the frames' folder, the final score as the first device sees it and each player's coins,
-// gems and XP to `out`; returns the process exit status.
-int RunDemo(const std::vector<engine::Device*>& devices, const std::vector<int>& seats,
-            const std::function<void(double)>& frame, const std::filesystem::path& folder, int rounds,
-            std::ostream& out);
+class DeviceFleet;
+
+// The fleet's device k plays seat `seats[k]`: seat 0 ("Ada") enters a room first and waits there, seat 1
+// ("Bo") looks for a room a moment later. Both are the game's soccer scripted players. `rounds`, when not
+// 0, is the match length setting of every match scene here (the scene's own otherwise). Prints the frames'
+// folder, the final score as the first device sees it and each player's coins, gems and XP to `out`;
+// returns the process exit status.
+int RunDemo(DeviceFleet& fleet, const std::vector<int>& seats, const std::filesystem::path& folder,
+            int rounds, std::ostream& out);
 
 }  // namespace app

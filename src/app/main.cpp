@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "app/demo.h"
+#include "app/device_fleet.h"
 #include "app/driver.h"
 #include "app/game_setup.h"
-#include "app/memory_link.h"
 #include "platform/app.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -58,21 +58,15 @@ struct Options {
   int rounds = 0;           // with --demo: the match length setting; 0 keeps the scene's own
 };
 
-// Several devices on one manual clock for the driver, with the room service in process (or a real
-// one): each frame the service moves first, then every device, so runs repeat exactly. A real service
-// lives on the wall clock, so against one the devices' clock is held back to it: otherwise a turn's
-// timer (stamped by the service) and the devices' own waits would disagree about how long things took.
+// Several devices on one clock for the driver and the demo, with the room service in process (or a real
+// one): the game's device fleet, which the tests and benchmarks run as well.
 int RunDevices(const Options& options, const std::shared_ptr<engine::Logger>& logger,
                const std::shared_ptr<engine::LocalClock>& clock) {
-  std::unique_ptr<rooms::memory::Hub> hub;
-  if (options.rooms.empty()) {
-    rooms::Settings service;
-    service.deterministic_seed = options.seed ? options.seed : 1;
-    rooms::memory::HubSettings hubSettings;
-    hubSettings.seed = options.seed ? options.seed : 1;
-    hub = std::make_unique<rooms::memory::Hub>(service, hubSettings);
-  }
-  std::vector<std::unique_ptr<engine::Device>> devices;
+  app::FleetOptions fleetOptions;
+  fleetOptions.roomsAddress = options.rooms;
+  fleetOptions.service.deterministic_seed = options.seed ? options.seed : 1;
+  fleetOptions.hub.seed = options.seed ? options.seed : 1;
+  app::DeviceFleet fleet(fleetOptions);
   app::DriverHooks hooks;
   std::vector<int> seats;
   for (int i = 0; i < options.devices; ++i) seats.push_back(options.seat.value_or(i));
@@ -87,43 +81,16 @@ int RunDevices(const Options& options, const std::shared_ptr<engine::Logger>& lo
             ? engine::Prefs::OpenInMemory(deviceOptions.logger)
             : engine::Prefs::Open(options.profile + "-" + std::to_string(i), deviceOptions.logger);
     deviceOptions.app = engine::App::Create(deviceOptions.logger, clock);
-    auto device = std::make_unique<engine::Device>(std::move(deviceOptions));
-    if (hub) {
-      device->AddSubsystem(std::make_unique<engine::net::NetworkClient>(
-          *device, engine::net::MemoryLinkFactory(*hub, [] { return rooms::memory::LinkSettings{}; })));
-    } else {
-      device->prefs().SetString("rooms_server", options.rooms);
-    }
-    hooks = app::SetUpGame(*device, {.headless = true}).driverHooks;
-    devices.push_back(std::move(device));
+    hooks = app::SetUpGame(fleet.Add(std::move(deviceOptions)), {.headless = true}).driverHooks;
   }
-  std::vector<engine::Device*> pointers;
-  for (auto& d : devices) pointers.push_back(d.get());
-  std::chrono::microseconds hubNow{0};
-  std::chrono::microseconds simulated{0};
-  const auto started = std::chrono::steady_clock::now();
-  const std::function<void(double)> stepper = [&](double seconds) {
-    const auto step = std::chrono::microseconds(std::llround(seconds * 1e6));
-    if (hub) {
-      hubNow += step;
-      hub->Advance(hubNow);
-    }
-    for (engine::Device* d : pointers) d->Tick(seconds);
-    simulated += step;
-    if (!hub) std::this_thread::sleep_until(started + simulated);
-  };
-  app::Driver driver(pointers, hooks, stepper);
   logger->info("{} devices on one clock, room service {}", options.devices,
-               hub ? std::string("in process") : options.rooms);
-  int status = 0;
-  if (options.demo.empty()) {
-    driver.Run(std::cin, std::cout);
-  } else {
-    status = app::RunDemo(pointers, seats, stepper, options.demo, options.rounds, std::cout);
+               fleet.hub() ? std::string("in process") : options.rooms);
+  if (!options.demo.empty()) {
+    return app::RunDemo(fleet, seats, options.demo, options.rounds, std::cout);
   }
-  // Devices go before the hub their links point into.
-  devices.clear();
-  return status;
+  app::Driver driver(fleet.devices(), hooks, [&fleet](double seconds) { fleet.Frame(seconds); });
+  driver.Run(std::cin, std::cout);
+  return 0;
 }
 
 // The window loop: SDL events become injected input; the frame time is the real clock.

@@ -1,7 +1,13 @@
 #pragma once
-// A small shot planner for scripted players (the automation driver's demo, tests): it picks one of a
-// side's discs that has a clear line to the ball and the pull that sends it through the ball towards a
+// A small shot planner for scripted players (the demo, the driver's devices, tests and benchmarks): it
+// picks one of a side's discs with a clear line to the ball and the pull that sends the ball towards a
 // target, such as the opponent's goal.
+//
+// It knows the boards. A disc cannot reach the far side of a ball that lies against a board: aimed there,
+// it meets the board first and presses the ball against it, and the ball stays where it is turn after
+// turn. Such a ball is played along the board, or off it at an angle a disc can reach, by the disc that
+// can play it cleanest. (A ball pressed into a corner cannot be moved by any disc at all: every push a
+// disc can give it goes into both boards.)
 
 #include <cstddef>
 #include <glm/vec3.hpp>
@@ -23,6 +29,9 @@ struct PlannedShot {
 struct ShotPlannerSettings {
   float discRadius = pitch::kDiscRadius;
   float ballRadius = pitch::kBallRadius;
+  float halfWidth = pitch::kHalfWidth;
+  float halfLength = pitch::kHalfLength;
+  float goalHalfWidth = pitch::kGoalHalfWidth;
   float pull = 1.45f;  // horizontal length of the pull (at most the shot's clamp)
 };
 
@@ -30,6 +39,11 @@ struct ShotPlannerSettings {
 // no ball or the side no disc.
 std::optional<PlannedShot> PlanShot(const std::vector<core::Puck>& pucks, core::PlayerType side,
                                     const glm::vec3& target, const ShotPlannerSettings& settings = {});
+
+// The best shot for `side` at the opponent's goal: aimed at the middle of the mouth, or past a disc that
+// stands between the ball and it (the keeper, most often). None as for PlanShot.
+std::optional<PlannedShot> PlanGoalShot(const std::vector<core::Puck>& pucks, core::PlayerType side,
+                                        const ShotPlannerSettings& settings = {});
 
 // The side's disc nearest the ball, pulled straight back from it, whatever stands in the way: a hard hit
 // that digs a ball out from among discs or bounces it off the boards it lies against. None when the

@@ -9,11 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "app/scripted_player.h"
+#include "app/soccer_scripted_player.h"
 #include "core/audio_manager.h"
 #include "core/level_manager.h"
 #include "core/profile_keys.h"
 #include "match/network_room_manager.h"
-#include "match/shot_planner.h"
 #include "match/soccer_game_manager.h"
 #include "match/trajectory_script.h"
 #include "platform/audio.h"
@@ -36,14 +37,6 @@ namespace screen = scenes::match_screen;
 constexpr int kFirst = 0;   // the device that waits in the room: its master
 constexpr int kSecond = 1;  // the device that joins
 constexpr double kFrame = 1.0 / 60.0;
-
-// The goal each side attacks: the first player's goal is at -z, the second player's at +z.
-glm::vec3 GoalOf(PlayerType side) {
-  return {0.0f, 0.0f, side == PlayerType::FIRSTPLAYER ? -8.0f : 8.0f};
-}
-PlayerType Other(PlayerType side) {
-  return side == PlayerType::FIRSTPLAYER ? PlayerType::SECONDPLAYER : PlayerType::FIRSTPLAYER;
-}
 
 struct MatchSetup {
   LevelManager::GameMode mode = LevelManager::GameMode::MULTIPLAYER;
@@ -70,7 +63,10 @@ class MatchFlow : public ::testing::Test {
     harness_ = std::make_unique<support::Harness>(2, options);
     harness_->Advance(0.2);
   }
-  static void TearDownTestSuite() { harness_.reset(); }
+  static void TearDownTestSuite() {
+    match_.reset();
+    harness_.reset();
+  }
 
   static support::Harness& h() { return *harness_; }
   static engine::Device& D(int i) { return h().device(i); }
@@ -138,6 +134,8 @@ class MatchFlow : public ::testing::Test {
     D(kSecond).LoadScene(scenes::kSoccerGameplayScene);
     ASSERT_TRUE(h().AdvanceUntil([] { return C(kFirst).IsGameStarted && C(kSecond).IsGameStarted; }));
     ASSERT_TRUE(h().AdvanceUntil([] { return C(kSecond).pucks.size() == C(kFirst).pucks.size(); }));
+    // The game's own scripted players, fresh for every match.
+    match_ = std::make_unique<app::SoccerScriptedMatch>(h().fleet());
   }
 
   // The first device's next draw of {0, 1} is the kick-off draw: pick a seed that draws `kicker`.
@@ -151,22 +149,12 @@ class MatchFlow : public ::testing::Test {
     }
   }
 
+  static app::SoccerScriptedMatch& Players() { return *match_; }
   // The device whose player may shoot now, once its turn has started.
-  static std::optional<int> TurnHolder() {
-    for (int i : {kFirst, kSecond}) {
-      const SoccerGameManager& c = C(i);
-      if (c.MayShootNow()) return i;
-    }
-    return std::nullopt;
-  }
+  static std::optional<int> TurnHolder() { return Players().TurnHolder(); }
   static int WaitForTurn(double maxSeconds = 15) {
-    std::optional<int> holder;
-    EXPECT_TRUE(h().AdvanceUntil(
-        [&] {
-          holder = TurnHolder();
-          return holder.has_value() || C(kFirst).isGameOver;
-        },
-        maxSeconds));
+    const std::optional<int> holder = Players().WaitForTurn(maxSeconds);
+    EXPECT_TRUE(holder.has_value() || C(kFirst).isGameOver);
     return holder.value_or(-1);
   }
 
@@ -177,27 +165,14 @@ class MatchFlow : public ::testing::Test {
   }
   // A press at `from`, a drag to `to` over a few frames, held, then the release there.
   static void Drag(int i, const glm::vec3& from, const glm::vec3& to) {
-    using Kind = engine::PointerEvent::Kind;
-    engine::Input& input = D(i).input();
-    input.InjectPointer({Kind::kDown, ScreenPoint(i, from)});
-    h().Advance(kFrame);
-    for (int k = 1; k <= 5; ++k) {
-      const float t = static_cast<float>(k) / 5.0f;
-      input.InjectPointer({Kind::kMove, ScreenPoint(i, from * (1 - t) + to * t)});
-      h().Advance(kFrame);
-    }
-    h().Advance(3 * kFrame);
-    input.InjectPointer({Kind::kUp, ScreenPoint(i, to)});
-    h().Advance(kFrame);
+    ASSERT_TRUE(app::PullAndRelease(h().fleet(), i, from, to));
   }
   // The device's player shoots the planned shot towards `target`.
   static void Shoot(int i, const glm::vec3& target) {
-    const std::optional<PlannedShot> shot = PlanShot(C(i).pucks, C(i).playerType, target);
-    ASSERT_TRUE(shot.has_value());
-    Drag(i, shot->disc, shot->finger);
+    ASSERT_TRUE(Players().player(i).ShootAt(target).taken);
   }
   static glm::vec3 BallPosition(int i) { return C(i).pucks.back().body->transform().position(); }
-  static bool Settled() { return !C(kFirst).isPlayingPlayer && !C(kSecond).isPlayingPlayer; }
+  static bool Settled() { return Players().Settled(); }
   static std::string RecentLog(int i) {
     const std::vector<std::string> lines = h().LogLines(i);
     std::string recent;
@@ -211,15 +186,16 @@ class MatchFlow : public ::testing::Test {
     return *rooms;
   }
 
-  // Plays turns with the shot planner, each side attacking the other's goal, until the match is over.
-  static void PlayToTheEnd(int maxTurns = 60) {
+  // The scripted players play turns, each side attacking the other's goal, until the match is over.
+  static void PlayToTheEnd(int maxTurns = app::SoccerScriptedMatch::kMostTurns) {
     int turns = 0;
     while (!C(kFirst).isGameOver && turns < maxTurns) {
-      const int shooter = WaitForTurn();
-      if (shooter < 0) break;
-      Shoot(shooter, GoalOf(Other(C(shooter).playerType)));
+      const app::SoccerScriptedMatch::Turn turn =
+          Players().PlayTurn(/*waitSeconds=*/15, /*settleSeconds=*/20);
+      if (!turn.shooter) break;
       ++turns;
-      ASSERT_TRUE(h().AdvanceUntil([] { return C(kFirst).isGameOver || (!TurnHolder() && Settled()); }, 20));
+      ASSERT_TRUE(turn.shot.taken) << "turn " << turns;
+      ASSERT_TRUE(turn.settled) << "turn " << turns;
       h().Advance(0.1);
     }
     ASSERT_TRUE(C(kFirst).isGameOver)
@@ -233,6 +209,8 @@ class MatchFlow : public ::testing::Test {
   static inline std::unique_ptr<support::Harness> harness_;
   // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
   static inline std::uint64_t matches_ = 0;
+  // NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
+  static inline std::unique_ptr<app::SoccerScriptedMatch> match_;
 };
 
 TEST_F(MatchFlow, AWholeRandomMatchToTwoGoalsEndsOnBothDevicesAndSettlesTheMoney) {
@@ -304,6 +282,45 @@ TEST_P(KickOff, TheDrawnSideStartsItsTurnOneSecondLaterAndHoldsTheDots) {
 INSTANTIATE_TEST_SUITE_P(Match, KickOff, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& side) {
                            return side.param == 0 ? "FirstPlayer" : "SecondPlayer";
+                         });
+
+// A ball against a side board, whose far side no disc can reach: a plan that aims the disc there sends
+// it into the board and presses the ball against it. The scripted player of either side plays the ball
+// along the board instead, well away from where it lay.
+struct BoardBall {
+  const char* name;
+  glm::vec3 ball;
+  int kicker;  // 0: the first player (attacking the +z goal) shoots, 1: the second
+};
+
+class BallAtABoard : public MatchFlow, public ::testing::WithParamInterface<BoardBall> {};
+
+TEST_P(BallAtABoard, TheScriptedPlayerPlaysItAlongTheBoard) {
+  const BoardBall& c = GetParam();
+  StartMatch({.kicker = c.kicker});
+  const int shooter = c.kicker == 0 ? kFirst : kSecond;
+  ASSERT_EQ(WaitForTurn(), shooter);
+  for (int i : {kFirst, kSecond}) {
+    engine::DeviceScope scope(D(i));
+    engine::Rigidbody& ball = *C(i).pucks.back().body;
+    ball.transform().SetPosition(c.ball);
+    ball.SetVelocity(glm::vec3(0.0f));
+  }
+  h().Advance(0.5);
+  ASSERT_TRUE(Players().player(shooter).PlayTurn().taken);
+  ASSERT_TRUE(Players().WaitForSettle(20));
+  EXPECT_EQ(C(shooter).opponentScore, 0) << "no own goal";
+  if (C(shooter).playerScore == 0) {
+    const glm::vec3 at = BallPosition(shooter);
+    EXPECT_GT(glm::length(at - c.ball), 1.5f) << "the ball lies at " << at.x << ", " << at.z;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Match, BallAtABoard,
+                         ::testing::Values(BoardBall{"FirstPlayer", {4.75f, 0.25f, 1.0f}, 0},
+                                           BoardBall{"SecondPlayer", {-4.75f, 0.25f, -2.0f}, 1}),
+                         [](const ::testing::TestParamInfo<BoardBall>& c) {
+                           return std::string(c.param.name);
                          });
 
 TEST_F(MatchFlow, AnOwnGoalScoresForTheOpponentAndTheShooterKicksOffNext) {
@@ -634,7 +651,7 @@ class LaggyMatch : public MatchFlow {
 TEST_F(LaggyMatch, BothDevicesAgreeOnTheScoreAndThePositionsAtEveryTurn) {
   StartMatch({});
   int turn = 0;
-  for (; turn < 80 && !C(kFirst).isGameOver; ++turn) {
+  for (; turn < app::SoccerScriptedMatch::kMostTurns && !C(kFirst).isGameOver; ++turn) {
     const int shooter = WaitForTurn();
     ASSERT_GE(shooter, 0);
     // Every turn starts from the same positions on both devices, whatever the link did to the last one.
@@ -644,8 +661,8 @@ TEST_F(LaggyMatch, BothDevicesAgreeOnTheScoreAndThePositionsAtEveryTurn) {
                   0.0f, 1e-3f)
           << "turn " << turn << ", entry " << e;
     }
-    Shoot(shooter, GoalOf(Other(C(shooter).playerType)));
-    ASSERT_TRUE(h().AdvanceUntil([] { return C(kFirst).isGameOver || (!TurnHolder() && Settled()); }, 20));
+    ASSERT_TRUE(Players().player(shooter).PlayTurn().taken) << "turn " << turn;
+    ASSERT_TRUE(Players().WaitForSettle(20)) << "turn " << turn;
     h().Advance(0.5);
     EXPECT_EQ(C(kFirst).playerScore, C(kSecond).opponentScore) << "turn " << turn;
     EXPECT_EQ(C(kFirst).opponentScore, C(kSecond).playerScore) << "turn " << turn;

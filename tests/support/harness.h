@@ -5,17 +5,20 @@
 //   harness.client(0).ConnectUsingSettings();
 //   harness.Advance(0.5);   // frames of 1/60 s on every device; the hub moves before each frame
 //
-// Every device is a real engine::Device with a real NetworkClient whose transport is a memory link to
+// The devices are the game's own device fleet (app/device_fleet.h), the one the demo and the driver run:
+// every device is a real engine::Device with a real NetworkClient whose transport is a memory link to
 // the hub, and the hub runs the real rooms::Service. Time moves only in Advance, so a 30-second turn
 // takes microseconds and every run with the same calls is the same. Each device's log is kept (see
 // LogLines); warnings and errors also go to standard error.
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/device_fleet.h"
 #include "platform/engine/device.h"
 #include "platform/multiplayer/network_client.h"
 #include "rooms/memory_transport.h"
@@ -43,13 +46,15 @@ class Harness {
   Harness(const Harness&) = delete;
   Harness& operator=(const Harness&) = delete;
 
-  int size() const { return static_cast<int>(devices_.size()); }
-  engine::Device& device(int index);
+  int size() const { return fleet_.size(); }
+  engine::Device& device(int index) { return fleet_.device(index); }
   engine::net::NetworkClient& client(int index);
-  rooms::memory::Hub& hub() { return *hub_; }
+  rooms::memory::Hub& hub() { return *fleet_.hub(); }
+  // The devices and their clock, for the game's scripted players.
+  app::DeviceFleet& fleet() { return fleet_; }
 
   // Seconds since the harness was made.
-  double now() const;
+  double now() const { return fleet_.now(); }
   // Runs every device for `seconds` in frames of frameSeconds (the last one shorter if need be).
   void Advance(double seconds);
   // Advances frame by frame until `done` holds, at most `maxSeconds`; whether it came to hold.
@@ -65,23 +70,19 @@ class Harness {
 
   // Latency, jitter and loss of the device's next connections (the timeout comes from its client's
   // disconnect timeout).
-  void SetLink(int index, const rooms::memory::LinkSettings& link);
+  void SetLink(int index, const rooms::memory::LinkSettings& link) { fleet_.SetLink(index, link); }
   // The device's current connection falls silent both ways, as when it freezes or loses its network.
-  void CutLink(int index);
+  void CutLink(int index) { fleet_.CutLink(index); }
 
   // What the device (and its client) logged, oldest first.
   std::vector<std::string> LogLines(int index) const;
   bool Logged(int index, std::string_view text) const;
 
  private:
-  struct Slot;
-  void Frame(std::int64_t micros);
+  using LogLinesSink = spdlog::sinks::ringbuffer_sink<std::mutex>;
 
-  HarnessOptions options_;
-  std::unique_ptr<rooms::memory::Hub> hub_;
-  std::int64_t nowMicros_ = 0;
-  std::vector<std::unique_ptr<Slot>> slots_;
-  std::vector<std::unique_ptr<engine::Device>> devices_;
+  app::DeviceFleet fleet_;
+  std::vector<std::shared_ptr<LogLinesSink>> lines_;
 };
 
 }  // namespace support
