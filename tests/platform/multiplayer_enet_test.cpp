@@ -62,6 +62,18 @@ struct Player {
   Greeter* greeter = nullptr;
 };
 
+// Runs the devices' frames on the real clock until `done` holds or `limit` passes.
+template <class Done>
+bool RunUntil(std::initializer_list<Player*> players, Done done, std::chrono::milliseconds limit = 10s) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < deadline) {
+    for (Player* p : players) p->device.Tick(1.0 / 60.0);
+    if (done()) return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return false;
+}
+
 class MultiplayerEnet : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,17 +91,9 @@ class MultiplayerEnet : public ::testing::Test {
     server_.reset();
   }
 
-  // Runs both devices' frames on the real clock until `done` holds or ten seconds pass.
   template <class Done>
   bool Until(Player& a, Player& b, Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      a.device.Tick(1.0 / 60.0);
-      b.device.Tick(1.0 / 60.0);
-      if (done()) return true;
-      std::this_thread::sleep_for(1ms);
-    }
-    return false;
+    return RunUntil({&a, &b}, done);
   }
 
   std::unique_ptr<rooms::enet::Server> server_;
@@ -208,18 +212,6 @@ class RoomsProgram {
   pid_t pid_ = -1;
 };
 
-// Runs the devices' frames on the real clock until `done` holds or `limit` passes.
-template <class Done>
-bool RunUntil(std::initializer_list<Player*> players, Done done, std::chrono::milliseconds limit = 10s) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < deadline) {
-    for (Player* p : players) p->device.Tick(1.0 / 60.0);
-    if (done()) return true;
-    std::this_thread::sleep_for(1ms);
-  }
-  return false;
-}
-
 TEST(MultiplayerRoomsProgram, StoppedItTellsBothPlayersOfARoomBeforeEitherHearsTheOtherLeave) {
   RoomsProgram rooms;
   ASSERT_TRUE(rooms.WaitUntilListening()) << rooms.Log();
@@ -297,16 +289,7 @@ TEST(MultiplayerEnetHosts, AFullHostSendsTheClientToTheNextPort) {
   }
   ASSERT_NE(server, nullptr) << error;
   std::jthread thread([&](std::stop_token stop) { server->Run(std::move(stop)); });
-  const auto until = [](Player& a, Player& b, auto done) {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      a.device.Tick(1.0 / 60.0);
-      b.device.Tick(1.0 / 60.0);
-      if (done()) return true;
-      std::this_thread::sleep_for(1ms);
-    }
-    return false;
-  };
+  const auto until = [](Player& a, Player& b, auto done) { return RunUntil({&a, &b}, done); };
 
   Player a(settings.port);
   Player b(settings.port);
