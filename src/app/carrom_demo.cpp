@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 
+#include "carrom/carrom_match_runner.h"
 #include "carrom/carrom_scripted_player.h"
 #include "carrom/offline_game_manager.h"
 #include "carrom/offline_striker_animator.h"
@@ -21,15 +22,17 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 // Far more shots than a match takes; a match still running then has stalled, which is a failure.
-constexpr int kMaxShots = 600;
-// Simulated seconds a turn may take to become ready or a shot to settle before the demo gives up.
+constexpr int kMaxShots = 2000;
+// Simulated seconds the first turn may take to become ready before the demo gives up.
 constexpr double kPatience = 60.0;
 
 class CarromDemo {
  public:
   CarromDemo(engine::Device& device, std::filesystem::path folder, std::uint64_t seed, std::ostream& out)
-      : device_(device), folder_(std::move(folder)), out_(out), sides_{carrom::CarromScriptedPlayer(seed),
-                                                                       carrom::CarromScriptedPlayer(seed + 1)} {}
+      : device_(device),
+        folder_(std::move(folder)),
+        out_(out),
+        sides_{carrom::CarromScriptedPlayer(seed), carrom::CarromScriptedPlayer(seed + 1)} {}
 
   int Run() {
     std::error_code error;
@@ -48,44 +51,34 @@ class CarromDemo {
       return Fail("the first turn never became ready");
     Capture("00-start");
 
-    for (int shot = 1; shot <= kMaxShots; ++shot) {
-      carrom::OfflineGameManager& c = *Controller();
-      const bool playerOne = c.IsPlayerOnePlaying();
-      const int before = playerOne ? c.player->score : c.opponentPlayer->score;
-      const bool coveredBefore = c.queenAcquired;
-      carrom::CarromScriptedPlayer& side = sides_[playerOne ? 0 : 1];
-      if (!side.PlayTurn(device_, kFrame)) return Fail("shot " + std::to_string(shot) + " could not be played");
-      carrom::OfflineStrikerAnimator* striker =
-          playerOne ? c.playerStrikerAnimator.get() : c.opponentStrikerAnimator.get();
-      if (!AdvanceUntil([&] { return !striker || !striker->isMoving; }, kPatience))
-        return Fail("shot " + std::to_string(shot) + " never came to rest");
-      if (!AdvanceUntil([&] { return c.isGameOver || carrom::CarromScriptedPlayer::TurnReady(device_); }, kPatience))
-        return Fail("no turn followed shot " + std::to_string(shot));
-
-      const int after = playerOne ? c.player->score : c.opponentPlayer->score;
-      side.NoteResult(after > before);
-      const std::string foul = c.foulDetail ? c.foulDetail->text : std::string();
-      out_ << "shot " << shot << " (" << (playerOne ? "Player 1" : "Player 2") << "): Player 1 " << c.player->score
-           << " - " << c.opponentPlayer->score << " Player 2";
-      if (!foul.empty()) out_ << "  foul: " << OneLine(foul);
-      out_ << "\n";
-      const std::string number = Number(shot);
-      if (!foul.empty()) Capture(number + "-foul");
-      if (!coveredBefore && c.queenAcquired) Capture(number + "-queen-covered");
-      if (c.isGameOver) {
-        Advance(2.0);  // the curtain closes over the board
-        Capture(number + "-game-over");
-        const bool playerOneWon = c.player->score >= c.winscore;
-        out_ << "winner: " << (playerOneWon ? "Player 1" : "Player 2") << "\n";
-        // Home, as the players would leave.
-        if (Tap(scenes::carrom_screen::kHome)) Advance(0.5);
-        return 0;
-      }
-    }
-    return Fail("no winner after " + std::to_string(kMaxShots) + " shots");
+    const carrom::CarromMatchResult result = carrom::PlayCarromMatch(
+        device_, sides_, kMaxShots, kFrame, [&](const carrom::CarromShotReport& shot) { Report(shot); });
+    if (!result.finished) return Fail(result.failure);
+    carrom::OfflineGameManager* c = Controller();
+    if (!c) return Fail("the board is gone");
+    out_ << "winner: " << (c->player->score >= c->winscore ? "Player 1" : "Player 2") << "\n";
+    // Home, as the players would leave.
+    if (Tap(scenes::carrom_screen::kHome)) Advance(0.5);
+    return 0;
   }
 
  private:
+  void Report(const carrom::CarromShotReport& shot) {
+    out_ << "shot " << shot.shot << " (" << (shot.playerOne ? "Player 1" : "Player 2") << "): Player 1 "
+         << shot.playerScore << " - " << shot.opponentScore << " Player 2";
+    if (!shot.foul.empty()) out_ << "  foul: " << OneLine(shot.foul);
+    out_ << "\n";
+    const std::string number = Number(shot.shot);
+    // The banners pop in over a fraction of a second.
+    if (!shot.foul.empty() || shot.queenCovered) Advance(0.5);
+    if (!shot.foul.empty()) Capture(number + "-foul");
+    if (shot.queenCovered) Capture(number + "-queen-covered");
+    if (shot.gameOver) {
+      Advance(2.0);  // the curtain closes over the board
+      Capture(number + "-game-over");
+    }
+  }
+
   carrom::OfflineGameManager* Controller() { return carrom::OfflineGameManager::Instance.GetFor(device_); }
 
   void Advance(double seconds) {
@@ -115,7 +108,8 @@ class CarromDemo {
   void Capture(const std::string& moment) {
     engine::DeviceScope scope(device_);
     const auto file = folder_ / (moment + ".png");
-    if (auto failure = engine::TakeScreenshot(device_, file.string())) out_ << "screenshot failed: " << *failure << "\n";
+    if (auto failure = engine::TakeScreenshot(device_, file.string()))
+      out_ << "screenshot failed: " << *failure << "\n";
   }
 
   static std::string Number(int shot) {

@@ -151,6 +151,9 @@ json Driver::Dispatch(const json& command) {
                       {"tag", o->tag},
                       {"active", o->activeInHierarchy()},
                       {"position", {p.x, p.y, p.z}}});
+      float x = 0;
+      float y = 0;
+      if (hooks_.screenPoint && hooks_.screenPoint(*o, x, y)) list.back()["screen"] = {x, y};
     }
     return json{{"ok", true}, {"objects", std::move(list)}};
   }

@@ -36,6 +36,10 @@ struct DriverHooks {
   std::function<std::optional<std::string>(engine::GameObject&, const std::string& text)> type;
   // Writes the current frame to a PNG; an error text on failure.
   std::function<std::optional<std::string>(engine::Device&, const std::string& file)> screenshot;
+  // Where the object is seen on the screen (pixels, origin top-left, as in a screenshot): the centre of an
+  // interface object's rectangle, or a drawn object's projection through the main camera. False when no
+  // camera sees it there.
+  std::function<bool(engine::GameObject&, float& x, float& y)> screenPoint;
   // Names of the sounds started since the last call, in order.
   std::function<nlohmann::json(engine::Device&)> sounds;
 };

@@ -15,6 +15,29 @@
 #include "scenes/game_scenes.h"
 
 namespace app {
+namespace {
+
+bool ScreenPoint(engine::GameObject& object, float& x, float& y) {
+  const engine::Screen& screen = object.device().screen();
+  if (const auto* rect = object.GetComponent<engine::RectTransform>()) {
+    if (!object.GetComponentInParent<engine::Canvas>()) return false;
+    const glm::vec2 centre = rect->screenRect().center();
+    x = centre.x;
+    y = static_cast<float>(screen.height) - centre.y;
+    return true;
+  }
+  const engine::Camera* camera = engine::Camera::main(object.device());
+  if (!camera) return false;
+  const glm::vec3 at = camera->WorldToScreenPoint(object.transform().position());
+  const bool seen = at.z >= camera->nearClipPlane && at.z <= camera->farClipPlane && at.x >= 0 && at.y >= 0 &&
+                    at.x <= static_cast<float>(screen.width) && at.y <= static_cast<float>(screen.height);
+  if (!seen) return false;
+  x = at.x;
+  y = static_cast<float>(screen.height) - at.y;
+  return true;
+}
+
+}  // namespace
 
 GameSetup SetUpGame(engine::Device& device, const SetupOptions& options) {
   // Every kind is added up front, in the order its frame hooks must run: network and platform events,
@@ -45,6 +68,7 @@ GameSetup SetUpGame(engine::Device& device, const SetupOptions& options) {
   };
   setup.driverHooks.type = engine::TypeText;
   setup.driverHooks.screenshot = engine::TakeScreenshot;
+  setup.driverHooks.screenPoint = ScreenPoint;
   setup.driverHooks.sounds = [](engine::Device& d) {
     nlohmann::json names = nlohmann::json::array();
     if (auto* audio = d.GetSubsystem<engine::Audio>()) {

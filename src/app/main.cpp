@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/carrom_demo.h"
 #include "app/demo.h"
 #include "app/device_fleet.h"
 #include "app/driver.h"
@@ -56,6 +57,7 @@ struct Options {
   std::string demo;         // folder for the demo's frames; empty: no demo
   std::optional<int> seat;  // with --demo and --rooms: play only this one of the two players
   int rounds = 0;           // with --demo: the match length setting; 0 keeps the scene's own
+  std::string mode = "soccer";  // with --demo: soccer (the online match) or carrom (offline, one device)
 };
 
 // Several devices on one clock for the driver and the demo, with the room service in process (or a real
@@ -91,6 +93,22 @@ int RunDevices(const Options& options, const std::shared_ptr<engine::Logger>& lo
   app::Driver driver(fleet.devices(), hooks, [&fleet](double seconds) { fleet.Frame(seconds); });
   driver.Run(std::cin, std::cout);
   return 0;
+}
+
+// The carrom demo: one headless device at a phone's size, its own in-memory profile, both sides scripted.
+int RunCarromDemo(const Options& options, const std::shared_ptr<engine::Logger>& logger,
+                  const std::shared_ptr<engine::LocalClock>& clock) {
+  const std::uint64_t seed = options.seed ? options.seed : 1;
+  engine::DeviceOptions deviceOptions;
+  deviceOptions.name = "carrom";
+  deviceOptions.seed = seed;
+  deviceOptions.logger = logger;
+  deviceOptions.prefs = engine::Prefs::OpenInMemory(logger);
+  deviceOptions.app = engine::App::Create(logger, clock);
+  deviceOptions.screen = engine::Screen{450, 800, 96.0f};
+  engine::Device device(std::move(deviceOptions));
+  app::SetUpGame(device, {.headless = true});
+  return app::RunCarromDemo(device, options.demo, seed, std::cout);
 }
 
 // The window loop: SDL events become injected input; the frame time is the real clock.
@@ -214,6 +232,11 @@ int main(int argc, char** argv) {
                  "With --demo and --rooms: play only player 0 (who waits in a room) or player 1 (who joins "
                  "two seconds later), so two programs meet through a running brevanta-rooms")
       ->check(CLI::Range(0, 1));
+  cli.add_option("--mode", options.mode,
+                 "With --demo: soccer plays an online match between two devices; carrom plays an offline "
+                 "carrom match for two on one device")
+      ->check(CLI::IsMember({"soccer", "carrom"}))
+      ->capture_default_str();
   cli.add_option("--rounds", options.rounds,
                  "With --demo: the match length setting of the match scene (the winning score is half of it, "
                  "rounded to even: 3 gives 2 goals, 2 gives 1); both programs of a --seat match must agree")
@@ -248,6 +271,7 @@ int main(int argc, char** argv) {
     }
     clock = std::make_shared<engine::ManualLocalClock>(*options.clockTicks);
   }
+  if (!options.demo.empty() && options.mode == "carrom") return RunCarromDemo(options, logger, clock);
   if (!options.demo.empty()) {
     options.headless = true;
     options.devices = options.seat ? 1 : std::max(options.devices, 2);

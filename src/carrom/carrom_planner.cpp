@@ -11,7 +11,8 @@ namespace {
 using Color = PuckColor::Color;
 
 constexpr int kStrikerSamples = 33;
-constexpr float kMaxCutDegrees = 62.0f;
+constexpr float kMaxCutDegrees = 70.0f;
+constexpr float kFollowThroughDegrees = 12.0f;
 
 // Distance from `p` to the segment a-b.
 float SegmentDistance(glm::vec2 p, glm::vec2 a, glm::vec2 b) {
@@ -90,7 +91,10 @@ CarromShot PlanCarromShot(const CarromBoardView& board) {
         const float cut = glm::degrees(std::acos(std::clamp(glm::dot(approach / travel, line), -1.0f, 1.0f)));
         if (cut > kMaxCutDegrees) continue;
         if (!PathClear(board, striker, ghost, contact, t, -1)) continue;
-        const float score = cut * 0.04f + travel * 0.3f + run * 0.5f;
+        // A straight hit sends the heavier striker after the puck into the pocket, which is a foul: a
+        // slight cut turns it aside.
+        const float followsIn = cut < kFollowThroughDegrees ? 1.5f : 0.0f;
+        const float score = cut * 0.04f + travel * 0.3f + run * 0.5f + followsIn;
         if (score >= bestScore) continue;
         bestScore = score;
         // Linear drag takes speed in proportion to the distance run: enough for the striker to arrive

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/trigonometric.hpp>
 
 #include "carrom/hole_handler.h"
 #include "carrom/offline_game_manager.h"
@@ -136,7 +137,19 @@ bool CarromScriptedPlayer::PlayTurn(engine::Device& device, double frameSeconds)
   if (!board) return false;
   CarromShot shot = PlanCarromShot(*board);
   // A side that keeps missing alternates a planned shot with a random hard one.
-  if (dryTurns_ >= STALL_TURNS && (!shot.direct || dryTurns_ % 2 == 0)) shot = RandomShot(*board);
+  if (dryTurns_ >= STALL_TURNS && (!shot.direct || dryTurns_ % 2 == 0)) {
+    shot = RandomShot(*board);
+  } else {
+    // A hand is not a machine: the aim strays by a degree or two and the pull by a few percent.
+    std::normal_distribution<float> stray(0.0f, AIM_STRAY_DEGREES);
+    std::uniform_real_distribution<float> strength(1.0f - PULL_STRAY, 1.0f + PULL_STRAY);
+    const float angle = glm::radians(stray(random_));
+    const float cosine = std::cos(angle);
+    const float sine = std::sin(angle);
+    const glm::vec2 pull(cosine * shot.pull.x - sine * shot.pull.y,
+                         sine * shot.pull.x + cosine * shot.pull.y);
+    shot.pull = pull * strength(random_);
+  }
   last_ = shot;
   return Play(device, shot.strikerX, shot.pull, frameSeconds);
 }

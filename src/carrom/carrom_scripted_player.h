@@ -30,6 +30,9 @@ class CarromScriptedPlayer {
  public:
   // Turns without a pocketed puck after which the side mixes in random hard shots.
   static constexpr int STALL_TURNS = 2;
+  // How far a planned shot strays: the aim's standard deviation in degrees, the pull's spread in parts.
+  static constexpr float AIM_STRAY_DEGREES = 0.8f;
+  static constexpr float PULL_STRAY = 0.05f;
 
   explicit CarromScriptedPlayer(std::uint64_t seed = 1) : random_(seed) {}
 

@@ -260,6 +260,7 @@ Foul OfflineGameManager::IsFoul() {
 
 void OfflineGameManager::RoundComplete(float delay) {
   if (!playingPlayer) return;
+  ++judgedShots;
   const Foul foul = IsFoul();
   OfflinePlayer& playing = *playingPlayer;
   OfflinePlayer& other = OtherPlayer();

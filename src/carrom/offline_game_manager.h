@@ -87,6 +87,7 @@ class OfflineGameManager : public engine::Component {
   bool timesUp = false;
   float startTime = 0;
   float fillAmount = 1;
+  int judgedShots = 0;  // how many times RoundComplete has judged a shot, for tools that watch the match
   engine::Ref<engine::GameObject> queenPuck;  // the token of a pocketed, uncovered queen
 
   // ---- strikers and sliders (scene data)

@@ -30,6 +30,16 @@ bool IsPrivate(Mode mode) {
 
 }  // namespace
 
+void NetworkRoomManager::PlayOffline() {
+  Stop(core::AudioManager::PLAY_TICK);
+  Play(core::AudioManager::PLAY_CLICK);
+  if (engine::net::NetworkClient* client = engine::net::NetworkClient::Find(device());
+      client && client->inRoom())
+    client->LeaveRoom(false);
+  if (core::LevelManager* settings = core::LevelManager::instance) settings->gameMode = Mode::OFFLINE_MODE;
+  device().LoadScene(SoccerGameManager::OFFLINE_SCENE);
+}
+
 std::string NetworkRoomManager::PictureReference(const engine::Prefs& prefs) {
   return std::string(SoccerGameManager::EMPTY_PICTURE) + ":" +
          std::to_string(core::profile::GetInt(prefs, core::profile::AVATAR));

@@ -59,6 +59,9 @@ class NetworkRoomManager : public engine::Component, public engine::net::Network
   void RefundBetAmount();
   // The disconnect panel's control: back to the service and into the last room.
   void Reconnect();
+  // The searching screen's offline control: out of the room (nobody may join a player who has gone) and
+  // into the offline carrom game.
+  void PlayOffline();
 
   void Awake() override;
 

@@ -273,10 +273,10 @@ void BuildSearching(UiBuilder& b, GameObject& root, match::SoccerGameManager& c,
   r.playerSearchingAnim = panel.AddComponent<engine::Animator>(SpinController("Spinner"));
   r.searchingText = b.TextAt(panel, "Status", std::string(match_screen::kSearchingMessage), {0, -40},
                              {640, 60}, {.size = 34, .color = kBody});
-  engine::Button& offline = Button(b, panel, "Play Offline", "PLAY OFFLINE", {0, -260}, palette::kBlue,
-                                   UiBuilder::Calls(c, [](match::SoccerGameManager& m) { m.PlayOffline(); }));
-  // The offline carrom game does not exist yet, so the scene offers no way there.
-  offline.gameObject().SetActive(false);
+  // Above the private code panel, which covers the lower part of this screen for a room's creator.
+  engine::Button& offline =
+      Button(b, panel, "Play Offline", "PLAY OFFLINE", {0, -160}, palette::kBlue,
+             UiBuilder::Calls(r, [](match::NetworkRoomManager& m) { m.PlayOffline(); }));
   r.playOffline = offline.gameObject();
   c.views.searchingPanel = panel;
 }

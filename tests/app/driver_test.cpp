@@ -236,4 +236,74 @@ TEST(Demo, TwoScriptedPlayersPlayAWholeMatchAndLeaveItsFrames) {
   std::filesystem::remove_all(dir);
 }
 
+const json* FindObject(const json& objects, const std::string& path) {
+  for (const json& object : objects) {
+    if (object["path"] == path) return &object;
+  }
+  return nullptr;
+}
+
+TEST(Driver, ObjectsTellWhereTheScreenShowsThemSoAScriptCanShootTheStriker) {
+  const std::string script =
+      "{\"cmd\":\"load\",\"scene\":\"menu\"}\n"
+      "{\"cmd\":\"load\",\"scene\":\"CarromOffline\"}\n"
+      "{\"cmd\":\"step\",\"seconds\":1.5}\n"
+      "{\"cmd\":\"objects\"}\n";
+  std::vector<json> replies;
+  {
+    std::istringstream lines(RunProgram({BREVANTA_BINARY, "--driver"}, script));
+    for (std::string line; std::getline(lines, line);) replies.push_back(json::parse(line));
+  }
+  ASSERT_EQ(replies.size(), 4u);
+  const json& objects = replies[3]["objects"];
+  const json* striker = FindObject(objects, "Player Striker");
+  ASSERT_NE(striker, nullptr);
+  ASSERT_TRUE(striker->contains("screen")) << striker->dump();
+  // On its baseline below the middle of a 720 x 1280 screen (origin top-left).
+  const double x = (*striker)["screen"][0].get<double>();
+  const double y = (*striker)["screen"][1].get<double>();
+  EXPECT_NEAR(x, 360, 2);
+  EXPECT_GT(y, 640);
+  EXPECT_LT(y, 1000);
+  const json* rest = FindObject(objects, "RestPositionTop");
+  ASSERT_NE(rest, nullptr);
+  EXPECT_FALSE(rest->contains("screen")) << "off the screen beside the board";
+  const json* quit = FindObject(objects, "Carrom/Quit");
+  ASSERT_NE(quit, nullptr);
+  ASSERT_TRUE(quit->contains("screen"));
+  EXPECT_LT((*quit)["screen"][0].get<double>(), 360) << "bottom left";
+  EXPECT_GT((*quit)["screen"][1].get<double>(), 1100);
+
+  // A pull back from where the striker is seen shoots it up the board.
+  const std::string shot = script + "{\"cmd\":\"drag\",\"from\":[" + std::to_string(x) + "," +
+                           std::to_string(y) + "],\"to\":[" + std::to_string(x) + "," +
+                           std::to_string(y + 150) +
+                           "],\"seconds\":0.3}\n{\"cmd\":\"step\",\"seconds\":0.3}\n{\"cmd\":\"objects\"}\n";
+  std::vector<json> after;
+  {
+    std::istringstream lines(RunProgram({BREVANTA_BINARY, "--driver"}, shot));
+    for (std::string line; std::getline(lines, line);) after.push_back(json::parse(line));
+  }
+  ASSERT_EQ(after.size(), 7u);
+  const json* moved = FindObject(after[6]["objects"], "Player Striker");
+  ASSERT_NE(moved, nullptr);
+  EXPECT_GT((*moved)["position"][1].get<double>(), (*striker)["position"][1].get<double>() + 0.3);
+}
+
+TEST(Demo, TwoScriptedCarromSidesPlayAWholeMatchOnOneDevice) {
+  const auto dir = std::filesystem::temp_directory_path() / ("brevanta-carrom-" + std::to_string(getpid()));
+  const std::string out = RunProgram({BREVANTA_BINARY, "--demo", dir.string(), "--mode", "carrom"}, "");
+  EXPECT_NE(out.find("frames: " + std::filesystem::absolute(dir).string()), std::string::npos) << out;
+  EXPECT_NE(out.find("shot 1 (Player 1): Player 1 "), std::string::npos) << out;
+  const bool won = out.find("winner: Player 1\n") != std::string::npos ||
+                   out.find("winner: Player 2\n") != std::string::npos;
+  EXPECT_TRUE(won) << out;
+  EXPECT_TRUE(std::filesystem::exists(dir / "00-start.png"));
+  int gameOver = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    gameOver += entry.path().filename().string().ends_with("-game-over.png") ? 1 : 0;
+  EXPECT_EQ(gameOver, 1);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace
