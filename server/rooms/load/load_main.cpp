@@ -31,7 +31,8 @@ int main(int argc, char** argv) {
   app.add_option("--seconds", seconds, "Measured seconds")
       ->capture_default_str()
       ->check(CLI::Range(1.0, 3600.0));
-  app.add_option("--threads", settings.threads, "Client threads (0: one per 1000 clients)")
+  app.add_option("--threads", settings.threads,
+                 "Client threads (0: one per 500 clients, up to the cores less two)")
       ->capture_default_str();
   app.add_option("--call-interval-ms", call_interval_ms, "Time between one client's remote calls")
       ->capture_default_str()

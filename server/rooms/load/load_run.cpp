@@ -459,8 +459,11 @@ Percentiles Summarise(std::vector<std::uint32_t>& latencies_us) {
 LoadReport RunLoad(const LoadSettings& settings) {
   const int clients = settings.rooms * 2;
   const int cores = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+  // A thread drives its connections over many small client hosts (see kConnectionsPerHost), which
+  // costs it more per connection than one large host did: one per 500 clients keeps the tool from
+  // being what the figures measure.
   const int threads =
-      settings.threads > 0 ? settings.threads : std::clamp((clients + 999) / 1000, 1, std::max(1, cores - 2));
+      settings.threads > 0 ? settings.threads : std::clamp((clients + 499) / 500, 1, std::max(1, cores - 2));
   std::vector<std::vector<int>> assignment(static_cast<std::size_t>(threads));
   for (int room = 0; room < settings.rooms; ++room)
     assignment[static_cast<std::size_t>(room % threads)].push_back(room);
