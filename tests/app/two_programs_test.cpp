@@ -1,6 +1,6 @@
-// Two separate `brevanta` programs meet through a real `brevanta-rooms` on
-// loopback and play a whole random match (to one goal): the players' machines
-// as they are, with real sockets and the service's own clock.
+// Two separate `brevanta` programs meet through a real `brevanta-rooms` on loopback and play a whole
+// random match (to one goal): the players' machines as they are, with real sockets and the service's own
+// clock.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -27,8 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A child program whose standard output and error go to files; killed if the
-// test ends first.
+// A child program whose standard output and error go to files; killed if the test ends first.
 class Child {
  public:
   Child(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
@@ -51,8 +51,7 @@ class Child {
     }
   }
   bool started() const { return pid_ > 0; }
-  // The exit status, or -1 when the program did not end by itself within
-  // `limit`.
+  // The exit status, or -1 when the program did not end by itself within `limit`.
   int Wait(std::chrono::seconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -77,8 +76,7 @@ std::string Read(const fs::path& file) {
   return text.str();
 }
 
-// A UDP port nobody listens on right now (the kernel's pick), for the service
-// to take.
+// A UDP port nobody listens on right now (the kernel's pick), for the service to take.
 int FreeUdpPort() {
   const int s = socket(AF_INET, SOCK_DGRAM, 0);
   sockaddr_in address{};
@@ -99,43 +97,51 @@ TEST(TwoPrograms, MeetThroughTheRoomServiceAndPlayAWholeMatch) {
   // Headless programs: no display or sound device is needed.
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  const fs::path dir = fs::temp_directory_path() / ("brevanta-two-programs-" + std::to_string(getpid()));
-  fs::create_directories(dir);
-  const int port = FreeUdpPort();
-  ASSERT_NE(port, 0);
-  const std::string address = "127.0.0.1:" + std::to_string(port);
-
-  Child service({BREVANTA_ROOMS_BINARY, "--listen", address, "--stats-interval-s", "0"}, dir / "rooms.log",
-                dir / "rooms.err");
-  ASSERT_TRUE(service.started());
-  // The service says so once its port is open.
-  const auto listening = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (Read(dir / "rooms.log").find("listening") == std::string::npos &&
-         std::chrono::steady_clock::now() < listening) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_NE(Read(dir / "rooms.log").find("listening"), std::string::npos) << Read(dir / "rooms.log");
-
-  std::vector<std::unique_ptr<Child>> players;
-  for (const char* seat : {"0", "1"}) {
-    const std::string name = std::string("seat") + seat;
-    // A match to one goal: what crosses the sockets is the same as in a longer
-    // one, and it ends sooner.
-    const std::vector<std::string> args = {
-        BREVANTA_BINARY, "--demo", (dir / name).string(), "--rooms", address, "--seat", seat,
-        "--rounds",      "2"};
-    players.push_back(std::make_unique<Child>(args, dir / (name + ".out"), dir / (name + ".log")));
-    ASSERT_TRUE(players.back()->started());
-  }
-  // The match runs on the wall clock: usually about a minute.
+  const fs::path root = fs::temp_directory_path() / ("brevanta-two-programs-" + std::to_string(getpid()));
+  fs::path dir;
   std::string out[2];
   int status[2] = {-1, -1};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-  for (int i = 0; i < 2; ++i) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
-    status[i] = players[static_cast<std::size_t>(i)]->Wait(std::max(left, std::chrono::seconds(1)));
-    out[i] = Read(dir / ("seat" + std::to_string(i) + ".out"));
+  // The scripted players are simple: now and then they wedge the ball in a corner among their discs and
+  // can go on for many minutes without a goal. Such a match (neither program ends by itself in time) is
+  // played again, up to three times; a program that ends with a failure fails the test at once.
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    dir = root / ("match-" + std::to_string(attempt));
+    fs::create_directories(dir);
+    const int port = FreeUdpPort();
+    ASSERT_NE(port, 0);
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+
+    Child service({BREVANTA_ROOMS_BINARY, "--listen", address, "--stats-interval-s", "0"}, dir / "rooms.log",
+                  dir / "rooms.err");
+    ASSERT_TRUE(service.started());
+    // The service says so once its port is open.
+    const auto listening = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Read(dir / "rooms.log").find("listening") == std::string::npos &&
+           std::chrono::steady_clock::now() < listening) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(Read(dir / "rooms.log").find("listening"), std::string::npos) << Read(dir / "rooms.log");
+
+    std::vector<std::unique_ptr<Child>> players;
+    for (const char* seat : {"0", "1"}) {
+      const std::string name = std::string("seat") + seat;
+      // A match to one goal: what crosses the sockets is the same as in a longer one, and it ends sooner.
+      const std::vector<std::string> args = {
+          BREVANTA_BINARY, "--demo", (dir / name).string(), "--rooms", address, "--seat", seat,
+          "--rounds",      "2"};
+      players.push_back(std::make_unique<Child>(args, dir / (name + ".out"), dir / (name + ".log")));
+      ASSERT_TRUE(players.back()->started());
+    }
+    // The match runs on the wall clock: usually one to three minutes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    for (int i = 0; i < 2; ++i) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+      status[i] = players[static_cast<std::size_t>(i)]->Wait(std::max(left, std::chrono::seconds(1)));
+      out[i] = Read(dir / ("seat" + std::to_string(i) + ".out"));
+    }
+    if (status[0] != -1 || status[1] != -1) break;
+    std::printf("match %d between the programs had not ended after five minutes; playing another\n", attempt);
   }
   // On a failure both sides' reports and logs tell what happened.
   const auto both = [&] {
@@ -149,8 +155,8 @@ TEST(TwoPrograms, MeetThroughTheRoomServiceAndPlayAWholeMatch) {
   };
   ASSERT_EQ(status[0], 0) << both();
   ASSERT_EQ(status[1], 0) << both();
-  // Each program reports the score as its own player sees it: the two reports
-  // mirror each other, and one side scored the one goal that wins.
+  // Each program reports the score as its own player sees it: the two reports mirror each other, and one
+  // side scored the one goal that wins.
   const std::regex score("final score: (\\d+)-(\\d+)");
   std::smatch first, second;
   ASSERT_TRUE(std::regex_search(out[0], first, score)) << out[0];
@@ -158,8 +164,7 @@ TEST(TwoPrograms, MeetThroughTheRoomServiceAndPlayAWholeMatch) {
   EXPECT_EQ(first[1], second[2]);
   EXPECT_EQ(first[2], second[1]);
   EXPECT_TRUE((first[1] == "1" && first[2] == "0") || (first[1] == "0" && first[2] == "1")) << first[0];
-  // The winner is paid twice the Delhi stake of 250 and a gem; the loser's
-  // stake is gone.
+  // The winner is paid twice the Delhi stake of 250 and a gem; the loser's stake is gone.
   const bool adaWon = first[1] == "1";
   const std::regex money("device (\\d) \\((\\w+)\\): coins (\\d+), gems (\\d+), XP (\\d+)");
   for (int i = 0; i < 2; ++i) {
@@ -172,7 +177,7 @@ TEST(TwoPrograms, MeetThroughTheRoomServiceAndPlayAWholeMatch) {
     EXPECT_TRUE(
         fs::exists(dir / ("seat" + std::to_string(i)) / ("gameover-device" + std::to_string(i) + ".png")));
   }
-  fs::remove_all(dir);
+  fs::remove_all(root);
 }
 
 }  // namespace
