@@ -11,6 +11,7 @@
 #include "scenes/carrom_offline_scene.h"
 #include "scenes/menu_scene.h"
 #include "scenes/soccer_gameplay_scene.h"
+#include "scenes/soccer_help_scene.h"
 
 namespace scenes {
 
@@ -19,6 +20,7 @@ void RegisterGameScenes(engine::Device& device) {
   RegisterSoccerGameplay(device.catalog());
   RegisterCarromOffline(device.catalog());
   RegisterCarromMasterStrike(device.catalog());
+  RegisterSoccerHelp(device.catalog());
 }
 
 void InstallGameKinds(engine::Device& device, bool /*headless*/) {

@@ -246,9 +246,10 @@ engine::Mesh DiscMesh() {
   return engine::Mesh::Cylinder(48).Transformed(shape);
 }
 
-void BuildDisc(GameObject& root, PlayerType side) {
-  engine::Device& device = root.device();
-  ArtCache& art = ArtCache::Of(device);
+}  // namespace
+
+void BuildDiscBody(GameObject& root) {
+  ArtCache& art = ArtCache::Of(root.device());
   root.tag = std::string(match::SoccerGameManager::PLAYER_TAG);
   root.layer = pitch::kPlayerLayer;
 
@@ -267,6 +268,18 @@ void BuildDisc(GameObject& root, PlayerType side) {
   collider.direction = 2;  // local z stands up once the disc is turned onto the pitch
   collider.material = Surface(pitch::kDiscFriction, pitch::kDiscBounciness);
 
+  // Submesh 0 is the rim, submesh 1 the top; each disc has its own top material, since the registration
+  // paints the design of the disc's side on it.
+  auto rim = Material::Create("Disc Rim", Material::Shader::kLit, kDiscRim);
+  auto top = Material::Create("Disc Top", Material::Shader::kUnlit, Color::White(), art.StrikerDesign(0));
+  root.AddComponent<engine::MeshRenderer>(DiscMesh(), std::vector{rim, top});
+}
+
+namespace {
+
+void BuildDisc(GameObject& root, PlayerType side) {
+  ArtCache& art = ArtCache::Of(root.device());
+  BuildDiscBody(root);
   auto& shot = root.AddComponent<match::trajectoryScript>();
   shot.playerType = side;
   shot.numberOfDots = pitch::kNumberOfDots;
@@ -282,12 +295,6 @@ void BuildDisc(GameObject& root, PlayerType side) {
   // One view shared by the disc's components; its position is not streamed but set by the shot, the
   // local simulation and the end-of-shot corrections.
   root.AddComponent<engine::net::NetworkView>();
-
-  // Submesh 0 is the rim, submesh 1 the top; each disc has its own top material, since the registration
-  // paints the design of the disc's side on it.
-  auto rim = Material::Create("Disc Rim", Material::Shader::kLit, kDiscRim);
-  auto top = Material::Create("Disc Top", Material::Shader::kUnlit, Color::White(), art.StrikerDesign(0));
-  root.AddComponent<engine::MeshRenderer>(DiscMesh(), std::vector{rim, top});
 
   // Child 0: the turn indicator, a ring on the grass around the disc. The disc's turn makes the child's
   // xy plane the pitch, and local -z points down.
@@ -311,7 +318,7 @@ void BuildSecondPlayerDisc(GameObject& root) {
   BuildDisc(root, PlayerType::SECONDPLAYER);
 }
 
-void BuildSoccerBall(GameObject& root) {
+void BuildBallBody(GameObject& root) {
   engine::Device& device = root.device();
   root.tag = std::string(match::SoccerGameManager::SOCCER_BALL_TAG);
   root.layer = pitch::kBallLayer;
@@ -326,19 +333,21 @@ void BuildSoccerBall(GameObject& root) {
   auto& collider = root.AddComponent<engine::SphereCollider>();
   collider.radius = pitch::kBallRadius;
   collider.material = Surface(pitch::kBallFriction, pitch::kBallBounciness);
+  GameObject& view = Child(root, "Ball View", {0, pitch::kBallRadius, 0});
+  auto texture = ArtCache::Of(device).Ball();
+  view.AddComponent<engine::SpriteRenderer>(
+      engine::Sprite::Create(texture, static_cast<float>(texture->width()) / (2 * pitch::kBallRadius)));
+  view.AddComponent<CameraAlignedSprite>();
+}
 
+void BuildSoccerBall(GameObject& root) {
+  BuildBallBody(root);
   // Registration only: its side matches neither player and its layer is outside the aiming ray's.
   root.AddComponent<match::trajectoryScript>().playerType = match::trajectoryScript::NO_SIDE;
   root.AddComponent<match::PlayerAnimator>();
   root.AddComponent<match::SoccerBallHandler>();
   root.AddComponent<match::DeterministicScript>();
   root.AddComponent<engine::net::NetworkView>();
-
-  GameObject& view = Child(root, "Ball View", {0, pitch::kBallRadius, 0});
-  auto texture = ArtCache::Of(device).Ball();
-  view.AddComponent<engine::SpriteRenderer>(
-      engine::Sprite::Create(texture, static_cast<float>(texture->width()) / (2 * pitch::kBallRadius)));
-  view.AddComponent<CameraAlignedSprite>();
 }
 
 void BuildTrajectoryDots(GameObject& root) {
@@ -378,7 +387,7 @@ void FrameThePitch(engine::Device& device, GameObject& cameraObject) {
   cameraObject.transform().SetRotation(QuarterTurnX(1));
 }
 
-void BuildSoccerGameplay(engine::Device& device) {
+void BuildPitchWithGoals(engine::Device& device) {
   // Contacts slower than this do not bounce, so resting bodies never jitter awake.
   engine::Physics3D& physics = engine::Physics3D::Ensure(device);
   physics.gravity = {0.0f, -9.81f, 0.0f};
@@ -391,6 +400,10 @@ void BuildSoccerGameplay(engine::Device& device) {
   BuildPitch(device);
   BuildGoal(device, -1);
   BuildGoal(device, 1);
+}
+
+void BuildSoccerGameplay(engine::Device& device) {
+  BuildPitchWithGoals(device);
   std::vector<core::CarromCoin> placements = BuildFormation(device);
 
   GameObject& controllerObject = device.CreateGameObject("SoccerGameManager");

@@ -23,6 +23,12 @@ void BuildFirstPlayerDisc(engine::GameObject& root);
 void BuildSecondPlayerDisc(engine::GameObject& root);
 void BuildSoccerBall(engine::GameObject& root);
 
+// Parts the tutorial shares: the physics, camera, pitch and goals; a disc's body, collider and look
+// without its shot or network parts; the ball's body, collider and picture likewise.
+void BuildPitchWithGoals(engine::Device& device);
+void BuildDiscBody(engine::GameObject& root);
+void BuildBallBody(engine::GameObject& root);
+
 // Points the first player's camera straight down at the pitch from high enough that the boards and both
 // goals fit the screen of `device`, whatever its proportions.
 void FrameThePitch(engine::Device& device, engine::GameObject& cameraObject);
