@@ -23,6 +23,7 @@
 #include "app/device_fleet.h"
 #include "app/driver.h"
 #include "app/game_setup.h"
+#include "app/solo_demos.h"
 #include "platform/app.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -57,7 +58,8 @@ struct Options {
   std::string demo;         // folder for the demo's frames; empty: no demo
   std::optional<int> seat;  // with --demo and --rooms: play only this one of the two players
   int rounds = 0;           // with --demo: the match length setting; 0 keeps the scene's own
-  std::string mode = "soccer";  // with --demo: soccer (the online match) or carrom (offline, one device)
+  // with --demo: soccer (the online match), carrom (offline, one device), challenge or tutorial
+  std::string mode = "soccer";
 };
 
 // Several devices on one clock for the driver and the demo, with the room service in process (or a real
@@ -93,6 +95,23 @@ int RunDevices(const Options& options, const std::shared_ptr<engine::Logger>& lo
   app::Driver driver(fleet.devices(), hooks, [&fleet](double seconds) { fleet.Frame(seconds); });
   driver.Run(std::cin, std::cout);
   return 0;
+}
+
+// The single-player demos: one headless phone-sized device from the menu, with a profile of its own.
+int RunSoloDemo(const Options& options, const std::shared_ptr<engine::Logger>& logger,
+                const std::shared_ptr<engine::LocalClock>& clock) {
+  engine::DeviceOptions deviceOptions;
+  deviceOptions.name = "brevanta";
+  deviceOptions.seed = options.seed ? options.seed : 1;
+  deviceOptions.logger = logger;
+  deviceOptions.prefs = options.profile.empty() ? engine::Prefs::OpenInMemory(logger)
+                                                : engine::Prefs::Open(options.profile, logger);
+  deviceOptions.app = engine::App::Create(logger, clock);
+  deviceOptions.screen = engine::Screen{450, 800, 96.0f};
+  engine::Device device(std::move(deviceOptions));
+  app::SetUpGame(device, {.headless = true});
+  return options.mode == "challenge" ? app::RunChallengeDemo(device, options.demo, std::cout)
+                                     : app::RunTutorialDemo(device, options.demo, std::cout);
 }
 
 // The carrom demo: one headless device at a phone's size, its own in-memory profile, both sides scripted.
@@ -232,10 +251,12 @@ int main(int argc, char** argv) {
                  "With --demo and --rooms: play only player 0 (who waits in a room) or player 1 (who joins "
                  "two seconds later), so two programs meet through a running brevanta-rooms")
       ->check(CLI::Range(0, 1));
-  cli.add_option("--mode", options.mode,
-                 "With --demo: soccer plays an online match between two devices; carrom plays an offline "
-                 "carrom match for two on one device")
-      ->check(CLI::IsMember({"soccer", "carrom"}))
+  cli.add_option(
+         "--mode", options.mode,
+         "With --demo: soccer plays an online match between two devices; carrom plays an offline "
+         "carrom match for two on one device; challenge plays one daily challenge; tutorial plays the "
+         "lesson to its completion")
+      ->check(CLI::IsMember({"soccer", "carrom", "challenge", "tutorial"}))
       ->capture_default_str();
   cli.add_option("--rounds", options.rounds,
                  "With --demo: the match length setting of the match scene (the winning score is half of it, "
@@ -272,6 +293,8 @@ int main(int argc, char** argv) {
     clock = std::make_shared<engine::ManualLocalClock>(*options.clockTicks);
   }
   if (!options.demo.empty() && options.mode == "carrom") return RunCarromDemo(options, logger, clock);
+  if (!options.demo.empty() && (options.mode == "challenge" || options.mode == "tutorial"))
+    return RunSoloDemo(options, logger, clock);
   if (!options.demo.empty()) {
     options.headless = true;
     options.devices = options.seat ? 1 : std::max(options.devices, 2);

@@ -131,7 +131,7 @@ void BuildReward(B& b, GameObject& root, MasterStrikeManager& c) {
   B::Dialog dialog = b.MakeDialog(root, "Reward Panel", {620, 480});
   b.Ribbon(dialog.card, "WELL PLAYED", palette::kGreen);
   b.Decoration(dialog.card, "Coin", b.Coin(128), {0, 50}, {110, 110});
-  c.rewardMessage = b.Body(dialog.card, "Message", "", 280, 70, 38);
+  c.rewardMessage = b.Body(dialog.card, "Message", "", 270, 70, 32);
   b.DialogButton(dialog.card, "Collect", "COLLECT", palette::kOrange, 0, 300,
                  B::Calls(c, [](MasterStrikeManager& m) { m.CollectReward(); }));
   c.rewardedPanel = dialog.panel;
