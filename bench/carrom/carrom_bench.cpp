@@ -10,9 +10,11 @@
 #include <memory>
 #include <string>
 
+#include "app/carrom_match_runner.h"
+#include "app/carrom_scripted_player.h"
+#include "app/device_fleet.h"
 #include "app/game_setup.h"
-#include "carrom/carrom_match_runner.h"
-#include "carrom/carrom_scripted_player.h"
+#include "carrom/carrom_board_reader.h"
 #include "carrom/offline_game_manager.h"
 #include "platform/engine.h"
 #include "platform/physics2d.h"
@@ -23,22 +25,25 @@ namespace {
 constexpr double kFrame = 1.0 / 60.0;
 constexpr double kStep = 0.02;
 
-std::unique_ptr<engine::Device> MakeDevice(std::uint64_t seed) {
+// One device on its own fleet, frames of kFrame.
+std::unique_ptr<app::DeviceFleet> MakeFleet(std::uint64_t seed) {
   engine::DeviceOptions options;
   options.name = "carrom";
   options.seed = seed;
   options.screen = engine::Screen{450, 800, 96.0f};
   options.logger = engine::Logger::Create("carrom", engine::LogLevel::warn);
-  auto device = std::make_unique<engine::Device>(std::move(options));
-  app::SetUpGame(*device, {.headless = true});
-  device->LoadScene("menu");
-  device->Tick(kFrame);
-  return device;
+  auto fleet = std::make_unique<app::DeviceFleet>(app::FleetOptions{.frameSeconds = kFrame});
+  engine::Device& device = fleet->Add(std::move(options));
+  app::SetUpGame(device, {.headless = true});
+  device.LoadScene("menu");
+  fleet->Frame();
+  return fleet;
 }
 
-void LoadBoard(engine::Device& device) {
+void LoadBoard(app::DeviceFleet& fleet) {
+  engine::Device& device = fleet.device(0);
   device.LoadScene(scenes::kCarromOfflineScene);
-  for (int i = 0; i < 600 && !carrom::CarromScriptedPlayer::TurnReady(device); ++i) device.Tick(kFrame);
+  for (int i = 0; i < 600 && !carrom::TurnReady(device); ++i) fleet.Frame();
 }
 
 int MovingBodies(engine::Device& device) {
@@ -52,26 +57,28 @@ int MovingBodies(engine::Device& device) {
   return moving;
 }
 
-void Break(engine::Device& device) {
-  LoadBoard(device);
-  carrom::CarromScriptedPlayer::Play(device, 0.03f, {0.0f, -1.5f}, kFrame);
+void Break(app::DeviceFleet& fleet) {
+  LoadBoard(fleet);
+  app::CarromScriptedPlayer::Play(fleet, 0, 0.03f, {0.0f, -1.5f});
   // Into the thick of it: the striker has reached the pack.
-  for (int i = 0; i < 15; ++i) device.Tick(kStep);
+  for (int i = 0; i < 15; ++i) fleet.Frame(kStep);
 }
 
 void BM_CarromBoardStep(benchmark::State& state) {
-  auto device = MakeDevice(1);
-  Break(*device);
+  auto fleet = MakeFleet(1);
+  engine::Device& device = fleet->device(0);
+  Break(*fleet);
   double moving = 0;
   for (auto _ : state) {
-    if (MovingBodies(*device) < 10) {
+    if (MovingBodies(device) < 10) {
       state.PauseTiming();
-      Break(*device);
+      Break(*fleet);
       state.ResumeTiming();
     }
-    device->Tick(kStep);
+    // The board's step alone, as the fleet's frame ticks it.
+    fleet->Tick(0, kStep);
     state.PauseTiming();
-    moving += MovingBodies(*device);
+    moving += MovingBodies(device);
     state.ResumeTiming();
   }
   state.counters["moving_pucks"] = benchmark::Counter(moving / static_cast<double>(state.iterations()));
@@ -79,20 +86,21 @@ void BM_CarromBoardStep(benchmark::State& state) {
 BENCHMARK(BM_CarromBoardStep)->Unit(benchmark::kMicrosecond);
 
 void BM_WholeCarromMatch(benchmark::State& state) {
-  auto device = MakeDevice(1);
+  auto fleet = MakeFleet(1);
+  engine::Device& device = fleet->device(0);
   double shots = 0;
   double simulated = 0;
   std::uint64_t seed = 1;
   for (auto _ : state) {
-    LoadBoard(*device);
-    const double start = device->time().time;
-    carrom::CarromScriptedPlayer sides[2] = {carrom::CarromScriptedPlayer(seed),
-                                             carrom::CarromScriptedPlayer(seed + 1)};
+    LoadBoard(*fleet);
+    const double start = device.time().time;
+    app::CarromScriptedPlayer sides[2] = {app::CarromScriptedPlayer(seed),
+                                          app::CarromScriptedPlayer(seed + 1)};
     seed += 2;
-    const carrom::CarromMatchResult result = carrom::PlayCarromMatch(*device, sides, 600, kFrame, nullptr);
+    const app::CarromMatchResult result = app::PlayCarromMatch(*fleet, 0, sides, 600, nullptr);
     if (!result.finished) state.SkipWithError(("the match did not end: " + result.failure).c_str());
     shots += result.shots;
-    simulated += device->time().time - start;
+    simulated += device.time().time - start;
   }
   const auto n = static_cast<double>(state.iterations());
   state.counters["shots"] = benchmark::Counter(shots / n);

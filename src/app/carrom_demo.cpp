@@ -6,8 +6,10 @@
 #include <string>
 #include <system_error>
 
-#include "carrom/carrom_match_runner.h"
-#include "carrom/carrom_scripted_player.h"
+#include "app/carrom_match_runner.h"
+#include "app/carrom_scripted_player.h"
+#include "app/device_fleet.h"
+#include "carrom/carrom_board_reader.h"
 #include "carrom/offline_game_manager.h"
 #include "carrom/offline_striker_animator.h"
 #include "platform/engine.h"
@@ -20,7 +22,6 @@
 namespace app {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
 // Far more shots than a match takes; a match still running then has stalled, which is a failure.
 constexpr int kMaxShots = 2000;
 // Simulated seconds the first turn may take to become ready before the demo gives up.
@@ -28,11 +29,14 @@ constexpr double kPatience = 60.0;
 
 class CarromDemo {
  public:
-  CarromDemo(engine::Device& device, std::filesystem::path folder, std::uint64_t seed, std::ostream& out)
-      : device_(device),
+  CarromDemo(DeviceFleet& fleet, int device, std::filesystem::path folder, std::uint64_t seed,
+             std::ostream& out)
+      : fleet_(fleet),
+        index_(device),
+        device_(fleet.device(device)),
         folder_(std::move(folder)),
         out_(out),
-        sides_{carrom::CarromScriptedPlayer(seed), carrom::CarromScriptedPlayer(seed + 1)} {}
+        sides_{CarromScriptedPlayer(seed), CarromScriptedPlayer(seed + 1)} {}
 
   int Run() {
     std::error_code error;
@@ -47,12 +51,12 @@ class CarromDemo {
     if (!tapped) return Fail("the menu shows no carrom control");
     if (!AdvanceUntil([&] { return Controller() != nullptr; }, 5))
       return Fail("the carrom control did not open the board");
-    if (!AdvanceUntil([&] { return carrom::CarromScriptedPlayer::TurnReady(device_); }, kPatience))
+    if (!AdvanceUntil([&] { return carrom::TurnReady(device_); }, kPatience))
       return Fail("the first turn never became ready");
     Capture("00-start");
 
-    const carrom::CarromMatchResult result = carrom::PlayCarromMatch(
-        device_, sides_, kMaxShots, kFrame, [&](const carrom::CarromShotReport& shot) { Report(shot); });
+    const CarromMatchResult result = PlayCarromMatch(fleet_, index_, sides_, kMaxShots,
+                                                     [&](const CarromShotReport& shot) { Report(shot); });
     if (!result.finished) return Fail(result.failure);
     carrom::OfflineGameManager* c = Controller();
     if (!c) return Fail("the board is gone");
@@ -63,7 +67,7 @@ class CarromDemo {
   }
 
  private:
-  void Report(const carrom::CarromShotReport& shot) {
+  void Report(const CarromShotReport& shot) {
     out_ << "shot " << shot.shot << " (" << (shot.playerOne ? "Player 1" : "Player 2") << "): Player 1 "
          << shot.playerScore << " - " << shot.opponentScore << " Player 2";
     if (!shot.foul.empty()) out_ << "  foul: " << OneLine(shot.foul);
@@ -81,15 +85,9 @@ class CarromDemo {
 
   carrom::OfflineGameManager* Controller() { return carrom::OfflineGameManager::Instance.GetFor(device_); }
 
-  void Advance(double seconds) {
-    for (double t = 0; t < seconds; t += kFrame) device_.Tick(kFrame);
-  }
+  void Advance(double seconds) { fleet_.Advance(seconds); }
   bool AdvanceUntil(const std::function<bool()>& done, double seconds) {
-    for (double t = 0; t < seconds; t += kFrame) {
-      if (done()) return true;
-      device_.Tick(kFrame);
-    }
-    return done();
+    return fleet_.AdvanceUntil(done, seconds);
   }
 
   // A tap at the centre of the control at `path`, when it is shown.
@@ -99,9 +97,9 @@ class CarromDemo {
     if (!rect) return false;
     const glm::vec2 at = rect->screenRect().center();
     device_.input().InjectPointer({engine::PointerEvent::Kind::kDown, at});
-    device_.Tick(kFrame);
+    fleet_.Frame();
     device_.input().InjectPointer({engine::PointerEvent::Kind::kUp, at});
-    device_.Tick(kFrame);
+    fleet_.Frame();
     return true;
   }
 
@@ -131,17 +129,19 @@ class CarromDemo {
     return 1;
   }
 
+  DeviceFleet& fleet_;
+  int index_;
   engine::Device& device_;
   std::filesystem::path folder_;
   std::ostream& out_;
-  carrom::CarromScriptedPlayer sides_[2];
+  CarromScriptedPlayer sides_[2];
 };
 
 }  // namespace
 
-int RunCarromDemo(engine::Device& device, const std::filesystem::path& folder, std::uint64_t seed,
+int RunCarromDemo(DeviceFleet& fleet, int device, const std::filesystem::path& folder, std::uint64_t seed,
                   std::ostream& out) {
-  CarromDemo demo(device, folder, seed, out);
+  CarromDemo demo(fleet, device, folder, seed, out);
   return demo.Run();
 }
 

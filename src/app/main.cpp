@@ -125,9 +125,10 @@ int RunCarromDemo(const Options& options, const std::shared_ptr<engine::Logger>&
   deviceOptions.prefs = engine::Prefs::OpenInMemory(logger);
   deviceOptions.app = engine::App::Create(logger, clock);
   deviceOptions.screen = engine::Screen{450, 800, 96.0f};
-  engine::Device device(std::move(deviceOptions));
+  app::DeviceFleet fleet;
+  engine::Device& device = fleet.Add(std::move(deviceOptions));
   app::SetUpGame(device, {.headless = true});
-  return app::RunCarromDemo(device, options.demo, seed, std::cout);
+  return app::RunCarromDemo(fleet, 0, options.demo, seed, std::cout);
 }
 
 // The window loop: SDL events become injected input; the frame time is the real clock.

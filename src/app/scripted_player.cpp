@@ -1,5 +1,6 @@
 #include "app/scripted_player.h"
 
+#include <algorithm>
 #include <array>
 #include <glm/geometric.hpp>
 
@@ -7,6 +8,32 @@
 #include "platform/render.h"
 
 namespace app {
+
+std::optional<glm::vec2> ScreenPointOf(engine::Device& device, const glm::vec3& world) {
+  engine::DeviceScope scope(device);
+  engine::Camera* camera = engine::Camera::main(device);
+  if (!camera) return std::nullopt;
+  return glm::vec2(camera->WorldToScreenPoint(world));
+}
+
+void Drag(engine::Device& device, glm::vec2 from, glm::vec2 to, int frames,
+          const std::function<void()>& frame) {
+  using Kind = engine::PointerEvent::Kind;
+  device.input().InjectPointer({Kind::kDown, from});
+  frame();
+  const int steps = std::max(1, frames);
+  for (int i = 1; i <= steps; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(steps);
+    device.input().InjectPointer({Kind::kMove, from + (to - from) * t});
+    frame();
+  }
+  device.input().InjectPointer({Kind::kUp, to});
+  frame();
+}
+
+void Drag(DeviceFleet& fleet, int device, glm::vec2 from, glm::vec2 to, int frames) {
+  Drag(fleet.device(device), from, to, frames, [&fleet] { fleet.Frame(); });
+}
 
 bool PullAndRelease(DeviceFleet& fleet, int device, const glm::vec3& from, const glm::vec3& to) {
   constexpr int kPullFrames = 5;

@@ -4,11 +4,24 @@
 // leaving the ball where it lay. A game's scripted player (see soccer_scripted_player.h) adds only what
 // is its own: who may shoot now, where to aim, and what to try when it is stuck.
 
+#include <functional>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
+#include <optional>
 
 #include "app/device_fleet.h"
 
 namespace app {
+
+// The screen point (pixels, origin bottom-left) where the device's main camera shows `world`; none
+// without a main camera.
+std::optional<glm::vec2> ScreenPointOf(engine::Device& device, const glm::vec3& world);
+
+// A finger on the screen: a press at `from`, a move over `frames` frames to `to` and a release there,
+// `frame` running one frame after each step. The fleet's form moves every device of the fleet on.
+void Drag(engine::Device& device, glm::vec2 from, glm::vec2 to, int frames,
+          const std::function<void()>& frame);
+void Drag(DeviceFleet& fleet, int device, glm::vec2 from, glm::vec2 to, int frames);
 
 // Presses at `from`, pulls to `to` over five frames, holds for three and releases there, then lets one
 // more frame pass: the gesture of a player pulling a disc or a striker back and letting go. The points are

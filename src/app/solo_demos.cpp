@@ -5,8 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include "app/scripted_player.h"
 #include "carrom/carrom_planner.h"
-#include "carrom/carrom_scripted_player.h"
 #include "carrom/help_manager.h"
 #include "carrom/hole_handler.h"
 #include "carrom/master_strike_manager.h"
@@ -148,15 +148,13 @@ int RunChallengeDemo(engine::Device& device, const std::filesystem::path& folder
     engine::GameObject* slider = c.strikerMoverDown.get();
     engine::GameObject* striker = c.playerStriker.get();
     const glm::vec3 handle = slider->transform().position();
-    carrom::PointerDrag(
-        device, carrom::ScreenPointOf(device, handle).value_or(glm::vec2(0.0f)),
-        carrom::ScreenPointOf(device, {shot.strikerX, handle.y, handle.z}).value_or(glm::vec2(0.0f)), 12,
-        kFrame);
+    const auto frame = [&device] { device.Tick(kFrame); };
+    Drag(device, ScreenPointOf(device, handle).value_or(glm::vec2(0.0f)),
+         ScreenPointOf(device, {shot.strikerX, handle.y, handle.z}).value_or(glm::vec2(0.0f)), 12, frame);
     demo.Advance(3 * kFrame);
     const glm::vec3 at = striker->transform().position();
-    carrom::PointerDrag(
-        device, carrom::ScreenPointOf(device, at).value_or(glm::vec2(0.0f)),
-        carrom::ScreenPointOf(device, at + glm::vec3(shot.pull, 0.0f)).value_or(glm::vec2(0.0f)), 10, kFrame);
+    Drag(device, ScreenPointOf(device, at).value_or(glm::vec2(0.0f)),
+         ScreenPointOf(device, at + glm::vec3(shot.pull, 0.0f)).value_or(glm::vec2(0.0f)), 10, frame);
     const auto* animator = c.playerStriker->GetComponent<carrom::MasterStrikeStrikerAnimator>();
     if (!demo.AdvanceUntil([&] { return !animator->isMoving; }, kPatience))
       return demo.Fail("strike " + std::to_string(strike) + " never came to rest");

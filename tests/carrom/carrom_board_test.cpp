@@ -6,6 +6,7 @@
 #include <glm/geometric.hpp>
 #include <random>
 
+#include "app/carrom_scripted_player.h"
 #include "carrom_fixture.h"
 #include "scenes/carrom_tuning.h"
 
@@ -190,20 +191,21 @@ TEST_F(CarromPhysics, AHardBreakComesToAnExactStopWithinAFewSeconds) {
 
 TEST_F(CarromPhysics, ManyShotsNeverLoseOrDoubleAPuck) {
   CarromDevice& dev = d();
-  CarromScriptedPlayer sides[2] = {CarromScriptedPlayer(7), CarromScriptedPlayer(8)};
+  app::CarromScriptedPlayer sides[2] = {app::CarromScriptedPlayer(7), app::CarromScriptedPlayer(8)};
   std::mt19937 random(3);
   for (int shot = 0; shot < 40 && !dev.c().isGameOver; ++shot) {
     ASSERT_TRUE(dev.WaitForTurn()) << "shot " << shot;
     if (dev.c().isGameOver) break;
-    CarromScriptedPlayer& side = sides[dev.c().IsPlayerOnePlaying() ? 0 : 1];
+    app::CarromScriptedPlayer& side = sides[dev.c().IsPlayerOnePlaying() ? 0 : 1];
     if (shot % 3 == 2) {
       // Now and then a random slide and pull, which pockets the striker or the wrong pucks too.
       std::uniform_real_distribution<float> u(-1.0f, 1.0f);
       const float forward = dev.c().IsPlayerOnePlaying() ? 1.0f : -1.0f;
-      ASSERT_TRUE(CarromScriptedPlayer::Play(
-          dev.device, 1.45f * u(random), {0.9f * u(random), -forward * (0.6f + 0.8f * std::abs(u(random)))}));
+      ASSERT_TRUE(app::CarromScriptedPlayer::Play(
+          dev.fleet, 0, 1.45f * u(random),
+          {0.9f * u(random), -forward * (0.6f + 0.8f * std::abs(u(random)))}));
     } else {
-      ASSERT_TRUE(side.PlayTurn(dev.device));
+      ASSERT_TRUE(side.PlayTurn(dev.fleet, 0));
     }
     ASSERT_TRUE(dev.AdvanceUntil([&] { return !dev.StrikerAnimator().isMoving; }, 20)) << "shot " << shot;
     dev.device.Advance(1.2);

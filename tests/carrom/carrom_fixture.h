@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "carrom/carrom_scripted_player.h"
+#include "app/device_fleet.h"
+#include "app/scripted_player.h"
+#include "carrom/carrom_board_reader.h"
 #include "carrom/hole_handler.h"
 #include "carrom/offline_game_manager.h"
 #include "carrom/offline_striker.h"
@@ -37,7 +39,7 @@ using Color = PuckColor::Color;
 
 class CarromDevice {
  public:
-  explicit CarromDevice(int width = 450, int height = 800) : device(Options(width, height)) {
+  explicit CarromDevice(int width = 450, int height = 800) : device(fleet.Add(Options(width, height))) {
     device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
     scenes::InstallGameKinds(device, /*headless=*/true);
     scenes::RegisterGameScenes(device);
@@ -80,8 +82,7 @@ class CarromDevice {
   }
   // Until the side to play may shoot (or the match is over).
   bool WaitForTurn(double maxSeconds = 20) {
-    return AdvanceUntil([&] { return CarromScriptedPlayer::TurnReady(device) || c().isGameOver; },
-                        maxSeconds);
+    return AdvanceUntil([&] { return TurnReady(device) || c().isGameOver; }, maxSeconds);
   }
 
   engine::GameObject& PlayingStriker() {
@@ -96,7 +97,7 @@ class CarromDevice {
   }
 
   glm::vec2 Screen(const glm::vec3& world) {
-    auto at = ScreenPointOf(device, world);
+    auto at = app::ScreenPointOf(device, world);
     EXPECT_TRUE(at.has_value());
     return at.value_or(glm::vec2(0.0f));
   }
@@ -107,7 +108,7 @@ class CarromDevice {
   // Drags the playing side's slider to world x `x` (possibly past its ends).
   void Slide(float x) {
     const glm::vec3 handle = PlayingSlider().transform().position();
-    PointerDrag(device, Screen(handle), Screen({x, handle.y, handle.z}), 10, kFrame);
+    app::Drag(fleet, 0, Screen(handle), Screen({x, handle.y, handle.z}), 10);
   }
   // Presses the playing striker and pulls by `pull` without letting go.
   void Pull(glm::vec2 pull) {
@@ -223,7 +224,9 @@ class CarromDevice {
     return text ? text->text : std::string("<no text at ") + std::string(path) + ">";
   }
 
-  engine::Device device;
+  // One device on its own fleet, so the scripted sides' gestures run the same frames here as in the demo.
+  app::DeviceFleet fleet;
+  engine::Device& device;
 };
 
 // One device for a whole test program, as a phone plays match after match; every test loads the board

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "carrom/carrom_scripted_player.h"
+#include "app/scripted_player.h"
 #include "carrom/hole_handler.h"
 #include "carrom/master_strike_manager.h"
 #include "carrom/master_strike_striker_animator.h"
@@ -97,7 +97,9 @@ class ChallengeDevice {
     return done();
   }
 
-  glm::vec2 Screen(const glm::vec3& world) { return ScreenPointOf(device, world).value_or(glm::vec2(0.0f)); }
+  glm::vec2 Screen(const glm::vec3& world) {
+    return app::ScreenPointOf(device, world).value_or(glm::vec2(0.0f));
+  }
   void Pointer(Kind kind, const glm::vec3& world) {
     device.input().InjectPointer({kind, Screen(world)});
     device.Tick(kFrame);
@@ -113,7 +115,7 @@ class ChallengeDevice {
   // Drags the slider's handle to world x `x`.
   void Slide(float x) {
     const glm::vec3 handle = Slider().transform().position();
-    PointerDrag(device, Screen(handle), Screen({x, handle.y, handle.z}), 10, kFrame);
+    app::Drag(device, Screen(handle), Screen({x, handle.y, handle.z}), 10, [&] { device.Tick(kFrame); });
   }
   // A gentle strike along the baseline that touches no coin, `drops` coins falling into pockets while it
   // rolls; then the board settles and the striker is back on its baseline.

@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
-#include "carrom/carrom_scripted_player.h"
-#include "platform/engine.h"
+#include "app/carrom_scripted_player.h"
+#include "app/device_fleet.h"
 
-namespace carrom {
+namespace app {
 
 struct CarromShotReport {
   int shot = 0;           // counted from 1
@@ -27,10 +27,11 @@ struct CarromMatchResult {
   std::string failure;  // why the match stopped without a winner
 };
 
-// Plays from the current turn until a side wins or `maxShots` shots have been played, `frameSeconds` a
-// frame. `afterShot`, when set, runs the moment each shot has been judged (its banners just showing).
-CarromMatchResult PlayCarromMatch(engine::Device& device, CarromScriptedPlayer (&sides)[2], int maxShots,
-                                  double frameSeconds,
+// Plays on the fleet's `device` from the current turn until a side wins or `maxShots` shots have been
+// played, on the fleet's frames. `afterShot`, when set, runs the moment each shot has been judged (its
+// banners just showing).
+CarromMatchResult PlayCarromMatch(DeviceFleet& fleet, int device, CarromScriptedPlayer (&sides)[2],
+                                  int maxShots,
                                   const std::function<void(const CarromShotReport&)>& afterShot);
 
-}  // namespace carrom
+}  // namespace app

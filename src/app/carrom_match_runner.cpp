@@ -1,31 +1,30 @@
-#include "carrom/carrom_match_runner.h"
+#include "app/carrom_match_runner.h"
 
+#include "carrom/carrom_board_reader.h"
 #include "carrom/offline_game_manager.h"
 #include "carrom/offline_striker_animator.h"
 
-namespace carrom {
+namespace app {
 namespace {
 
 // Simulated seconds a turn may take to become ready, or a shot to settle, before the match is given up.
 constexpr double kPatience = 60.0;
 
-bool AdvanceUntil(engine::Device& device, const std::function<bool()>& done, double frameSeconds) {
-  for (double t = 0; t < kPatience; t += frameSeconds) {
-    if (done()) return true;
-    device.Tick(frameSeconds);
-  }
-  return done();
-}
-
 }  // namespace
 
-CarromMatchResult PlayCarromMatch(engine::Device& device, CarromScriptedPlayer (&sides)[2], int maxShots,
-                                  double frameSeconds,
+CarromMatchResult PlayCarromMatch(DeviceFleet& fleet, int index, CarromScriptedPlayer (&sides)[2],
+                                  int maxShots,
                                   const std::function<void(const CarromShotReport&)>& afterShot) {
+  using carrom::OfflineGameManager;
+  using carrom::OfflineStrikerAnimator;
+  using carrom::TurnReady;
+  engine::Device& device = fleet.device(index);
+  const auto AdvanceUntil = [&fleet](const std::function<bool()>& done) {
+    return fleet.AdvanceUntil(done, kPatience);
+  };
   CarromMatchResult result;
   const auto controller = [&] { return OfflineGameManager::Instance.GetFor(device); };
-  if (!AdvanceUntil(
-          device, [&] { return CarromScriptedPlayer::TurnReady(device); }, frameSeconds)) {
+  if (!AdvanceUntil([&] { return TurnReady(device); })) {
     result.failure = "no turn became ready";
     return result;
   }
@@ -40,21 +39,19 @@ CarromMatchResult PlayCarromMatch(engine::Device& device, CarromScriptedPlayer (
     const bool coveredBefore = c->queenAcquired;
     const int judged = c->judgedShots;
     CarromScriptedPlayer& side = sides[playerOne ? 0 : 1];
-    if (!side.PlayTurn(device, frameSeconds)) {
+    if (!side.PlayTurn(fleet, index)) {
       result.failure = "shot " + std::to_string(shot) + " could not be played";
       return result;
     }
     result.shots = shot;
     const engine::Ref<OfflineStrikerAnimator> striker =
         playerOne ? c->playerStrikerAnimator : c->opponentStrikerAnimator;
-    if (!AdvanceUntil(
-            device, [&] { return !striker || !striker->isMoving; }, frameSeconds)) {
+    if (!AdvanceUntil([&] { return !striker || !striker->isMoving; })) {
       result.failure = "shot " + std::to_string(shot) + " never came to rest";
       return result;
     }
     // Judged at rest, or a second later when a pocket took the striker.
-    if (!AdvanceUntil(
-            device, [&] { return !controller() || controller()->judgedShots > judged; }, frameSeconds)) {
+    if (!AdvanceUntil([&] { return !controller() || controller()->judgedShots > judged; })) {
       result.failure = "shot " + std::to_string(shot) + " was never judged";
       return result;
     }
@@ -76,13 +73,10 @@ CarromMatchResult PlayCarromMatch(engine::Device& device, CarromScriptedPlayer (
       report.gameOver = c->isGameOver;
       afterShot(report);
     }
-    const bool next = AdvanceUntil(
-        device,
-        [&] {
-          const OfflineGameManager* now = controller();
-          return !now || now->isGameOver || CarromScriptedPlayer::TurnReady(device);
-        },
-        frameSeconds);
+    const bool next = AdvanceUntil([&] {
+      const OfflineGameManager* now = controller();
+      return !now || now->isGameOver || TurnReady(device);
+    });
     c = controller();
     if (!next || !c) {
       result.failure = "no turn followed shot " + std::to_string(shot);
@@ -97,4 +91,4 @@ CarromMatchResult PlayCarromMatch(engine::Device& device, CarromScriptedPlayer (
   return result;
 }
 
-}  // namespace carrom
+}  // namespace app
