@@ -32,7 +32,9 @@ std::unique_ptr<app::DeviceFleet> MakeFleet(std::uint64_t seed) {
   options.seed = seed;
   options.screen = engine::Screen{450, 800, 96.0f};
   options.logger = engine::Logger::Create("carrom", engine::LogLevel::warn);
-  auto fleet = std::make_unique<app::DeviceFleet>(app::FleetOptions{.frameSeconds = kFrame});
+  app::FleetOptions fleetOptions;
+  fleetOptions.frameSeconds = kFrame;
+  auto fleet = std::make_unique<app::DeviceFleet>(std::move(fleetOptions));
   engine::Device& device = fleet->Add(std::move(options));
   app::SetUpGame(device, {.headless = true});
   device.LoadScene("menu");
