@@ -18,6 +18,9 @@ class ProfileCloud : public engine::Subsystem {
   // Changes to the local record that an upload then carries.
   virtual void SetRecordNameAndAvatar(std::string_view name, int32_t avatar) = 0;
   virtual void SetRecordCoins(int32_t coins) = 0;
+  // A purchase paid in gems lowers the record's gems before the next upload, or the merge (which never
+  // lowers a balance) would bring the larger cloud value back into the store.
+  virtual void SetRecordGems(int32_t gems) = 0;
   virtual void SetRecordPoints(int32_t points) = 0;
 
   // Merges the record with the profile store and uploads it. `pointsDelta` is the XP gained by the event

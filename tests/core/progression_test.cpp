@@ -248,6 +248,7 @@ class RecordingCloud final : public ProfileCloud {
     calls_.push_back("name " + std::string(name) + " " + std::to_string(avatar));
   }
   void SetRecordCoins(int32_t coins) override { calls_.push_back("coins " + std::to_string(coins)); }
+  void SetRecordGems(int32_t gems) override { calls_.push_back("gems " + std::to_string(gems)); }
   void SetRecordPoints(int32_t points) override { calls_.push_back("points " + std::to_string(points)); }
   void Save(int32_t pointsDelta) override { calls_.push_back("save " + std::to_string(pointsDelta)); }
   bool ready = false;
