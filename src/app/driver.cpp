@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 #include <istream>
+#include <memory>
 #include <ostream>
+#include <thread>
 #include <variant>
 
 #include "platform/engine.h"
@@ -237,6 +240,11 @@ json Driver::Dispatch(const json& command) {
     if (!hooks_.sounds) return json{{"ok", true}, {"sounds", json::array()}};
     return json{{"ok", true}, {"sounds", hooks_.sounds(*current_)}};
   }
+  if (cmd == "social.login") return SocialLogin(command);
+  if (cmd == "social.logout") {
+    if (!hooks_.socialLogout) return Fail("this build has no social network");
+    return hooks_.socialLogout(*current_);
+  }
   if (cmd == "quit") {
     quit_ = true;
     return Ok();
@@ -258,6 +266,26 @@ json Driver::Click(const json& command) {
   Frame();
   Frame();
   return Ok();
+}
+
+json Driver::SocialLogin(const json& command) {
+  std::string error;
+  auto name = Field<std::string>(command, "name", error);
+  if (!name) return Fail(error);
+  auto password = Field<std::string>(command, "password", error);
+  if (!password) return Fail(error);
+  if (!hooks_.socialLogin) return Fail("this build has no social network");
+  // Shared with the answer: one that comes after the wait has given up must not write into this frame.
+  auto reply = std::make_shared<std::optional<json>>();
+  hooks_.socialLogin(*current_, *name, *password, [reply](json answer) { *reply = std::move(answer); });
+  // The answer is delivered between frames, so the game keeps running while the network answers.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kServiceWaitSeconds);
+  while (!*reply && std::chrono::steady_clock::now() < deadline) {
+    Frame();
+    if (!*reply) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!*reply) return Fail("the social network did not answer in time");
+  return std::move(**reply);
 }
 
 json Driver::Pointer(const json& command) {

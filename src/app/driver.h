@@ -42,6 +42,13 @@ struct DriverHooks {
   std::function<bool(engine::GameObject&, float& x, float& y)> screenPoint;
   // Names of the sounds started since the last call, in order.
   std::function<nlohmann::json(engine::Device&)> sounds;
+  // Logs the device's player in to the social network; `answer` receives the reply once the network
+  // has answered (on a later frame).
+  std::function<void(engine::Device&, const std::string& name, const std::string& password,
+                     std::function<void(nlohmann::json)> answer)>
+      socialLogin;
+  // Logs the device's player out of the social network; returns the reply.
+  std::function<nlohmann::json(engine::Device&)> socialLogout;
 };
 
 class Driver {
@@ -61,12 +68,15 @@ class Driver {
   bool quitRequested() const { return quit_; }
 
   static constexpr double kFrameSeconds = 1.0 / 60.0;
+  // The longest wall-clock wait for an outside service's answer (the social network's login).
+  static constexpr double kServiceWaitSeconds = 20.0;
 
  private:
   nlohmann::json Dispatch(const nlohmann::json& command);
   nlohmann::json Pointer(const nlohmann::json& command);
   nlohmann::json Drag(const nlohmann::json& command);
   nlohmann::json Click(const nlohmann::json& command);
+  nlohmann::json SocialLogin(const nlohmann::json& command);
   engine::GameObject* Resolve(const nlohmann::json& command, std::string& error);
   void InjectPointer(int kind, float x, float y);
   void Frame(double seconds = kFrameSeconds);

@@ -10,9 +10,11 @@
 #include "platform/physics2d.h"
 #include "platform/physics3d.h"
 #include "platform/render.h"
+#include "platform/social_network.h"
 #include "platform/ui.h"
 #include "platform/web.h"
 #include "scenes/game_scenes.h"
+#include "social/social_login.h"
 
 namespace app {
 namespace {
@@ -75,6 +77,26 @@ GameSetup SetUpGame(engine::Device& device, const SetupOptions& options) {
       for (std::string& name : audio->TakeStartedSounds()) names.push_back(std::move(name));
     }
     return names;
+  };
+  setup.driverHooks.socialLogin = [](engine::Device& d, const std::string& name, const std::string& password,
+                                     std::function<void(nlohmann::json)> answer) {
+    social::LogIn(
+        d, name, password, [&d, answer = std::move(answer)](const social::SocialLoginOutcome& outcome) {
+          const bool loggedIn = engine::social::SocialNetwork::Ensure(d).IsLoggedIn();
+          if (outcome.ok()) {
+            answer(nlohmann::json{{"ok", true}, {"loggedIn", loggedIn}, {"userId", outcome.userId}});
+            return;
+          }
+          answer(nlohmann::json{
+              {"ok", false},
+              {"loggedIn", loggedIn},
+              {"error",
+               outcome.cancelled ? "the login was overtaken by a logout or another login" : outcome.error}});
+        });
+  };
+  setup.driverHooks.socialLogout = [](engine::Device& d) {
+    social::LogOut(d);
+    return nlohmann::json{{"ok", true}, {"loggedIn", false}};
   };
   return setup;
 }

@@ -43,6 +43,13 @@ class LeaderBoardManager : public engine::Component {
   static constexpr double FIRST_RECOMPUTE_DELAY = 1.0;
   // Between the XP total and the target in the `level` label: a yellow slash.
   static constexpr std::string_view TARGET_SEPARATOR = "<color=#ffff00ff>/</color>";
+  // The backend's functions: the three period listings, the player's own record and its save.
+  static constexpr std::string_view ZQLFetchAllTime = "ZQLFetchAllTimeScores-dev";
+  static constexpr std::string_view ZQLFetchMonthly = "ZQLFetchMonthlyScores-dev";
+  static constexpr std::string_view ZQLFetchWeekly = "ZQLFetchWeeklyScores-dev";
+  static constexpr std::string_view ZQLFetchUserData = "ZQLGetUserDetails-dev";
+  static constexpr std::string_view ZQLSaveUserData = "ZQLSaveScore-dev";
+
   // The scene object that carries the menu's level-up check.
   static constexpr std::string_view MENU_MANAGER_OBJECT = "MenuManager";
 

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "../server/cloud_test_client.h"
 #include "platform/engine.h"
 
 namespace {
@@ -164,6 +165,36 @@ TEST(Driver, TheProgramAnswersLineByLineAndKeepsTheProfileAcrossRuns) {
                                         "{\"cmd\":\"prefs.get\",\"key\":\"coins\"}\n");
   EXPECT_EQ(json::parse(second)["int"], 4750);
   std::filesystem::remove_all(dir);
+}
+
+TEST(Driver, SocialLoginAnswersWithTheUserIdOrTheNetworksWordsAndLogoutEndsIt) {
+  cloud::test::TempDir data("brevanta-driver-social");
+  cloud::test::CloudProcess service(data.path() / "data");
+  ASSERT_TRUE(service.started()) << service.startLog();
+  const std::string server = "127.0.0.1:" + std::to_string(service.port());
+  const std::string out =
+      RunProgram({BREVANTA_BINARY, "--driver", "--profile", ":memory:"},
+                 "{\"cmd\":\"prefs.set\",\"key\":\"cloud_server\",\"text\":\"" + server +
+                     "\"}\n"
+                     "{\"cmd\":\"load\",\"scene\":\"menu\"}\n"
+                     "{\"cmd\":\"social.login\",\"name\":\"Ada\",\"password\":\"pw\"}\n"
+                     "{\"cmd\":\"social.login\",\"name\":\"Ada\",\"password\":\"wrong\"}\n"
+                     "{\"cmd\":\"social.logout\"}\n"
+                     "{\"cmd\":\"social.login\",\"name\":\"Ada\"}\n");
+  std::istringstream lines(out);
+  std::vector<json> replies;
+  for (std::string line; std::getline(lines, line);) replies.push_back(json::parse(line));
+  ASSERT_EQ(replies.size(), 6u) << out;
+  EXPECT_EQ(replies[2]["ok"], true) << replies[2];
+  EXPECT_EQ(replies[2]["loggedIn"], true);
+  const std::string userId = replies[2]["userId"];
+  EXPECT_FALSE(userId.empty());
+  // A wrong password leaves the login as it was.
+  EXPECT_EQ(replies[3], (json{{"ok", false}, {"loggedIn", true}, {"error", "wrong name or password"}}));
+  EXPECT_EQ(replies[4], (json{{"ok", true}, {"loggedIn", false}}));
+  EXPECT_EQ(replies[5], (json{{"ok", false}, {"error", "missing field 'password'"}}));
+  // The access token is a secret: no reply carries it.
+  EXPECT_EQ(out.find("token"), std::string::npos) << out;
 }
 
 TEST(Program, VersionPrintsTheLabelTheGameRunsWith) {

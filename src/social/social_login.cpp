@@ -1,0 +1,35 @@
+#include "social/social_login.h"
+
+#include "core/profile_keys.h"
+#include "platform/engine.h"
+#include "platform/social_network.h"
+#include "social/aws_lambda.h"
+#include "social/zq_leaderboards.h"
+
+namespace social {
+
+void LogIn(engine::Device& device, std::string name, std::string password,
+           std::function<void(const SocialLoginOutcome&)> done) {
+  engine::social::SocialNetwork& network = engine::social::SocialNetwork::Ensure(device);
+  if (!network.IsInitialized()) {
+    network.Init(core::profile::GetString(device.prefs(), core::profile::CLOUD_SERVER), nullptr);
+  }
+  network.LogIn(std::move(name), std::move(password),
+                [done = std::move(done)](const engine::social::LoginResult& result) {
+                  SocialLoginOutcome outcome{result.error, result.cancelled, {}};
+                  if (result.ok()) {
+                    outcome.userId = result.accessToken->userId;
+                    AWSLambda::AddFacebookToken(result.accessToken->tokenString);
+                  }
+                  if (done) done(outcome);
+                });
+}
+
+void LogOut(engine::Device& device) {
+  engine::social::SocialNetwork::Ensure(device).LogOut();
+  AWSLambda::RemoveFacebookToken();
+  // Without a login the download only forgets the record.
+  ZQModel::ZQLeaderboards::Shared().FetchPlayerData(nullptr);
+}
+
+}  // namespace social

@@ -1,0 +1,34 @@
+#pragma once
+// Logging the player in to the social network and out again, with what the game does around it: a
+// login is linked to the cloud identity, so the cloud functions act for that account, and the cloud
+// copy of the profile follows the login. The login panel and the automation driver both come here.
+
+#include <functional>
+#include <string>
+
+namespace engine {
+class Device;
+}
+
+namespace social {
+
+struct SocialLoginOutcome {
+  // Why the login failed, in the social network's words; empty on success.
+  std::string error;
+  // A logout or a newer login overtook this one.
+  bool cancelled = false;
+  std::string userId;
+
+  bool ok() const { return error.empty() && !cancelled; }
+};
+
+// Logs in as `name` (the device's social network is initialised on first use with the backend's
+// address, the profile key "cloud_server") and links the login to the cloud identity. `done` runs on the
+// main loop with the outcome.
+void LogIn(engine::Device& device, std::string name, std::string password,
+           std::function<void(const SocialLoginOutcome&)> done);
+
+// Logs out of the social network, unlinks the cloud identity and forgets the local cloud record.
+void LogOut(engine::Device& device);
+
+}  // namespace social

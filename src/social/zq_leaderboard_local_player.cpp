@@ -1,0 +1,98 @@
+#include "social/zq_leaderboard_local_player.h"
+
+#include <algorithm>
+
+#include "core/leader_board_manager.h"
+#include "core/profile_keys.h"
+#include "platform/social_network.h"
+#include "social/aws_lambda.h"
+#include "social/cloud_envelope.h"
+
+namespace social::ZQModel {
+
+namespace profile = core::profile;
+using nlohmann::ordered_json;
+
+ordered_json ZQLeaderboardLocalPlayer::ZQLPayload::ToJson() const {
+  ordered_json out;
+  out["key"] = key;
+  out["userId"] = userId;
+  out["score"] = score;
+  out["scoreDelta"] = scoreDelta;
+  out["data"] = data;
+  return out;
+}
+
+int64_t ZQLeaderboardLocalPlayer::GetRank(ZQLeaderboards::Timestamp period) const {
+  const auto found = ranks.find(period);
+  return found == ranks.end() ? 0 : found->second;
+}
+
+void ZQLeaderboardLocalPlayer::SetRank(ZQLeaderboards::Timestamp period, int64_t periodRank) {
+  ranks[period] = periodRank;
+}
+
+void ZQLeaderboardLocalPlayer::Refresh(engine::Prefs& store) {
+  name = profile::GetString(store, profile::NAME);
+  points = std::max(profile::GetInt(store, profile::XP), points);
+  if (points == 0) points = 1;
+  profile::SetInt(store, profile::XP, points);
+  coins = std::max(profile::GetInt(store, profile::COINS), coins);
+  profile::SetInt(store, profile::COINS, coins);
+  gems = std::max(profile::GetInt(store, profile::GEMS_FOR_CLOUD_MERGE), gems);
+  profile::SetInt(store, profile::GEMS, gems);
+  avatar = profile::GetInt(store, profile::AVATAR);
+  level = profile::GetInt(store, profile::LEVEL);
+  timestamp = profile::GetString(store, profile::MASTER_STRIKE_TIME);
+  striker = profile::GetInt(store, profile::STRIKER);
+  strikers = profile::GetString(store, profile::STRIKERS);
+  freeze = profile::GetInt(store, profile::FREEZE);
+}
+
+void ZQLeaderboardLocalPlayer::SaveLocally(engine::Prefs& store) const {
+  profile::SetString(store, profile::NAME, name);
+  profile::SetInt(store, profile::XP, points);
+  profile::SetInt(store, profile::AVATAR, avatar);
+  profile::SetInt(store, profile::COINS, coins);
+  profile::SetInt(store, profile::LEVEL, level);
+  profile::SetInt(store, profile::GEMS, gems);
+  profile::SetString(store, profile::MASTER_STRIKE_TIME, timestamp);
+  profile::SetInt(store, profile::STRIKER, striker);
+  profile::SetString(store, profile::STRIKERS, strikers);
+  profile::SetInt(store, profile::FREEZE, freeze);
+}
+
+std::string ZQLeaderboardLocalPlayer::SavePayload(std::string_view userId, int32_t pointsDelta) const {
+  // 1. The save request with the placeholder for its data.
+  ZQLPayload request;
+  request.userId = std::string(userId);
+  request.score = points;
+  request.scoreDelta = pointsDelta;
+  request.data = std::string(UserDataPlaceholder);
+  const std::string requestText =
+      request.ToJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  // 2. The record, escaped for the two strings it will sit in: the data member, then the envelope.
+  const std::string recordText = EscapeForEnvelope(EscapeForEnvelope(ToJsonText()));
+  // 3. The request escaped for the envelope, and the record in the placeholder's place. The placeholder
+  // is the last member's value, so the last occurrence is the one the writer put there.
+  std::string inner = EscapeForEnvelope(requestText);
+  const std::size_t at = inner.rfind(UserDataPlaceholder);
+  inner.replace(at, UserDataPlaceholder.size(), recordText);
+  // 4. The envelope.
+  return WrapInEnvelope(inner);
+}
+
+void ZQLeaderboardLocalPlayer::Save(engine::Device& device, int32_t pointsDelta) {
+  const std::string userId = engine::social::SocialNetwork::Ensure(device).UserId();
+  if (userId.empty()) return;
+  Refresh(device.prefs());
+  AWSLambda::Invoke(
+      core::LeaderBoardManager::ZQLSaveUserData, SavePayload(userId, pointsDelta),
+      [logger = device.logger(), userId](const std::optional<engine::cloud::InvokeResult>& result) {
+        if (result && result->ok()) return;  // the answer carries nothing the game needs
+        logger->warn("Failed to save user details for id {}. Error: {}", userId,
+                     result ? *result->exception : std::string("no cloud client"));
+      });
+}
+
+}  // namespace social::ZQModel

@@ -1,0 +1,69 @@
+#include "social/zq_leaderboards.h"
+
+#include <cassert>
+
+#include "social/zq_leaderboard_local_player.h"
+
+namespace social::ZQModel {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+ZQLeaderboards& ZQLeaderboards::Shared() {
+  std::shared_ptr<ZQLeaderboards>& slot = shared_.Get();
+  if (!slot) {
+    // Class-wide state belongs to the device whose code is running.
+    engine::Device* device = engine::detail::CurrentDevice();
+    assert(device && "ZQLeaderboards::Shared outside a DeviceScope");
+    slot = std::make_shared<ZQLeaderboards>(*device);
+  }
+  return *slot;
+}
+
+ZQLeaderboards::ZQLeaderboards(engine::Device& device) : device_(device) {}
+
+ZQLeaderboards::~ZQLeaderboards() = default;
+
+ordered_json ZQLeaderboards::ZQLListingPayload::ToJson() const {
+  ordered_json out;
+  out["key"] = key;
+  out["min"] = min;
+  out["max"] = max;
+  out["userId"] = userId;
+  return out;
+}
+
+std::optional<ZQLeaderboards::ZQLUserDataResponse> ZQLeaderboards::ZQLUserDataResponse::Parse(
+    std::string_view text) {
+  const json parsed = json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!parsed.is_object()) return std::nullopt;
+  const auto details = parsed.find("details");
+  if (details == parsed.end() || !details->is_string()) return std::nullopt;
+  return ZQLUserDataResponse{details->get<std::string>()};
+}
+
+std::string_view ZQLeaderboardExtension::StringValue(ZQLeaderboards::Timestamp period) {
+  switch (period) {
+    case ZQLeaderboards::Timestamp::AllTime:
+      return "alltime";
+    case ZQLeaderboards::Timestamp::Monthly:
+      return "monthly";
+    case ZQLeaderboards::Timestamp::Weekly:
+      return "weekly";
+  }
+  return {};
+}
+
+std::string_view ZQLeaderboardExtension::AWSLambdaFunction(ZQLeaderboards::Timestamp period) {
+  switch (period) {
+    case ZQLeaderboards::Timestamp::AllTime:
+      return "ZQLFetchAllTimeScores-dev";
+    case ZQLeaderboards::Timestamp::Monthly:
+      return "ZQLFetchMonthlyScores-dev";
+    case ZQLeaderboards::Timestamp::Weekly:
+      return "ZQLFetchWeeklyScores-dev";
+  }
+  return {};
+}
+
+}  // namespace social::ZQModel
