@@ -51,6 +51,9 @@ class Prefs {
 
   // False when the store lives in memory (OpenInMemory, or the fallback when no file could be used).
   bool IsPersistent() const;
+  // The file the store lives in; empty while it lives in memory. Other per-player files (the analytics
+  // log) are kept beside it.
+  std::optional<std::filesystem::path> File() const;
   // True while changes that failed to reach the disk (disk full, I/O error) are held in memory. They
   // still read back as set, and every later change retries writing them in its transaction.
   bool HasUnsavedChanges() const;

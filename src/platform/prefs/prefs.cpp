@@ -300,6 +300,11 @@ bool Prefs::IsPersistent() const {
   return impl_->persistent;
 }
 
+std::optional<std::filesystem::path> Prefs::File() const {
+  if (!impl_->persistent) return std::nullopt;
+  return std::filesystem::path(impl_->where);
+}
+
 bool Prefs::HasUnsavedChanges() const {
   std::lock_guard lock(impl_->mutex);
   return !impl_->held.empty() || impl_->heldEraseAll;
