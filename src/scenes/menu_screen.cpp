@@ -14,6 +14,7 @@
 #include "scenes/art/avatar_art.h"
 #include "scenes/art/menu_art.h"
 #include "scenes/palette.h"
+#include "scenes/store_panel.h"
 #include "scenes/ui_builder.h"
 
 namespace scenes {
@@ -568,6 +569,7 @@ void BuildMenuScreen(engine::Device& device) {
   BuildMainScreen(b, root, manager);
   BuildPlayerPanel(b, root, manager);
   BuildCitySelection(b, root, manager);
+  BuildStorePanel(b, root, manager);
   BuildLeaderboard(b, root, manager);
   BuildSettings(b, root, manager);
   BuildPrivateMatch(b, root, manager);

@@ -13,6 +13,7 @@
 
 #include "menu/menu_neighbours.h"
 #include "menu_test_device.h"
+#include "scenes/store_panel.h"
 
 namespace menu::testing {
 namespace {
@@ -58,15 +59,6 @@ class RecordingSocial : public engine::Component, public SocialSharing {
   explicit RecordingSocial(Calls& calls) : calls_(calls) {}
   void Challenge() override { calls_.push_back("Challenge"); }
   void ShareFacebook() override { calls_.push_back("ShareFacebook"); }
-
- private:
-  Calls& calls_;
-};
-
-class RecordingStore : public engine::Component, public StrikerStoreScreen {
- public:
-  explicit RecordingStore(Calls& calls) : calls_(calls) {}
-  void ShowStrore() override { calls_.push_back("ShowStrore"); }
 
  private:
   Calls& calls_;
@@ -636,7 +628,6 @@ TEST(MenuNeighbours, ButtonsHandOverToThePartsBesideTheMenu) {
     d.CreateGameObject("AdManager").AddComponent<RecordingAdverts>(calls);
     d.CreateGameObject("Leaderboard").AddComponent<RecordingLeaderboard>(calls);
     d.CreateGameObject("FacebookLogin").AddComponent<RecordingSocial>(calls);
-    d.CreateGameObject("StoreManager").AddComponent<RecordingStore>(calls);
   };
   ReturningPlayer(menu);
   menu.LoadMenu();
@@ -656,14 +647,18 @@ TEST(MenuNeighbours, ButtonsHandOverToThePartsBesideTheMenu) {
   EXPECT_EQ(calls, (Calls{"LoadData", "hideAd", "GetAllTimeLeaderBoard", "GetTodaysLeaderBoard",
                           "GetWeeklyLeaderBoard", "Clear", "showAd"}));
 
+  // The shop button opens the store the menu carries.
   calls.clear();
   menu.Tap(paths::kShop);
+  EXPECT_TRUE(menu.Shown(scenes::store_panel::kPanel));
+  menu.Tap(scenes::store_panel::kClose);
+  EXPECT_FALSE(menu.Shown(scenes::store_panel::kPanel));
   menu.Tap(paths::kInvite);
   EXPECT_EQ(menu.TextOf(std::string(paths::kInvitePanel) + "/Card/Invite/XP"), "30 XP");
   menu.Tap(paths::kInviteFriends);
   menu.Tap(paths::kShareGame);
   menu.Tap(paths::kInviteClose);
-  EXPECT_EQ(calls, (Calls{"ShowStrore", "Challenge", "ShareFacebook"}));
+  EXPECT_EQ(calls, (Calls{"Challenge", "ShareFacebook"}));
 
   // The coin offer: the advert manager's amount, the progression's XP, then the video and its outcome.
   calls.clear();
@@ -698,8 +693,6 @@ TEST(MenuNeighbours, WithoutThemTheButtonsOnlyClick) {
   menu.LoadMenu();
   const std::vector<std::string> before = ShownObjects(menu);
 
-  menu.Tap(paths::kShop);
-  EXPECT_EQ(ShownObjects(menu), before) << "no store, no panel";
   menu.Tap(paths::kLeaderboard);
   EXPECT_TRUE(menu.Shown(paths::kLeaderboardPanel));
   menu.Tap(paths::kWeekTab);

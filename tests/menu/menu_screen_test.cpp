@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "menu_test_device.h"
+#include "scenes/store_panel.h"
 
 namespace menu::testing {
 namespace {
@@ -160,6 +161,21 @@ TEST(MenuScreen, EveryStateIsReadableAndEveryShownControlCanBeTapped) {
          m.LoadMenu();
        }},
       {"quit", [](MenuTestDevice& m) { m.PressBack(); }},
+      {"store",
+       [](MenuTestDevice& m) {
+         core::profile::SetString(m.prefs(), core::profile::STRIKERS, "0:1:3");
+         m.Tap(paths::kShop);
+       }},
+      {"store_not_enough",
+       [](MenuTestDevice& m) {
+         m.Tap(paths::kShop);
+         m.Tap(scenes::store_panel::RowPath(9, "Button"));
+       }},
+      {"store_buy",
+       [](MenuTestDevice& m) {
+         m.Tap(paths::kShop);
+         m.Tap(scenes::store_panel::RowPath(2, "Button"));
+       }},
   };
   std::filesystem::create_directories(PictureDir());
   // One device per screen size for every state, as one phone returns to the menu again and again; each
