@@ -58,6 +58,11 @@ void OfflineStriker::SetGate(bool open) const {
   }
 }
 
+void OfflineStriker::OnShot() {
+  SetGate(false);
+  if (OfflineStrikerAnimator* a = strikerAnimator.get()) a->isMoving = true;
+}
+
 bool OfflineStriker::DotsShown() const {
   const engine::GameObject* holder = trajectoryDots.get();
   return holder && holder->activeSelf();
@@ -152,6 +157,7 @@ void OfflineStriker::Update() {
     if (shown) {
       if (engine::GameObject* holder = trajectoryDots.get()) holder->SetActive(true);
       if (engine::GameObject* a = arrow.get()) a->SetActive(true);
+      OnPullShown();
     } else {
       HideDots();
       if (rb->isKinematic) rb->isKinematic = false;
@@ -169,10 +175,9 @@ void OfflineStriker::Update() {
   if (input.GetMouseButtonUp(0) && ballIsClicked) {
     ballIsClicked2 = false;
     if (!DotsShown()) return;
-    if (canStrike && GateOpen()) {
-      SetGate(false);
+    if (ReleaseShoots()) {
+      OnShot();
       HideDots();
-      if (OfflineStrikerAnimator* a = strikerAnimator.get()) a->isMoving = true;
       if (engine::CircleCollider2D* c = circleCollider.get()) c->isTrigger = false;
       if (engine::AudioSource* sound = audioSource.get(); sound && audioEnabled) sound->Play();
       rb->SetVelocity(shotForce);

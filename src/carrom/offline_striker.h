@@ -77,8 +77,18 @@ class OfflineStriker : public engine::Component {
   void OnTriggerEnter2D(engine::Collider2D& other) override;
   void OnTriggerExit2D(engine::Collider2D& other) override;
 
+ protected:
+  // What a variant of the striker changes (the tutorial's opens on its lesson's slide, not on a turn).
+  // Whether the striker may be aimed now.
+  virtual bool GateOpen() const;
+  // Whether a release past the shortest pull shoots.
+  virtual bool ReleaseShoots() const { return canStrike && GateOpen(); }
+  // The shot is away: the carrom turn closes and the animator watches for the end of it.
+  virtual void OnShot();
+  // Each frame the pull is long enough to shoot.
+  virtual void OnPullShown() {}
+
  private:
-  bool GateOpen() const;
   void SetGate(bool open) const;
   void HideDots();
   glm::vec3 PointerWorld() const;

@@ -112,7 +112,8 @@ void OfflineStrikerAnimator::Update() {
     Ease(BaselinePoint(), animateStrikerInDuration, animateStrikerInEndDuration);
   }
 
-  if (isMoving && AllStoppedMoving()) {
+  // Without a carrom match (the tutorial's striker) nobody judges the shot, so there is nothing to report.
+  if (isMoving && gamemanager && AllStoppedMoving()) {
     isMoving = false;
     if (collider && collider->enabled) {
       EnableOrDisableCollider(true);

@@ -62,6 +62,11 @@ glm::vec2 StrikerMover::PointerWorld() const {
 }
 
 void StrikerMover::Update() {
+  AnimateHome();
+  Slide();
+}
+
+void StrikerMover::AnimateHome() {
   if (animateStriker && animateStrikerDuration > animateStrikerEndDuration) {
     animateStriker = false;
   } else if (animateStriker) {
@@ -70,7 +75,9 @@ void StrikerMover::Update() {
     const glm::vec3 from = transform().position();
     transform().SetPosition(from + (end - from) * t);
   }
+}
 
+void StrikerMover::Slide() {
   const engine::Input& input = device().input();
   if (input.GetMouseButtonDown(0)) {
     isDragging = false;
@@ -78,12 +85,14 @@ void StrikerMover::Update() {
       if (const engine::Collider2D* hit = physics->OverlapPoint(PointerWorld());
           hit && hit->gameObject().name == gameObject().name) {
         isDragging = true;
-        if (engine::CircleCollider2D* touch = strikerCollider.get()) touch->enabled = false;
+        if (engine::CircleCollider2D* touch = strikerCollider.get(); touch && LocksStrikerWhileDragging())
+          touch->enabled = false;
       }
     }
   }
 
   if (input.GetMouseButton(0) && isDragging && GateOpen()) {
+    OnSlid();
     const engine::GameObject* left = leftEnd.get();
     const engine::GameObject* right = rightEnd.get();
     if (left && right) {
@@ -104,9 +113,11 @@ void StrikerMover::Update() {
   }
 
   if (input.GetMouseButtonUp(0) && striker.get()) {
+    const bool ended = isDragging;
     isDragging = false;
     if (engine::CircleCollider2D* touch = strikerCollider.get()) touch->enabled = true;
     if (engine::AudioSource* sound = source.get(); sound && sound->isPlaying()) sound->Stop();
+    if (ended) OnDragEnded();
   }
 }
 

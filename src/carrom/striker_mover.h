@@ -35,8 +35,22 @@ class StrikerMover : public engine::Component {
   void Awake() override;
   void Update() override;
 
+ protected:
+  // What a variant of the slider changes (the tutorial's has no gate and tells its lesson).
+  // Whether the player may slide now.
+  virtual bool GateOpen() const;
+  // Whether a drag takes the striker's touch area away until the pointer is released.
+  virtual bool LocksStrikerWhileDragging() const { return true; }
+  // Each frame the striker follows a drag.
+  virtual void OnSlid() {}
+  // A release that ends a drag.
+  virtual void OnDragEnded() {}
+
+  void AnimateHome();
+  // Press, drag and release.
+  void Slide();
+
  private:
-  bool GateOpen() const;
   glm::vec2 PointerWorld() const;
 };
 

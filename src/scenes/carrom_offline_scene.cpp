@@ -200,7 +200,7 @@ GameObject& BuildDots(engine::Device& device, const char* name) {
 
 // The striker without its animator, which the scene that uses it chooses.
 GameObject& BuildStrikerBody(engine::Device& device, std::string_view name, bool bottom, GameObject& dots,
-                             const GameObject& rest) {
+                             const GameObject& rest, const AddStrikerAim& addAim = {}) {
   GameObject& striker = device.CreateGameObject(std::string(name));
   striker.tag = std::string(carrom::HoleHandler::STRIKER_TAG);
   striker.transform().SetPosition(rest.transform().position());
@@ -229,7 +229,7 @@ GameObject& BuildStrikerBody(engine::Device& device, std::string_view name, bool
       .sortingOrder = kArrowOrder;
   arrow.SetActive(false);
 
-  auto& shot = striker.AddComponent<carrom::OfflineStriker>();
+  carrom::OfflineStriker& shot = addAim ? addAim(striker) : striker.AddComponent<carrom::OfflineStriker>();
   shot.shootingPowerX = tune::kShootingPower;
   shot.shootingPowerY = tune::kShootingPower;
   shot.numberOfDots = tune::kDotCount;
@@ -252,7 +252,7 @@ struct Slider {
   GameObject* strip = nullptr;
 };
 
-Slider BuildSlider(engine::Device& device, bool bottom) {
+Slider BuildSlider(engine::Device& device, bool bottom, const AddStrikerMover& addMover = {}) {
   const float y = bottom ? -tune::kSliderY : tune::kSliderY;
   const float half = tune::kBoard.baselineHalfLength;
   const std::string side = bottom ? "Down" : "Up";
@@ -280,7 +280,7 @@ Slider BuildSlider(engine::Device& device, bool bottom) {
           SizedSprite(ArtCache::Of(device).StrikerDesign(0), 2 * tune::kSliderRadius, tune::kStrikerScale))
       .sortingOrder = kStrikerOrder;
   Sound(handle, "striker_drag", 0.5f);
-  auto& mover = handle.AddComponent<carrom::StrikerMover>();
+  carrom::StrikerMover& mover = addMover ? addMover(handle) : handle.AddComponent<carrom::StrikerMover>();
   mover.leftEnd = rail.transform().GetChild(0)->gameObject();
   mover.rightEnd = rail.transform().GetChild(1)->gameObject();
   mover.strikerPosition = rail.transform().GetChild(2)->gameObject();
@@ -340,16 +340,16 @@ void BuildCarromTable(engine::Device& device) {
 }
 
 GameObject& BuildCarromStriker(engine::Device& device, std::string_view name, GameObject& dots,
-                               const GameObject& rest) {
-  return BuildStrikerBody(device, name, /*bottom=*/true, dots, rest);
+                               const GameObject& rest, const AddStrikerAim& addAim) {
+  return BuildStrikerBody(device, name, /*bottom=*/true, dots, rest, addAim);
 }
 
 GameObject& BuildCarromDots(engine::Device& device, const char* name) {
   return BuildDots(device, name);
 }
 
-GameObject& BuildCarromSlider(engine::Device& device) {
-  return *BuildSlider(device, /*bottom=*/true).handle;
+GameObject& BuildCarromSlider(engine::Device& device, const AddStrikerMover& addMover) {
+  return *BuildSlider(device, /*bottom=*/true, addMover).handle;
 }
 
 engine::Sprite CarromStrikerSprite(engine::Device& device, int design) {

@@ -4,10 +4,16 @@
 // the rest points, and the screen. Also the puck templates the controller creates (the board pucks and
 // the queen's token).
 
+#include <functional>
 #include <string_view>
 
 #include "platform/engine.h"
 #include "platform/render.h"
+
+namespace carrom {
+class OfflineStriker;
+class StrikerMover;
+}  // namespace carrom
 
 namespace scenes {
 
@@ -38,11 +44,15 @@ void BuildQueenToken(engine::GameObject& root);
 // The board's parts, which the daily challenge's scene shares: the camera, physics, board, cushions and
 // pockets; a bottom striker with its aim but without an animator, which the scene adds; the bottom slider;
 // the striker catalogue's sprite at the striker's size.
+// A scene with its own variant of the striker's aim or of the slider passes what adds it.
+using AddStrikerAim = std::function<carrom::OfflineStriker&(engine::GameObject& striker)>;
+using AddStrikerMover = std::function<carrom::StrikerMover&(engine::GameObject& handle)>;
 void BuildCarromTable(engine::Device& device);
 engine::GameObject& BuildCarromStriker(engine::Device& device, std::string_view name,
-                                       engine::GameObject& dots, const engine::GameObject& rest);
+                                       engine::GameObject& dots, const engine::GameObject& rest,
+                                       const AddStrikerAim& addAim = {});
 engine::GameObject& BuildCarromDots(engine::Device& device, const char* name);
-engine::GameObject& BuildCarromSlider(engine::Device& device);
+engine::GameObject& BuildCarromSlider(engine::Device& device, const AddStrikerMover& addMover = {});
 engine::Sprite CarromStrikerSprite(engine::Device& device, int design);
 
 // Frames the board for the screen of `device`: the board and the two sliders fill its width, with room

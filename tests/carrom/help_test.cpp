@@ -188,6 +188,70 @@ TEST_F(TutorialTest, ARealShotCompletesTheLessonOnceDiscAndBallHaveSlowed) {
       << "only the completion control ends it";
 }
 
+TEST_F(TutorialTest, TheHandShowsThePullWhenThePlayerWaitsAndGoesAsSoonAsTheyDrag) {
+  Tap(paths::kContinue);
+  engine::GameObject* gesture = device().FindIncludingInactive(paths::kHelpGesture);
+  ASSERT_NE(gesture, nullptr);
+  auto* animator = gesture->GetComponent<engine::Animator>();
+  ASSERT_NE(animator, nullptr);
+  const std::string hand = std::string(paths::kHelpGesture) + "/Hand";
+  const auto& aim = *Disc().GetComponent<TrajectoryScriptOffline>();
+  EXPECT_TRUE(aim.usingHelpGesture);
+  device().Advance(aim.idleTimer - 0.5);
+  EXPECT_FALSE(animator->GetBool(paths::kInactiveFlag));
+  EXPECT_FALSE(Shown(hand));
+  device().Advance(1.0);
+  EXPECT_TRUE(animator->GetBool(paths::kInactiveFlag)) << "the player left the disc alone";
+  EXPECT_TRUE(Shown(hand));
+
+  // A press and a pull: the hand goes at once, and the wait starts again from the idle time.
+  const glm::vec3 at = Disc().transform().position();
+  device().input().InjectPointer({Kind::kDown, Screen(at)});
+  device().Tick(kFrame);
+  device().input().InjectPointer({Kind::kMove, Screen({at.x, 0.0f, at.z - 0.2f})});
+  device().Tick(kFrame);
+  device().Tick(kFrame);
+  EXPECT_FALSE(animator->GetBool(paths::kInactiveFlag));
+  EXPECT_FALSE(Shown(hand));
+  device().input().InjectPointer({Kind::kUp, Screen({at.x, 0.0f, at.z - 0.2f})});
+  device().Tick(kFrame);
+  device().Advance(aim.idleTime - 0.5);
+  EXPECT_FALSE(animator->GetBool(paths::kInactiveFlag));
+  device().Advance(1.0);
+  EXPECT_TRUE(animator->GetBool(paths::kInactiveFlag));
+}
+
+TEST_F(TutorialTest, TheDiscsHandHintGoesWhileThePullCanShootAndComesBackWhenItCannot) {
+  Tap(paths::kContinue);
+  engine::Transform* child = Disc().transform().GetChild(2);
+  ASSERT_NE(child, nullptr);
+  engine::GameObject& hand = child->gameObject();
+  EXPECT_EQ(hand.name, paths::kHandHint);
+  EXPECT_TRUE(hand.activeInHierarchy());
+
+  const glm::vec3 at = Disc().transform().position();
+  const auto pullTo = [&](float back) {
+    device().input().InjectPointer({Kind::kMove, Screen({at.x, 0.0f, at.z - back})});
+    device().Tick(kFrame);
+  };
+  device().input().InjectPointer({Kind::kDown, Screen(at)});
+  device().Tick(kFrame);
+  pullTo(0.3f);
+  EXPECT_TRUE(hand.activeInHierarchy()) << "too short to shoot";
+  EXPECT_FALSE(Shown(paths::kDots));
+  pullTo(0.9f);
+  EXPECT_FALSE(hand.activeInHierarchy());
+  EXPECT_TRUE(Shown(paths::kDots));
+  pullTo(0.2f);
+  EXPECT_TRUE(hand.activeInHierarchy()) << "back inside the shortest pull";
+  EXPECT_FALSE(Shown(paths::kDots));
+  pullTo(1.0f);
+  device().input().InjectPointer({Kind::kUp, Screen({at.x, 0.0f, at.z - 1.0f})});
+  device().Tick(kFrame);
+  ASSERT_TRUE(c().isMoving);
+  EXPECT_FALSE(hand.activeInHierarchy()) << "gone once the disc is shot";
+}
+
 TEST_F(TutorialTest, TheCompletionControlOpensTheFirstOnlineMatchAndTheMenuForgetsTheTutorial) {
   Tap(paths::kContinue);
   PullAndRelease({0.0f, -1.0f});

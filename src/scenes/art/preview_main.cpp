@@ -6,6 +6,7 @@
 #include "scenes/art/avatar_art.h"
 #include "scenes/art/ball_art.h"
 #include "scenes/art/canvas.h"
+#include "scenes/art/help_art.h"
 #include "scenes/art/icon_art.h"
 #include "scenes/art/pitch_art.h"
 #include "scenes/art/png.h"
@@ -71,6 +72,9 @@ int main(int argc, char** argv) {
     canvas.DrawImage(art::GemIcon(20), {430, 62});
     save(sheet, "icons");
   }
+  save(art::HandHint(256), "help_hand");
+  save(art::SlideBubble(256, 160), "help_slide_bubble");
+  save(art::PullDownHint(128, 224), "help_pull_down");
   // A mock match screen from the pieces, to judge them together: pitch, goals, two formations, the ball,
   // and a score bar with text and icons.
   {
