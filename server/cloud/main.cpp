@@ -5,9 +5,12 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 
+#include "cloud/seed.h"
 #include "cloud/server.h"
+#include "cloud/sqlite_storage.h"
 
 namespace {
 
@@ -16,6 +19,39 @@ std::filesystem::path DefaultDataDir() {
   if (xdg && *xdg) return std::filesystem::path(xdg) / "brevanta" / "cloud";
   const char* home = std::getenv("HOME");
   return std::filesystem::path(home && *home ? home : ".") / ".local" / "share" / "brevanta" / "cloud";
+}
+
+// brevanta-cloud seed: fills the database of a data folder with generated players.
+int Seed(const std::filesystem::path& data, const cloud::SeedOptions& options) {
+  std::error_code ec;
+  if (!std::filesystem::exists(data, ec)) {
+    std::filesystem::create_directories(data, ec);
+    if (ec) {
+      std::fprintf(stderr, "brevanta-cloud seed: cannot create %s: %s\n", data.c_str(), ec.message().c_str());
+      return 1;
+    }
+    std::filesystem::permissions(data, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace, ec);
+  }
+  std::string error;
+  std::unique_ptr<cloud::SqliteStorage> storage = cloud::SqliteStorage::Open(data / "cloud.db", {}, error);
+  if (!storage) {
+    std::fprintf(stderr, "brevanta-cloud seed: %s\n", error.c_str());
+    return 1;
+  }
+  try {
+    const std::optional<cloud::SeedReport> report = cloud::SeedPlayers(*storage, options, error);
+    if (!report) {
+      std::fprintf(stderr, "brevanta-cloud seed: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("seeded %lld players (%lld saves) into %s\n", static_cast<long long>(report->players),
+                static_cast<long long>(report->saves), (data / "cloud.db").c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "brevanta-cloud seed: %s\n", e.what());
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -71,7 +107,27 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(1000, 10000000));
   app.add_option("--public-url", options.settings.public_url,
                  "How clients reach this service, for picture links (default: http://LISTEN)");
+
+  cloud::SeedOptions seed;
+  seed.now = std::time(nullptr);
+  std::string seedData = data;
+  CLI::App* seeding = app.add_subcommand(
+      "seed", "Fill the database with generated players and their XP gains over the last weeks, then exit");
+  seeding->add_option("--data", seedData, "Folder of the database")->capture_default_str();
+  seeding->add_option("--players", seed.players, "How many players")
+      ->required()
+      ->check(CLI::Range(std::int64_t{1}, std::int64_t{1'000'000}));
+  seeding
+      ->add_option("--seed", seed.seed,
+                   "The same seed generates the same players; a seed is refused once used")
+      ->capture_default_str();
+  seeding->add_option("--at", seed.now, "Seconds since 1970 UTC at which the gains end (default: now)");
+  seeding->add_option("--history-days", seed.history_days, "How far back the gains reach")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 3650));
+  app.require_subcommand(0, 1);
   CLI11_PARSE(app, argc, argv);
+  if (*seeding) return Seed(seedData, seed);
 
   const std::size_t colon = listen.rfind(':');
   char* end = nullptr;
