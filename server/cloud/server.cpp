@@ -4,7 +4,10 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <system_error>
+#include <thread>
 
 #include "cloud/internal/context.h"
 #include "cloud/periods.h"
@@ -33,6 +36,12 @@ struct Server::Impl {
   std::unique_ptr<internal::Context> context;
   HttpServer http;
   int port = 0;
+  // The library's stop() does nothing until listening has begun, so a stop that arrives just after
+  // start (a SIGTERM right after launch) would be lost and the service would serve forever. Run and Stop
+  // meet through these two flags instead; both are sequentially consistent, so at least one side sees
+  // the other's store.
+  std::atomic<bool> stopRequested{false};
+  std::atomic<bool> serving{false};
 };
 
 Server::Server(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -121,10 +130,16 @@ int Server::port() const {
 }
 
 void Server::Run() {
-  impl_->http.listen_after_bind();
+  impl_->serving = true;
+  if (!impl_->stopRequested) impl_->http.listen_after_bind();
+  impl_->serving = false;
 }
 
 void Server::Stop() {
+  impl_->stopRequested = true;
+  // Run has begun but may not listen yet: wait until it does (or returns), then stop it.
+  while (impl_->serving && !impl_->http.is_running())
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   impl_->http.stop();
 }
 

@@ -1,9 +1,10 @@
 // A service killed without warning in the middle of a stream of saves has lost none that it
-// acknowledged.
+// acknowledged; a service told to stop ends, however early the word comes.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "cloud_test_client.h"
@@ -60,6 +61,32 @@ TEST(CloudDurability, AKillMidLoadLosesNoAcknowledgedSave) {
     EXPECT_LE(record["points"].get<int>(), acknowledged[i].load() + 1);
     const nlohmann::json weekly = client.List(players[i], "weekly", players[i].userId);
     EXPECT_GT(weekly["rank"].get<int>(), 0);
+  }
+}
+
+// A SIGTERM that lands just after start reaches Stop before the serving thread listens; the HTTP
+// library ignores a stop at that moment, and the service then served forever.
+TEST(CloudDurability, AStopBeforeOrJustAfterServingBeginsEndsTheService) {
+  TempDir dir("brevanta-cloud-early-stop");
+  for (const bool stopFirst : {true, false}) {
+    SCOPED_TRACE(stopFirst ? "stop before run" : "stop racing the start of run");
+    ServerOptions options;
+    options.port = 0;
+    options.data_dir = dir.path() / (stopFirst ? "a" : "b");
+    options.settings.password_iterations = 1000;
+    std::string error;
+    std::unique_ptr<Server> server = Server::Create(options, error);
+    ASSERT_TRUE(server) << error;
+    if (stopFirst) server->Stop();
+    auto served = std::async(std::launch::async, [&] { server->Run(); });
+    if (!stopFirst) server->Stop();
+    const bool ended = served.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+    if (!ended) {
+      // Leave the stuck thread to the process's end rather than block the other tests on it.
+      std::thread([f = std::move(served)]() mutable { f.wait(); }).detach();
+      server.release();
+    }
+    EXPECT_TRUE(ended) << "Run() still serving after Stop()";
   }
 }
 
