@@ -8,6 +8,7 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "scenes/art/sound_library.h"
+#include "scenes/art/striker_art.h"
 #include "scenes/art_cache.h"
 #include "scenes/menu_screen.h"
 #include "social/aws_lambda.h"
@@ -58,7 +59,10 @@ void BuildMenu(engine::Device& device) {
   cameraObject.AddComponent<engine::Camera>();
 
   // The persistent singletons first: every later part of the scene may reach them.
-  device.CreateGameObject("LevelManager").AddComponent<core::LevelManager>();
+  auto& settings = device.CreateGameObject("LevelManager").AddComponent<core::LevelManager>();
+  // The striker pictures in catalogue order, as the store sells them and the carrom modes show them.
+  for (int design = 0; design < art::StrikerDesignCount(); ++design)
+    settings.strikers.push_back(engine::Sprite::Create(ArtCache::Of(device).StrikerDesign(design)));
   device.CreateGameObject("AudioManager").AddComponent<core::AudioManager>().sounds = SoundRecords(device);
   auto& progression = device.CreateGameObject("LeaderBoardManager").AddComponent<core::LeaderBoardManager>();
   device.CreateGameObject("AWSLambda").AddComponent<social::AWSLambda>();

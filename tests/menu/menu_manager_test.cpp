@@ -554,6 +554,12 @@ TEST(MenuDialogs, APendingLevelUpIsAnnouncedOnceAndItsBonusCollected) {
   const auto sounds = menu.Sounds();
   EXPECT_TRUE(Contains(sounds, "coin_collect"));
   EXPECT_FALSE(Contains(sounds, "click"));
+
+  // Back in the menu later, the level-up is not announced or paid again.
+  menu.LoadMenu();
+  menu.device.Advance(1.1);
+  EXPECT_FALSE(menu.Shown(paths::kLevelUpPanel));
+  EXPECT_EQ(profile::GetInt(menu.prefs(), profile::COINS), 5500);
 }
 
 TEST(MenuSettings, SwitchesFlipTheirKeysAndIconsAndTheMainScreenComesBack) {
@@ -617,6 +623,43 @@ TEST(MenuSettings, SwitchesFlipTheirKeysAndIconsAndTheMainScreenComesBack) {
   EXPECT_FALSE(menu.Shown(paths::kSettingsPanel));
   EXPECT_EQ(ShownObjects(menu), before);
   EXPECT_EQ(adverts, Calls{"showAd"});
+}
+
+TEST(MenuSettings, SoundOffSilencesEveryControlAtOnceAndTheMusicSwitchToo) {
+  MenuTestDevice menu;
+  ReturningPlayer(menu);
+  menu.LoadMenu();
+  menu.device.Advance(0.6);  // the music is playing
+  auto music = [&] {
+    bool playing = false;
+    menu.Run([&] { playing = core::AudioManager::getInstance()->IsPlaying("background"); });
+    return playing;
+  };
+  menu.Tap(paths::kSettings);
+  menu.Tap(paths::kSoundSwitch);
+  menu.Tap(paths::kMusicSwitch);
+  EXPECT_FALSE(music());
+  menu.Sounds();
+
+  // Music switched on while sound is off: the key and the icon change, nothing is heard.
+  menu.Tap(paths::kMusicSwitch);
+  EXPECT_EQ(profile::GetInt(menu.prefs(), profile::MUSIC), 1);
+  EXPECT_TRUE(menu.manager().musicToggle->sprite == menu.manager().enabledAudio);
+  EXPECT_FALSE(music());
+  menu.Tap(paths::kVibrationSwitch);
+  menu.Tap(paths::kChatSwitch);
+  menu.Tap(paths::kSettingsClose);
+  menu.Tap(paths::kShop);
+  menu.Tap(scenes::store_panel::kClose);
+  menu.Tap(paths::kInvite);
+  menu.Tap(paths::kInviteClose);
+  EXPECT_TRUE(menu.Sounds().empty());
+
+  // A new start of the menu plays no music either: the sound player refuses every sound.
+  menu.LoadMenu();
+  menu.device.Advance(1.0);
+  EXPECT_FALSE(music());
+  EXPECT_TRUE(menu.Sounds().empty());
 }
 
 // ---- The parts beside the menu ----

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +74,12 @@ TEST(StoreDriver, APlayerBuysAndEquipsAStrikerByClickingTheStoresPaths) {
       // An owned design is used with one click, at no charge.
       Command("click", {{"path", store_paths::RowPath(1, "Button")}}),
       Command("prefs.get", {{"key", "striker"}}),
+      Command("sounds"),
+      // With sound off the store is silent.
+      Command("prefs.set", {{"key", "audio"}, {"int", 0}}),
+      Command("click", {{"path", store_paths::RowPath(0, "Button")}}),
+      Command("sounds"),
+      Command("prefs.get", {{"key", "striker"}}),
       Command("click", {{"path", store_paths::kClose}}),
       Command("quit"),
   };
@@ -88,6 +95,10 @@ TEST(StoreDriver, APlayerBuysAndEquipsAStrikerByClickingTheStoresPaths) {
   EXPECT_EQ(replies[14]["text"], "0:1:4");
   EXPECT_EQ(replies[15]["int"], 4);
   EXPECT_EQ(replies[17]["int"], 1);
+  const json heard = replies[18]["sounds"];
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "coin_collect"), heard.end()) << heard.dump();
+  EXPECT_EQ(replies[21]["sounds"], json::array());
+  EXPECT_EQ(replies[22]["int"], 0);
 
   std::ifstream log(dir / "profile-analytics.jsonl");
   std::vector<std::string> events;
