@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 
 #include "core/player_type.h"
 #include "match/shot_planner.h"
 #include "match/soccer_game_manager.h"
+#include "match/trajectory_script.h"
 #include "platform/engine.h"
 #include "platform/physics3d.h"
+#include "scenes/pitch_tuning.h"
 
 namespace app {
 namespace {
@@ -19,6 +22,23 @@ using match::SoccerGameManager;
 // goal is at -z.
 glm::vec3 OpponentsGoal(PlayerType side) {
   return {0.0f, 0.0f, side == PlayerType::FIRSTPLAYER ? 8.0f : -8.0f};
+}
+
+// The planner aims along the paths the pitch's bodies take: how fast the pull sends a disc, how the disc
+// hands its speed to the ball, and how friction and drag slow each, all from the scene's own tuning.
+match::ShotPlannerSettings PlannerSettings(engine::Device& device) {
+  namespace tuning = scenes::pitch;
+  match::ShotPlannerSettings s;
+  // The kick is a force for one physics step.
+  s.kickSpeed = s.pull * tuning::kShootingPower * match::trajectoryScript::KICK_MULTIPLIER *
+                static_cast<float>(device.time().fixedDeltaTime) / tuning::kDiscMass;
+  // Two touching surfaces average their friction and their bounciness.
+  const float bounce = 0.5f * (tuning::kDiscBounciness + tuning::kBallBounciness);
+  s.ballSpeedPerDiscSpeed = (1.0f + bounce) * tuning::kDiscMass / (tuning::kDiscMass + tuning::kBallMass);
+  const float gravity = std::abs(engine::Physics3D::Ensure(device).gravity.y);
+  s.disc = {0.5f * (tuning::kDiscFriction + tuning::kGrassFriction) * gravity, tuning::kDiscDrag};
+  s.ball = {0.5f * (tuning::kBallFriction + tuning::kGrassFriction) * gravity, tuning::kBallDrag};
+  return s;
 }
 
 }  // namespace
@@ -40,10 +60,11 @@ SoccerScriptedPlayer::Shot SoccerScriptedPlayer::PlayTurn() {
   glm::vec3 target = OpponentsGoal(side);
   const glm::vec3 ball = c->pucks.back().body->transform().position();
   const int stalled = stall_.Turn(ball);
+  const match::ShotPlannerSettings settings = PlannerSettings(D());
   std::optional<match::PlannedShot> shot;
   if (stalled >= 2) {
     if (stalled % 2 == 1) {
-      shot = match::PlanDirectShot(c->pucks, side);
+      shot = match::PlanDirectShot(c->pucks, side, settings);
     } else {
       target = glm::vec3(D().random().Range(-4.0f, 4.0f), 0.0f, D().random().Range(-6.0f, 6.0f));
     }
@@ -52,7 +73,8 @@ SoccerScriptedPlayer::Shot SoccerScriptedPlayer::PlayTurn() {
                    shot ? "driving the nearest disc at it" : "knocking it about");
   }
   if (!shot)
-    shot = (stalled >= 2) ? match::PlanShot(c->pucks, side, target) : match::PlanGoalShot(c->pucks, side);
+    shot = (stalled >= 2) ? match::PlanShot(c->pucks, side, target, settings)
+                          : match::PlanGoalShot(c->pucks, side, settings);
   if (!shot) {
     D().log().warn("scripted player: no shot found; the turn runs out");
     return {.stalledTurns = stalled};
@@ -68,7 +90,9 @@ SoccerScriptedPlayer::Shot SoccerScriptedPlayer::PlayTurn() {
 SoccerScriptedPlayer::Shot SoccerScriptedPlayer::ShootAt(const glm::vec3& target) {
   SoccerGameManager* c = controller();
   if (!c) return {};
-  const std::optional<match::PlannedShot> shot = match::PlanShot(c->pucks, c->playerType, target);
+  engine::DeviceScope scope(D());
+  const std::optional<match::PlannedShot> shot =
+      match::PlanShot(c->pucks, c->playerType, target, PlannerSettings(D()));
   return shot ? Release(shot->disc, shot->finger) : Shot{};
 }
 

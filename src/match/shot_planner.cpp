@@ -1,8 +1,10 @@
 #include "match/shot_planner.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
 #include <limits>
 #include <numbers>
 
@@ -19,6 +21,10 @@ constexpr float kLeastStraightness = 0.2f;
 constexpr float kClearance = 0.05f;
 // A disc stays this far inside the boards: a contact point any closer cannot be reached.
 constexpr float kBoardMargin = 0.02f;
+// A ball this close to a board (beyond touching) lies against it.
+constexpr float kTouching = 0.05f;
+// A push must leave the angle between two boards by this much (radians) to move the ball along one.
+constexpr float kAngleMargin = 0.26f;
 // What sending a ball that lies against a board straight away from the target would cost, over sending
 // it at the target; other ways cost in proportion.
 constexpr float kTurnCost = 10.0f;
@@ -38,13 +44,112 @@ float SegmentDistance(glm::vec3 p, glm::vec3 a, glm::vec3 b) {
   return glm::length(p - (a + ab * t));
 }
 
-// Where a disc can stand: inside the boards, or inside a goal's mouth and net.
+// The posts, at the ends of the goal lines' mouths.
+std::array<glm::vec3, 4> Posts(const ShotPlannerSettings& s) {
+  return {glm::vec3(-s.goalHalfWidth, 0, -s.halfLength), glm::vec3(s.goalHalfWidth, 0, -s.halfLength),
+          glm::vec3(-s.goalHalfWidth, 0, s.halfLength), glm::vec3(s.goalHalfWidth, 0, s.halfLength)};
+}
+
+// Where a disc can stand: inside the boards, or inside a goal's mouth and net, clear of the posts.
 bool DiscFits(glm::vec3 p, const ShotPlannerSettings& s) {
+  for (const glm::vec3& post : Posts(s)) {
+    if (glm::length(Flat(p) - post) < s.discRadius + s.postRadius + kBoardMargin) return false;
+  }
   const float inX = s.halfWidth - s.discRadius - kBoardMargin;
   const float inZ = s.halfLength - s.discRadius - kBoardMargin;
-  if (std::abs(p.x) <= inX && std::abs(p.z) <= inZ) return true;
+  if (std::abs(p.x) <= inX && std::abs(p.z) <= inZ &&
+      pitch::InsideCornerBoards(p.x, p.z, s.halfWidth, s.halfLength, s.cornerRadius) >=
+          s.discRadius + kBoardMargin)
+    return true;
   return std::abs(p.x) <= s.goalHalfWidth - s.discRadius &&
          std::abs(p.z) <= s.halfLength + pitch::kGoalDepth - s.discRadius;
+}
+
+// The faces towards the pitch of the boards and posts the ball lies against.
+std::vector<glm::vec3> BoardsTouched(glm::vec3 ball, const ShotPlannerSettings& s) {
+  const float touching = s.ballRadius + kTouching;
+  const float sx = ball.x < 0 ? -1.0f : 1.0f;
+  const float sz = ball.z < 0 ? -1.0f : 1.0f;
+  std::vector<glm::vec3> faces;
+  if (s.halfWidth - std::abs(ball.x) <= touching) faces.emplace_back(-sx, 0.0f, 0.0f);
+  // The end boards stop at the posts; between them lies the goal mouth.
+  if (s.halfLength - std::abs(ball.z) <= touching && std::abs(ball.x) > s.goalHalfWidth)
+    faces.emplace_back(0.0f, 0.0f, -sz);
+  const auto outline = pitch::CornerOutline(s.halfWidth, s.halfLength, s.cornerRadius);
+  const glm::vec2 mirrored(std::abs(ball.x), std::abs(ball.z));
+  for (std::size_t k = 0; k + 1 < outline.size(); ++k) {
+    const glm::vec2 along = glm::normalize(outline[k + 1] - outline[k]);
+    const glm::vec2 inwards(-along.y, along.x);
+    // Only where the board is: its line runs on past its ends, behind the boards next to it.
+    const float at = glm::dot(mirrored - outline[k], along);
+    if (at < 0.0f || at > glm::length(outline[k + 1] - outline[k])) continue;
+    if (glm::dot(mirrored - outline[k], inwards) <= touching)
+      faces.push_back(glm::normalize(glm::vec3(sx * inwards.x, 0.0f, sz * inwards.y)));
+  }
+  for (const glm::vec3& post : Posts(s)) {
+    const glm::vec3 away = ball - post;
+    if (glm::length(away) <= s.ballRadius + s.postRadius + kTouching) faces.push_back(glm::normalize(away));
+  }
+  return faces;
+}
+
+// A push that only presses the ball into the angle between two boards it lies against: one whose direction
+// lies between the two faces' pressing directions, or too near either to move it much along the other.
+bool PressesIntoAnAngle(glm::vec3 push, const std::vector<glm::vec3>& faces) {
+  for (std::size_t i = 0; i < faces.size(); ++i) {
+    for (std::size_t j = i + 1; j < faces.size(); ++j) {
+      const glm::vec3 middle = glm::normalize(-faces[i] - faces[j]);
+      const float halfAngle = std::acos(glm::clamp(glm::dot(-faces[i], middle), -1.0f, 1.0f));
+      const float off = std::acos(glm::clamp(glm::dot(push, middle), -1.0f, 1.0f));
+      if (off < halfAngle + kAngleMargin) return true;
+    }
+  }
+  return false;
+}
+
+// A disc's way from where it stands to where it meets the ball.
+struct DiscRun {
+  glm::vec3 direction{0.0f};  // to send it in
+  glm::vec3 velocity{0.0f};   // as it arrives
+  float length = 0.0f;        // straight from where it stands (0: it stands there already)
+  bool reaches = true;        // false: it stops short
+  // Points along the way; a straight way needs only its ends.
+  std::vector<glm::vec3> points;
+
+  // The shortest distance from `p` to the disc's centre on its way.
+  float Distance(glm::vec3 p) const {
+    float nearest = std::numeric_limits<float>::max();
+    for (std::size_t k = 0; k + 1 < points.size(); ++k)
+      nearest = std::min(nearest, SegmentDistance(p, points[k], points[k + 1]));
+    return nearest;
+  }
+};
+
+DiscRun RunTo(const ShotPlannerSettings& s, glm::vec3 disc, glm::vec3 contact) {
+  DiscRun run;
+  run.length = glm::length(contact - disc);
+  if (run.length <= 0.0f) return run;
+  const glm::vec3 straight = (contact - disc) / run.length;
+  const std::optional<SlideAim> aim =
+      s.kickSpeed > 0.0f ? AimThrough(s.disc, s.kickSpeed, disc, contact) : std::nullopt;
+  if (!aim) {
+    // Straight at it: without a model of the slide, arriving as it was sent, at no speed known; out of
+    // reach, it stops short, so it arrives at no speed at all.
+    run.direction = straight;
+    run.reaches = s.kickSpeed <= 0.0f;
+    run.velocity = run.reaches ? straight : straight * 1e-3f;
+    run.points = {disc, contact};
+    return run;
+  }
+  run.direction = aim->direction;
+  run.velocity = aim->velocity;
+  constexpr int kPieces = 6;
+  for (int k = 0; k <= kPieces; ++k) {
+    const float t = aim->seconds * static_cast<float>(k) / kPieces;
+    run.points.push_back(SlideTo(s.disc, disc, aim->direction * s.kickSpeed, t));
+  }
+  run.points.back() = contact;
+  return run;
 }
 
 struct ScoredShot {
@@ -53,10 +158,11 @@ struct ScoredShot {
 };
 
 std::optional<ScoredShot> BestShot(const std::vector<core::Puck>& pucks, core::PlayerType side,
-                                   const glm::vec3& target, const ShotPlannerSettings& settings) {
+                                   glm::vec3 target, const ShotPlannerSettings& settings) {
   if (pucks.empty() || !pucks.back().isSoccerBall || !pucks.back().body) return std::nullopt;
   const glm::vec3 ball = Flat(pucks.back().body->transform().position());
-  glm::vec3 straight = Flat(target) - ball;
+  target = Flat(target);
+  glm::vec3 straight = target - ball;
   if (glm::length(straight) <= 0.0f) return std::nullopt;
   straight = glm::normalize(straight);
   const float reach = settings.discRadius + settings.ballRadius;
@@ -64,53 +170,67 @@ std::optional<ScoredShot> BestShot(const std::vector<core::Puck>& pucks, core::P
   // first and presses the ball against it. The ball is then played along the board, or off it at the
   // angle a disc can reach, each way costing by how far it turns from the target: a disc that can play
   // the ball cleanly the other way along the board beats one that could only hit it from the side.
+  const std::vector<glm::vec3> boards = BoardsTouched(ball, settings);
+  const auto playable = [&](glm::vec3 push) {
+    return DiscFits(ball - push * reach, settings) && !PressesIntoAnAngle(push, boards);
+  };
   std::vector<std::pair<glm::vec3, float>> pushes;  // a way to send the ball, and what it costs
-  if (DiscFits(ball - straight * reach, settings)) {
+  if (playable(straight)) {
     pushes.emplace_back(straight, 0.0f);
   } else {
     for (int k = 0; k < kDirections; ++k) {
       const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / kDirections;
       const glm::vec3 d(std::cos(angle), 0.0f, std::sin(angle));
-      if (DiscFits(ball - d * reach, settings))
-        pushes.emplace_back(d, (1.0f - glm::dot(d, straight)) * kTurnCost);
+      if (playable(d)) pushes.emplace_back(d, (1.0f - glm::dot(d, straight)) * kTurnCost);
     }
-    if (pushes.empty()) pushes.emplace_back(straight, 0.0f);  // pressed into a corner: nothing reaches
+    if (pushes.empty()) pushes.emplace_back(straight, 0.0f);  // nothing reaches: the best of a bad lot
   }
 
+  const bool straightOn = pushes.size() == 1 && pushes.front().second == 0.0f;
   std::optional<ScoredShot> best;
   float bestScore = std::numeric_limits<float>::max();
-  for (const auto& [push, turnCost] : pushes) {
-    // Where the disc's centre must be when it meets the ball to send it along `push`.
-    const glm::vec3 contact = ball - push * reach;
+  for (const auto& [planned, turnCost] : pushes) {
     for (std::size_t i = 0; i + 1 < pucks.size(); ++i) {
       const core::Puck& puck = pucks[i];
       if (!puck.body || puck.playerType != side) continue;
       const glm::vec3 disc = Flat(puck.body->transform().position());
-      glm::vec3 path = contact - disc;
-      const float distance = glm::length(path);
-      if (distance <= 0.0f) continue;
-      path /= distance;
+      // Where the disc's centre must be when it meets the ball to send it along `push`, and its way there.
+      glm::vec3 push = planned;
+      DiscRun run = RunTo(settings, disc, ball - push * reach);
+      // The ball bends on its way too: sent at the target, it would pass beside it. How fast it leaves
+      // depends on how the disc meets it, which depends on where it is sent: twice round settles both.
+      for (int round = 0; straightOn && settings.ball.bends() && round < 2; ++round) {
+        const float ballSpeed = settings.ballSpeedPerDiscSpeed * glm::dot(run.velocity, push);
+        const std::optional<SlideAim> sent =
+            ballSpeed > 0.0f ? AimThrough(settings.ball, ballSpeed, ball, target) : std::nullopt;
+        if (!sent || !playable(sent->direction)) break;
+        push = sent->direction;
+        run = RunTo(settings, disc, ball - push * reach);
+      }
+      if (run.length <= 0.0f) continue;
       // Nothing else in the way of the disc on its way to the contact point.
       bool clear = true;
       for (std::size_t j = 0; j < pucks.size() && clear; ++j) {
         if (j == i || !pucks[j].body) continue;
         const float radius = pucks[j].isSoccerBall ? settings.ballRadius * 0.5f : settings.discRadius;
-        clear = SegmentDistance(pucks[j].body->transform().position(), disc, contact) >
-                settings.discRadius + radius + kClearance;
+        clear =
+            run.Distance(pucks[j].body->transform().position()) > settings.discRadius + radius + kClearance;
       }
       // A disc coming from the side sends the ball off its line: prefer the straightest, then the
-      // nearest. A disc on the far side of the ball can only knock it about: the worst choice, yet still
-      // a shot.
-      const float straightness = glm::dot(path, push);
-      const float score = turnCost + (clear ? 0.0f : 100.0f) +
+      // nearest and the fastest to arrive. A disc on the far side of the ball can only knock it about, and
+      // one that stops short of it does nothing: the worst choices, yet still shots.
+      const float speed = glm::length(run.velocity);
+      const float straightness = speed > 0.0f ? glm::dot(run.velocity / speed, push) : -1.0f;
+      const float slowness = settings.kickSpeed > 0.0f ? 1.0f - speed / settings.kickSpeed : 0.0f;
+      const float score = turnCost + (clear ? 0.0f : 100.0f) + (run.reaches ? 0.0f : 80.0f) +
                           (straightness <= kLeastStraightness ? 50.0f : 0.0f) +
-                          (1.0f - straightness) * 10.0f + distance * 0.1f;
+                          (1.0f - straightness) * 10.0f + run.length * 0.1f + slowness * 4.0f;
       if (score >= bestScore) continue;
       bestScore = score;
       PlannedShot shot;
       shot.entry = i;
       shot.disc = puck.body->transform().position();
-      shot.finger = disc - path * settings.pull;
+      shot.finger = disc - run.direction * settings.pull;
       best = ScoredShot{shot, score};
     }
   }
@@ -166,7 +286,8 @@ std::optional<PlannedShot> PlanDirectShot(const std::vector<core::Puck>& pucks, 
     const float distance = glm::length(away);
     if (distance <= 0.0f || distance >= nearest) continue;
     nearest = distance;
-    best = PlannedShot{i, pucks[i].body->transform().position(), disc + away / distance * settings.pull};
+    const DiscRun run = RunTo(settings, disc, ball);
+    best = PlannedShot{i, pucks[i].body->transform().position(), disc - run.direction * settings.pull};
   }
   return best;
 }

@@ -3,11 +3,12 @@
 // picks one of a side's discs with a clear line to the ball and the pull that sends the ball towards a
 // target, such as the opponent's goal.
 //
-// It knows the boards. A disc cannot reach the far side of a ball that lies against a board: aimed there,
-// it meets the board first and presses the ball against it, and the ball stays where it is turn after
-// turn. Such a ball is played along the board, or off it at an angle a disc can reach, by the disc that
-// can play it cleanest. (A ball pressed into a corner cannot be moved by any disc at all: every push a
-// disc can give it goes into both boards.)
+// It knows the boards, the posts and the short boards that round the corners off. A disc cannot reach the
+// far side of a ball that lies against a board: aimed there, it meets the board first and presses the
+// ball against it, and the ball stays where it is turn after turn. Such a ball is played along the board,
+// or off it at an angle a disc can reach, by the disc that can play it cleanest. A ball in the angle where
+// two boards (or a board and a post) meet is played out along one of them: a push between their two
+// faces only presses it into both.
 
 #include <cstddef>
 #include <glm/vec3.hpp>
@@ -17,6 +18,7 @@
 #include "core/player_type.h"
 #include "core/puck.h"
 #include "match/pitch_geometry.h"
+#include "match/slide_path.h"
 
 namespace match {
 
@@ -31,8 +33,17 @@ struct ShotPlannerSettings {
   float ballRadius = pitch::kBallRadius;
   float halfWidth = pitch::kHalfWidth;
   float halfLength = pitch::kHalfLength;
+  float cornerRadius = pitch::kCornerRadius;
   float goalHalfWidth = pitch::kGoalHalfWidth;
+  float postRadius = pitch::kPostRadius;
   float pull = 1.45f;  // horizontal length of the pull (at most the shot's clamp)
+  // The speed the pull gives a disc, and the ball's speed after a disc meets it square on, per unit of the
+  // disc's speed. With them and the slide models, shots are aimed along the bent paths bodies take on the
+  // grass; with a kick speed of 0 every path is taken to be straight.
+  float kickSpeed = 0.0f;
+  float ballSpeedPerDiscSpeed = 1.0f;
+  SlideModel disc;
+  SlideModel ball;
 };
 
 // The best shot for `side` over `pucks` (a match registry, the ball last), or none when the registry has

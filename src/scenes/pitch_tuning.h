@@ -24,14 +24,17 @@
 
 namespace scenes::pitch {
 
-// The rectangle inside the boards, the goal mouths and the sizes of the discs and the ball belong to the
-// match's own rules; the scene builds them from there.
+// The rectangle inside the boards, its rounded corners, the goal mouths and the sizes of the discs and the
+// ball belong to the match's own rules; the scene builds them from there.
 using match::pitch::kBallRadius;
+using match::pitch::kCornerBoards;
+using match::pitch::kCornerRadius;
 using match::pitch::kDiscRadius;
 using match::pitch::kGoalDepth;
 using match::pitch::kGoalHalfWidth;
 using match::pitch::kHalfLength;
 using match::pitch::kHalfWidth;
+using match::pitch::kPostRadius;
 
 // Layers, so the aiming ray can tell the pitch and the discs from the ball.
 inline constexpr int kGroundLayer = 8;
@@ -42,8 +45,7 @@ inline constexpr int kBallLayer = 10;
 inline constexpr float kWallHeight = 0.6f;
 inline constexpr float kWallThickness = 1.0f;
 
-// Goals: the posts at the ends of the mouth.
-inline constexpr float kPostRadius = 0.1f;
+// Goals: the posts at the ends of the mouth (the solid posts belong to the match's geometry).
 inline constexpr float kPostTriggerRadius = 0.16f;
 // The goal trigger starts this far behind the goal line: the ball's far side reaches it exactly when the
 // whole ball has crossed the line.

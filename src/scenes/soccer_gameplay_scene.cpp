@@ -1,7 +1,10 @@
 #include "scenes/soccer_gameplay_scene.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <glm/geometric.hpp>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <memory>
@@ -78,6 +81,25 @@ GameObject& Block(GameObject& parent, std::string name, glm::vec3 min, glm::vec3
   return block;
 }
 
+// A solid board whose inner face runs from `a` to `b` on the pitch (y = 0), `thickness` deep on the side
+// away from the pitch's centre and reaching `overhang` past both ends, where it sinks into the boards it
+// joins: a slanted board leaves no seam there for a body to catch on.
+GameObject& SlantedBlock(GameObject& parent, std::string name, glm::vec3 a, glm::vec3 b, float height,
+                         float thickness, float overhang) {
+  const glm::vec3 along = glm::normalize(b - a);
+  glm::vec3 outwards(along.z, 0.0f, -along.x);
+  const glm::vec3 middle = (a + b) * 0.5f;
+  if (glm::dot(outwards, middle) < 0.0f) outwards = -outwards;
+  GameObject& block = Child(parent, std::move(name));
+  block.transform().SetPosition(middle + outwards * (thickness * 0.5f) + glm::vec3(0, height * 0.5f, 0));
+  // Turned about the vertical so that the box's own z points outwards and its x runs along the board.
+  block.transform().SetRotation(glm::angleAxis(std::atan2(outwards.x, outwards.z), glm::vec3(0, 1, 0)));
+  auto& box = block.AddComponent<engine::BoxCollider>();
+  box.size = {glm::length(b - a) + 2.0f * overhang, height, thickness};
+  box.material = Surface(pitch::kWallFriction, pitch::kWallBounciness);
+  return block;
+}
+
 // A trigger box from `min` to `max` in world space.
 GameObject& Volume(GameObject& parent, std::string name, glm::vec3 min, glm::vec3 max) {
   GameObject& volume = Child(parent, std::move(name));
@@ -95,6 +117,46 @@ void Board(GameObject& parent, std::string name, glm::vec3 min, glm::vec3 max,
   board.transform().SetPosition((min + max) * 0.5f);
   board.transform().SetLocalScale(max - min);
   board.AddComponent<engine::MeshRenderer>(engine::MeshKind::kBox, std::vector{material});
+}
+
+// A rounded corner as it is drawn: the white top of everything between its boards (whose meeting points,
+// from the side board round to the end board, are `outline`) and the outer edges of the straight boards
+// at `outer`, and the faces of its boards towards the pitch. The straight boards stop where it starts.
+void CornerBoards(GameObject& parent, std::string name, const std::vector<glm::vec2>& outline,
+                  glm::vec2 outer, float height, const std::shared_ptr<Material>& material) {
+  engine::Mesh mesh;
+  mesh.submeshes.resize(1);
+  const glm::vec3 up(0, 1, 0);
+  // The top, fanned out from the outer corner, from which every part of it is in plain view.
+  std::vector<glm::vec2> rim;
+  rim.emplace_back(outer.x, outline.front().y);
+  rim.insert(rim.end(), outline.begin(), outline.end());
+  rim.emplace_back(outline.back().x, outer.y);
+  const std::uint32_t corner = mesh.AddVertex({{outer.x, height, outer.y}, up, {0, 0}});
+  std::vector<std::uint32_t> top;
+  for (const glm::vec2& p : rim) top.push_back(mesh.AddVertex({{p.x, height, p.y}, up, {0, 0}}));
+  for (std::size_t k = 0; k + 1 < top.size(); ++k) mesh.AddTriangle(0, corner, top[k], top[k + 1]);
+  // Each board's face towards the pitch.
+  for (std::size_t k = 0; k + 1 < outline.size(); ++k) {
+    const glm::vec2 a = outline[k];
+    const glm::vec2 b = outline[k + 1];
+    glm::vec3 inwards = glm::normalize(glm::vec3(a.y - b.y, 0, b.x - a.x));
+    if (inwards.x * a.x + inwards.z * a.y > 0) inwards = -inwards;
+    const std::uint32_t lowA = mesh.AddVertex({{a.x, 0, a.y}, inwards, {0, 0}});
+    const std::uint32_t lowB = mesh.AddVertex({{b.x, 0, b.y}, inwards, {1, 0}});
+    const std::uint32_t highB = mesh.AddVertex({{b.x, height, b.y}, inwards, {1, 1}});
+    const std::uint32_t highA = mesh.AddVertex({{a.x, height, a.y}, inwards, {0, 1}});
+    mesh.AddTriangle(0, lowA, lowB, highB);
+    mesh.AddTriangle(0, lowA, highB, highA);
+  }
+  Child(parent, std::move(name)).AddComponent<engine::MeshRenderer>(std::move(mesh), std::vector{material});
+}
+
+// The meeting points of the boards of the corner towards (sx, sz), each -1 or +1, in world space.
+std::vector<glm::vec2> CornerOutline(float sx, float sz) {
+  std::vector<glm::vec2> points;
+  for (const glm::vec2& p : match::pitch::CornerOutline()) points.emplace_back(sx * p.x, sz * p.y);
+  return points;
 }
 
 // A flat picture lying on the ground (or at `height` above it) covering `width` x `depth` units, its top
@@ -141,17 +203,41 @@ void BuildPitch(engine::Device& device) {
     Block(walls, "Wall " + side + " Left", {-w - t, 0, z0}, {-g, h, z1});
     Block(walls, "Wall " + side + " Right", {g, 0, z0}, {w + t, h, z1});
   }
-  // An unseen lid at the boards' height: a ball knocked upwards by a hard hit stays in play instead of
-  // flying over the boards. Resting bodies never touch it; the aiming ray's layers leave it out.
-  Block(walls, "Lid", {-w - t, h, -l - d - t}, {w + t, h + t, l + d + t});
+  const float r = pitch::kCornerRadius;
+  for (float sx : {-1.0f, 1.0f}) {
+    for (float sz : {-1.0f, 1.0f}) {
+      const std::string corner = std::string(sz < 0 ? "Near" : "Far") + (sx < 0 ? " Left" : " Right");
+      const std::vector<glm::vec2> outline = CornerOutline(sx, sz);
+      for (std::size_t k = 0; k + 1 < outline.size(); ++k) {
+        SlantedBlock(walls, "Corner " + corner + " " + std::to_string(k), {outline[k].x, 0, outline[k].y},
+                     {outline[k + 1].x, 0, outline[k + 1].y}, h, t, t);
+      }
+    }
+  }
+  // An unseen lid over the pitch: a ball knocked upwards by a hard hit stays in play instead of flying
+  // over the boards. Its underside is low enough that a ball under it cannot clear a board, and high
+  // enough that a ball lying on top of a disc (dropped there when it is put back on an occupied centre
+  // spot) rests clear of it: wedged between the two, the pair never came to rest and the shot never
+  // ended. The aiming ray's layers leave it out.
+  const float lid = pitch::kDiscHeight + 2.0f * pitch::kBallRadius + 0.1f;
+  assert(lid - pitch::kBallRadius < h + pitch::kBallRadius);
+  Block(walls, "Lid", {-w - t, lid, -l - d - t}, {w + t, lid + t, l + d + t});
   auto board = Material::Create("Board", Material::Shader::kLit, kBoard);
   const float b = kBoardThickness;
-  Board(walls, "Board Left", {-w - b, 0, -l - b}, {-w, h, l + b}, board);
-  Board(walls, "Board Right", {w, 0, -l - b}, {w + b, h, l + b}, board);
-  Board(walls, "Board Near Left", {-w, 0, -l - b}, {-g - pitch::kPostRadius, h, -l}, board);
-  Board(walls, "Board Near Right", {g + pitch::kPostRadius, 0, -l - b}, {w, h, -l}, board);
-  Board(walls, "Board Far Left", {-w, 0, l}, {-g - pitch::kPostRadius, h, l + b}, board);
-  Board(walls, "Board Far Right", {g + pitch::kPostRadius, 0, l}, {w, h, l + b}, board);
+  const float p = pitch::kPostRadius;
+  Board(walls, "Board Left", {-w - b, 0, -l + r}, {-w, h, l - r}, board);
+  Board(walls, "Board Right", {w, 0, -l + r}, {w + b, h, l - r}, board);
+  Board(walls, "Board Near Left", {-w + r, 0, -l - b}, {-g - p, h, -l}, board);
+  Board(walls, "Board Near Right", {g + p, 0, -l - b}, {w - r, h, -l}, board);
+  Board(walls, "Board Far Left", {-w + r, 0, l}, {-g - p, h, l + b}, board);
+  Board(walls, "Board Far Right", {g + p, 0, l}, {w - r, h, l + b}, board);
+  for (float sx : {-1.0f, 1.0f}) {
+    for (float sz : {-1.0f, 1.0f}) {
+      const std::string corner = std::string(sz < 0 ? "Near" : "Far") + (sx < 0 ? " Left" : " Right");
+      CornerBoards(walls, "Board Corner " + corner, CornerOutline(sx, sz), {sx * (w + b), sz * (l + b)}, h,
+                   board);
+    }
+  }
 }
 
 // A goal at the end `end` (-1: the first player's, at -z; +1: the second player's, at +z).

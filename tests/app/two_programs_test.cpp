@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -97,51 +96,43 @@ TEST(TwoPrograms, MeetThroughTheRoomServiceAndPlayAWholeMatch) {
   // Headless programs: no display or sound device is needed.
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  const fs::path root = fs::temp_directory_path() / ("brevanta-two-programs-" + std::to_string(getpid()));
-  fs::path dir;
+  const fs::path dir = fs::temp_directory_path() / ("brevanta-two-programs-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const int port = FreeUdpPort();
+  ASSERT_NE(port, 0);
+  const std::string address = "127.0.0.1:" + std::to_string(port);
+
+  Child service({BREVANTA_ROOMS_BINARY, "--listen", address, "--stats-interval-s", "0"}, dir / "rooms.log",
+                dir / "rooms.err");
+  ASSERT_TRUE(service.started());
+  // The service says so once its port is open.
+  const auto listening = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (Read(dir / "rooms.log").find("listening") == std::string::npos &&
+         std::chrono::steady_clock::now() < listening) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_NE(Read(dir / "rooms.log").find("listening"), std::string::npos) << Read(dir / "rooms.log");
+
+  std::vector<std::unique_ptr<Child>> players;
+  for (const char* seat : {"0", "1"}) {
+    const std::string name = std::string("seat") + seat;
+    // A match to one goal: what crosses the sockets is the same as in a longer one, and it ends sooner.
+    const std::vector<std::string> args = {
+        BREVANTA_BINARY, "--demo", (dir / name).string(), "--rooms", address, "--seat", seat,
+        "--rounds",      "2"};
+    players.push_back(std::make_unique<Child>(args, dir / (name + ".out"), dir / (name + ".log")));
+    ASSERT_TRUE(players.back()->started());
+  }
+  // The match runs on the wall clock: usually about a minute. A match that has not ended within five is
+  // a fault of the game (a ball no disc can move, a turn that never comes), not bad luck.
   std::string out[2];
   int status[2] = {-1, -1};
-  // The scripted players are simple: now and then they wedge the ball in a corner among their discs and
-  // can go on for many minutes without a goal. Such a match (neither program ends by itself in time) is
-  // played again, up to three times; a program that ends with a failure fails the test at once.
-  for (int attempt = 1; attempt <= 3; ++attempt) {
-    dir = root / ("match-" + std::to_string(attempt));
-    fs::create_directories(dir);
-    const int port = FreeUdpPort();
-    ASSERT_NE(port, 0);
-    const std::string address = "127.0.0.1:" + std::to_string(port);
-
-    Child service({BREVANTA_ROOMS_BINARY, "--listen", address, "--stats-interval-s", "0"}, dir / "rooms.log",
-                  dir / "rooms.err");
-    ASSERT_TRUE(service.started());
-    // The service says so once its port is open.
-    const auto listening = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Read(dir / "rooms.log").find("listening") == std::string::npos &&
-           std::chrono::steady_clock::now() < listening) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_NE(Read(dir / "rooms.log").find("listening"), std::string::npos) << Read(dir / "rooms.log");
-
-    std::vector<std::unique_ptr<Child>> players;
-    for (const char* seat : {"0", "1"}) {
-      const std::string name = std::string("seat") + seat;
-      // A match to one goal: what crosses the sockets is the same as in a longer one, and it ends sooner.
-      const std::vector<std::string> args = {
-          BREVANTA_BINARY, "--demo", (dir / name).string(), "--rooms", address, "--seat", seat,
-          "--rounds",      "2"};
-      players.push_back(std::make_unique<Child>(args, dir / (name + ".out"), dir / (name + ".log")));
-      ASSERT_TRUE(players.back()->started());
-    }
-    // The match runs on the wall clock: usually one to three minutes.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    for (int i = 0; i < 2; ++i) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
-      status[i] = players[static_cast<std::size_t>(i)]->Wait(std::max(left, std::chrono::seconds(1)));
-      out[i] = Read(dir / ("seat" + std::to_string(i) + ".out"));
-    }
-    if (status[0] != -1 || status[1] != -1) break;
-    std::printf("match %d between the programs had not ended after five minutes; playing another\n", attempt);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  for (int i = 0; i < 2; ++i) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+    status[i] = players[static_cast<std::size_t>(i)]->Wait(std::max(left, std::chrono::seconds(1)));
+    out[i] = Read(dir / ("seat" + std::to_string(i) + ".out"));
   }
   // On a failure both sides' reports and logs tell what happened.
   const auto both = [&] {
@@ -177,7 +168,7 @@ TEST(TwoPrograms, MeetThroughTheRoomServiceAndPlayAWholeMatch) {
     EXPECT_TRUE(
         fs::exists(dir / ("seat" + std::to_string(i)) / ("gameover-device" + std::to_string(i) + ".png")));
   }
-  fs::remove_all(root);
+  fs::remove_all(dir);
 }
 
 }  // namespace

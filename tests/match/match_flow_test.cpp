@@ -15,6 +15,7 @@
 #include "core/level_manager.h"
 #include "core/profile_keys.h"
 #include "match/network_room_manager.h"
+#include "match/pitch_geometry.h"
 #include "match/soccer_game_manager.h"
 #include "match/trajectory_script.h"
 #include "platform/audio.h"
@@ -322,6 +323,47 @@ INSTANTIATE_TEST_SUITE_P(Match, BallAtABoard,
                          [](const ::testing::TestParamInfo<BoardBall>& c) {
                            return std::string(c.param.name);
                          });
+
+// A ball pressed into a corner: in the angle between the rounded corner and a side or an end board, or
+// between two of the corner's boards, at either end, with the discs where the kick-off left them. In a
+// square corner no push of a disc could move it; here the scripted players play it out within a few turns.
+class BallInACorner : public MatchFlow, public ::testing::WithParamInterface<BoardBall> {};
+
+TEST_P(BallInACorner, TheScriptedPlayersPlayItOut) {
+  const BoardBall& c = GetParam();
+  const float touching = match::pitch::kBallRadius + 0.01f;
+  ASSERT_LT(match::pitch::InsideCornerBoards(c.ball.x, c.ball.z), touching) << "the ball lies at the board";
+  StartMatch({.kicker = c.kicker});
+  ASSERT_EQ(WaitForTurn(), c.kicker == 0 ? kFirst : kSecond);
+  for (int i : {kFirst, kSecond}) {
+    engine::DeviceScope scope(D(i));
+    engine::Rigidbody& ball = *C(i).pucks.back().body;
+    ball.transform().SetPosition(c.ball);
+    ball.SetVelocity(glm::vec3(0.0f));
+  }
+  h().Advance(0.5);
+  int turns = 0;
+  const auto out = [&] {
+    return C(kFirst).playerScore + C(kFirst).opponentScore > 0 ||
+           glm::length(BallPosition(kFirst) - c.ball) > 2.0f;
+  };
+  for (; turns < 6 && !out(); ++turns) {
+    const app::SoccerScriptedMatch::Turn turn = Players().PlayTurn(/*waitSeconds=*/15, /*settleSeconds=*/20);
+    ASSERT_TRUE(turn.shot.taken) << "turn " << turns;
+    ASSERT_TRUE(turn.settled) << "turn " << turns;
+  }
+  const glm::vec3 at = BallPosition(kFirst);
+  EXPECT_TRUE(out()) << "after " << turns << " turns the ball lies at " << at.x << ", " << at.z;
+}
+
+// Ball centres a ball's radius from the boards they lie against.
+INSTANTIATE_TEST_SUITE_P(
+    Match, BallInACorner,
+    ::testing::Values(BoardBall{"FirstPlayerAttackingEndAtTheSideBoard", {4.75f, 0.25f, 5.975f}, 0},
+                      BoardBall{"FirstPlayerOwnEndAtTheEndBoard", {-3.475f, 0.25f, -7.25f}, 0},
+                      BoardBall{"SecondPlayerOwnEndBetweenTwoCornerBoards", {-4.38f, 0.25f, 6.88f}, 1},
+                      BoardBall{"SecondPlayerAttackingEndAtTheSideBoard", {4.75f, 0.25f, -5.975f}, 1}),
+    [](const ::testing::TestParamInfo<BoardBall>& c) { return std::string(c.param.name); });
 
 TEST_F(MatchFlow, AnOwnGoalScoresForTheOpponentAndTheShooterKicksOffNext) {
   StartMatch({.kicker = 0});

@@ -2,12 +2,17 @@
 // pitch, the goal-mouth volumes push discs out and the goal triggers report the ball.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "match/slide_path.h"
+#include "match/trajectory_script.h"
 #include "pitch_fixture.h"
 #include "scenes/pitch_tuning.h"
 
@@ -83,13 +88,13 @@ INSTANTIATE_TEST_SUITE_P(Pitch, StrongShot,
                            return name;
                          });
 
-// A shot ten times the strongest the game gives, into boards, corners and posts: every body stays on the
-// pitch or in a goal.
+// A shot ten times the strongest the game gives, into boards, corner boards and posts: every body stays on
+// the pitch or in a goal.
 using PitchBounds = PitchTest;
 
 TEST_F(PitchBounds, NothingLeavesThePitchEvenAtTenTimesTheStrongestShot) {
   const glm::vec3 directions[] = {{1, 0, 0}, {-1, 0, 0.02f}, {0.02f, 0, 1}, {0.3f, 0, -1},
-                                  {1, 0, 1}, {-1, 0, -1},    {-0.6f, 0, 1}};
+                                  {1, 0, 1}, {-1, 0, -1},    {-0.6f, 0, 1}, {-1, 0, -0.2f}};
   // Where a body's centre can be: inside the boards, or in a goal, with a hair for the contact margin.
   const float xLimit = pitch::kHalfWidth;
   const float zLimit = pitch::kHalfLength + pitch::kGoalDepth;
@@ -103,13 +108,84 @@ TEST_F(PitchBounds, NothingLeavesThePitchEvenAtTenTimesTheStrongestShot) {
           const glm::vec3 at = body->position();
           ASSERT_LT(std::abs(at.x), xLimit) << body->gameObject().name << " left across, frame " << frame;
           ASSERT_LT(std::abs(at.z), zLimit) << body->gameObject().name << " left along, frame " << frame;
+          // Nor behind the boards that round the corners off (the goals lie beside them).
+          if (std::abs(at.x) > pitch::kGoalHalfWidth + pitch::kPostRadius) {
+            ASSERT_GT(match::pitch::InsideCornerBoards(at.x, at.z), 0.0f)
+                << body->gameObject().name << " went through a corner board at " << at.x << ", " << at.z
+                << ", frame " << frame;
+          }
           ASSERT_GT(at.y, 0.0f) << body->gameObject().name << " sank through the grass";
-          ASSERT_LT(at.y, pitch::kWallHeight) << body->gameObject().name << " jumped over the boards";
+          // Clearing a board takes a centre higher than the board by the body's size.
+          ASSERT_LT(at.y, pitch::kWallHeight + pitch::kBallRadius)
+              << body->gameObject().name << " jumped over the boards";
         }
       }
     }
   }
 }
+
+// A ball put back on the centre spot while a disc lies there (the rule for a ball that ended off the
+// pitch) lands on the disc. It must still come to rest there: a ball wedged between the disc and the lid
+// over the pitch kept both awake for ever, and the shot never ended.
+TEST_F(PitchBounds, ABallPutDownOnADiscComesToRestOnIt) {
+  p().Place(p().Body(8), {-0.25f, pitch::kDiscHeight * 0.5f, -0.19f});
+  p().device.Advance(1.0);
+  p().Place(p().Ball(), {0.0f, pitch::kBallRadius, 0.0f});
+  p().device.Advance(2.0);
+  EXPECT_TRUE(EveryBodyExactlyStill(p()));
+  EXPECT_NEAR(p().Body(8).position().y, pitch::kDiscHeight * 0.5f, 0.01f) << "the disc stands on the grass";
+}
+
+// A disc sent along the planner's model of the slide passes the point it was aimed at: the pitch's
+// friction bends a slanted shot towards the pitch's length or width, and a disc sent straight at a point
+// six or seven units away misses it by a quarter of a unit or more.
+struct AimedRun {
+  const char* name;
+  std::size_t disc;
+  glm::vec3 target;
+};
+
+using SlideAiming = PitchTestWithParam<AimedRun>;
+
+TEST_P(SlideAiming, ADiscSentAlongTheModelPassesItsPoint) {
+  const AimedRun& run = GetParam();
+  const float speed =
+      1.45f * pitch::kShootingPower * trajectoryScript::KICK_MULTIPLIER * kStep / pitch::kDiscMass;
+  const float gravity = 9.81f;
+  const SlideModel model{0.5f * (pitch::kDiscFriction + pitch::kGrassFriction) * gravity, pitch::kDiscDrag};
+  // The ball out of the way.
+  p().Place(p().Ball(), {-4.2f, pitch::kBallRadius, -6.0f});
+  p().device.Advance(0.5);
+  engine::Rigidbody& disc = p().Body(run.disc);
+  const glm::vec3 from = disc.position();
+  const std::optional<SlideAim> aim = AimThrough(model, speed, from, run.target);
+  ASSERT_TRUE(aim.has_value());
+  const auto miss = [&](const glm::vec3& direction) {
+    p().LoadAndCreate();
+    p().Place(p().Ball(), {-4.2f, pitch::kBallRadius, -6.0f});
+    p().device.Advance(0.5);
+    engine::Rigidbody& body = p().Body(run.disc);
+    p().Kick(body, direction * speed * pitch::kDiscMass / static_cast<float>(kStep));
+    float nearest = 1e9f;
+    for (int frame = 0; frame < 240; ++frame) {
+      p().device.Tick(kFrame);
+      const glm::vec3 at = body.position();
+      nearest = std::min(nearest, glm::length(glm::vec2(at.x - run.target.x, at.z - run.target.z)));
+    }
+    return nearest;
+  };
+  const glm::vec3 straight = glm::normalize(glm::vec3(run.target.x - from.x, 0, run.target.z - from.z));
+  const float modelled = miss(aim->direction);
+  const float naive = miss(straight);
+  EXPECT_LT(modelled, 0.1f) << "aimed along the model";
+  EXPECT_GT(naive, 0.25f) << "aimed straight";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pitch, SlideAiming,
+                         ::testing::Values(AimedRun{"KeeperUpTheLeftWing", 0, {-3.8f, 0, -0.5f}},
+                                           AimedRun{"ForwardUpTheLeftWing", 3, {-4.0f, 0, 3.5f}},
+                                           AimedRun{"OpponentDownTheRightWing", 6, {3.8f, 0, -1.5f}}),
+                         [](const ::testing::TestParamInfo<AimedRun>& c) { return c.param.name; });
 
 struct GoalMouth {
   const char* name;
