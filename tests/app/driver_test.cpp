@@ -5,10 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <glm/geometric.hpp>
+#include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -16,7 +20,15 @@
 #include <vector>
 
 #include "../server/cloud_test_client.h"
+#include "carrom/carrom_planner.h"
 #include "platform/engine.h"
+#include "scenes/carrom_master_strike_scene.h"
+#include "scenes/carrom_offline_scene.h"
+#include "scenes/carrom_tuning.h"
+#include "scenes/master_strike_screen.h"
+#include "scenes/match_screen.h"
+#include "scenes/menu_screen.h"
+#include "scenes/soccer_help_scene.h"
 
 namespace {
 
@@ -109,10 +121,13 @@ TEST(Driver, BadLinesGetAnErrorAndTheNextLineStillWorks) {
   }
 }
 
-// Runs the real program with `input` on standard input (in the folder `cwd`, when one is given) and
-// returns its standard output.
-std::string RunProgram(const std::vector<std::string>& args, const std::string& input,
-                       const std::filesystem::path& cwd = {}) {
+// The real program with its standard input and output on pipes (in the folder `cwd`, when one is given).
+struct Spawned {
+  pid_t pid = -1;
+  int input = -1;   // the program's standard input
+  int output = -1;  // its standard output
+};
+Spawned Spawn(const std::vector<std::string>& args, const std::filesystem::path& cwd = {}) {
   int toChild[2], fromChild[2];
   EXPECT_EQ(pipe(toChild), 0);
   EXPECT_EQ(pipe(fromChild), 0);
@@ -131,15 +146,22 @@ std::string RunProgram(const std::vector<std::string>& args, const std::string& 
   }
   close(toChild[0]);
   close(fromChild[1]);
-  EXPECT_EQ(write(toChild[1], input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  close(toChild[1]);
+  return {pid, toChild[1], fromChild[0]};
+}
+
+// Runs the real program with `input` on standard input and returns its standard output.
+std::string RunProgram(const std::vector<std::string>& args, const std::string& input,
+                       const std::filesystem::path& cwd = {}) {
+  const Spawned program = Spawn(args, cwd);
+  EXPECT_EQ(write(program.input, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  close(program.input);
   std::string output;
   std::array<char, 4096> buffer;
-  for (ssize_t n; (n = read(fromChild[0], buffer.data(), buffer.size())) > 0;)
+  for (ssize_t n; (n = read(program.output, buffer.data(), buffer.size())) > 0;)
     output.append(buffer.data(), n);
-  close(fromChild[0]);
+  close(program.output);
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(program.pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
   return output;
 }
@@ -335,6 +357,210 @@ TEST(Demo, TwoScriptedCarromSidesPlayAWholeMatchOnOneDevice) {
     gameOver += entry.path().filename().string().ends_with("-game-over.png") ? 1 : 0;
   EXPECT_EQ(gameOver, 1);
   std::filesystem::remove_all(dir);
+}
+
+// The real program under the driver, talked to a line at a time as a QA engineer's script does: each
+// command waits for its answer, so a script can read the screen before it decides what to do.
+class DriverProcess {
+ public:
+  explicit DriverProcess(const std::vector<std::string>& args) {
+    const Spawned program = Spawn(args);
+    pid_ = program.pid;
+    in_ = fdopen(program.input, "w");
+    out_ = fdopen(program.output, "r");
+  }
+  ~DriverProcess() {
+    if (in_) fclose(in_);
+    if (out_) fclose(out_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  DriverProcess(const DriverProcess&) = delete;
+  DriverProcess& operator=(const DriverProcess&) = delete;
+
+  json Send(const json& command) {
+    const std::string line = command.dump() + "\n";
+    fputs(line.c_str(), in_);
+    fflush(in_);
+    std::string reply;
+    for (int c; (c = fgetc(out_)) != EOF && c != '\n';) reply.push_back(static_cast<char>(c));
+    if (reply.empty()) {
+      ADD_FAILURE() << "no answer to " << command.dump();
+      return json{{"ok", false}};
+    }
+    return json::parse(reply);
+  }
+  // A command that must succeed.
+  json Do(const json& command) {
+    json reply = Send(command);
+    EXPECT_TRUE(reply["ok"].get<bool>()) << command.dump() << " -> " << reply.dump();
+    return reply;
+  }
+  bool Active(std::string_view path) { return Do({{"cmd", "active"}, {"path", path}})["active"].get<bool>(); }
+  std::string Text(std::string_view path) {
+    const json reply = Do({{"cmd", "text"}, {"path", path}});
+    return reply.contains("text") ? reply["text"].get<std::string>() : std::string();
+  }
+  std::string Scene() { return Do({{"cmd", "scene"}})["scene"].get<std::string>(); }
+  // The profile's value, or the game's `fallback` for a key never written.
+  int Int(std::string_view key, int fallback) {
+    const json reply = Do({{"cmd", "prefs.get"}, {"key", key}});
+    return reply.contains("int") ? reply["int"].get<int>() : fallback;
+  }
+  void Step(double seconds) { Do({{"cmd", "step"}, {"seconds", seconds}}); }
+  void Click(std::string_view path) { Do({{"cmd", "click"}, {"path", path}}); }
+  // Steps until `done`, a quarter of a second at a time.
+  bool StepUntil(const std::function<bool()>& done, double seconds) {
+    for (double t = 0; t < seconds; t += 0.25) {
+      if (done()) return true;
+      Step(0.25);
+    }
+    return done();
+  }
+  void Drag(glm::vec2 from, glm::vec2 to, double seconds) {
+    Do({{"cmd", "drag"}, {"from", {from.x, from.y}}, {"to", {to.x, to.y}}, {"seconds", seconds}});
+  }
+  json Objects() { return Do({{"cmd", "objects"}})["objects"]; }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* in_ = nullptr;
+  FILE* out_ = nullptr;
+};
+
+glm::vec2 ScreenOf(const json& object) {
+  return {object["screen"][0].get<float>(), object["screen"][1].get<float>()};
+}
+glm::vec2 WorldOf(const json& object) {
+  return {object["position"][0].get<float>(), object["position"][1].get<float>()};
+}
+
+TEST(Driver, ANewPlayerGoesFromTheMenuThroughTheTutorialIntoTheSearchingScreen) {
+  DriverProcess game({BREVANTA_BINARY, "--driver", "--profile", ":memory:", "--seed", "5"});
+  game.Do({{"cmd", "prefs.set"}, {"key", "name"}, {"text", "Ada"}});
+  game.Do({{"cmd", "load"}, {"scene", "menu"}});
+  game.Step(0.5);
+  ASSERT_TRUE(game.Active(scenes::menu_screen::kTutorialPanel)) << "a new player is offered the tutorial";
+  game.Click(scenes::menu_screen::kStartTutorial);
+  game.Step(0.3);
+  ASSERT_EQ(game.Scene(), scenes::kSoccerHelpScene);
+  game.Click(scenes::soccer_help::kContinue);
+  game.Step(0.3);
+  EXPECT_EQ(game.Text(scenes::soccer_help::kHelpText), "Pull the player coin down to aim and release");
+
+  const json objects = game.Objects();
+  const json* disc = FindObject(objects, std::string(scenes::kHelpPlayerTemplate) + "(Clone)");
+  ASSERT_NE(disc, nullptr);
+  ASSERT_TRUE(disc->contains("screen"));
+  const glm::vec2 at = ScreenOf(*disc);
+  // A pull too short to shoot, then a real one straight down the screen.
+  game.Drag(at, at + glm::vec2(0, 15), 0.2);
+  game.Step(1.0);
+  EXPECT_FALSE(game.Active(scenes::soccer_help::kCompletePanel));
+  game.Drag(at, at + glm::vec2(0, 160), 0.3);
+  ASSERT_TRUE(game.StepUntil([&] { return game.Active(scenes::soccer_help::kCompletePanel); }, 20))
+      << "the shot completes the lesson";
+  EXPECT_EQ(game.Int("show_help", 1), 1) << "only the completion control ends the tutorial";
+
+  game.Click(scenes::soccer_help::kPlayOnline);
+  game.Step(0.5);
+  EXPECT_EQ(game.Scene(), "soccergameplay");
+  EXPECT_TRUE(game.Active(scenes::match_screen::kSearchingPanel));
+  EXPECT_EQ(game.Int("show_help", 1), 0);
+  game.Do({{"cmd", "quit"}});
+}
+
+// Where the screen shows a board point, from two objects the objects command places (the carrom camera
+// looks straight down without perspective, so the map is a scale and a shift on each axis).
+struct BoardToScreen {
+  glm::vec2 scale{1.0f}, shift{0.0f};
+  BoardToScreen(const json& a, const json& b) {
+    const glm::vec2 wa = WorldOf(a), wb = WorldOf(b), sa = ScreenOf(a), sb = ScreenOf(b);
+    scale = (sb - sa) / (wb - wa);
+    shift = sa - scale * wa;
+  }
+  glm::vec2 operator()(glm::vec2 world) const { return scale * world + shift; }
+};
+
+TEST(Driver, TheChallengeIsPlayedOncePaidOnceAndThenCountsDownFromTheMenu) {
+  namespace screen = scenes::master_strike_screen;
+  DriverProcess game({BREVANTA_BINARY, "--driver", "--profile", ":memory:", "--seed", "2"});
+  // A player who has done the tutorial: the menu marks a due round only then.
+  game.Do({{"cmd", "prefs.set"}, {"key", "name"}, {"text", "Ada"}});
+  game.Do({{"cmd", "prefs.set"}, {"key", "show_help"}, {"int", 0}});
+  game.Do({{"cmd", "load"}, {"scene", "menu"}});
+  game.Step(0.5);
+  EXPECT_TRUE(game.Active(scenes::menu_screen::kChallengeReadyMark)) << "a fresh profile may play at once";
+  game.Click(scenes::menu_screen::kChallenge);
+  game.Step(0.5);
+  ASSERT_EQ(game.Scene(), scenes::kCarromMasterStrikeScene);
+  game.Click(screen::kPlay);
+  game.Step(0.5);
+
+  // Each strike: read the board off the screen, slide, pull back and let go, and wait for the rest.
+  for (int strike = 0; strike < 3 && !game.Active(screen::kRewardPanel); ++strike) {
+    const json objects = game.Objects();
+    const json* left = FindObject(objects, "Pockets/Pocket Bottom Left");
+    const json* right = FindObject(objects, "Pockets/Pocket Top Right");
+    const json* striker = FindObject(objects, std::string(scenes::master_strike_objects::kStriker));
+    const json* slider = FindObject(objects, std::string(scenes::master_strike_objects::kSlider));
+    ASSERT_TRUE(left && right && striker && slider);
+    const BoardToScreen toScreen(*left, *right);
+    carrom::CarromBoardView board;
+    for (const char* pocket :
+         {"Pocket Bottom Left", "Pocket Bottom Right", "Pocket Top Left", "Pocket Top Right"})
+      board.pockets.push_back(WorldOf(*FindObject(objects, std::string("Pockets/") + pocket)));
+    for (const json& object : objects) {
+      if (object["path"] != std::string(scenes::kWhitePuckTemplate) + "(Clone)") continue;
+      const glm::vec2 at = WorldOf(object);
+      const bool pocketed = std::any_of(board.pockets.begin(), board.pockets.end(),
+                                        [&](glm::vec2 p) { return glm::length(p - at) < 0.2f; });
+      if (!pocketed) board.pieces.push_back({at, carrom::PuckColor::Color::WHITE});
+    }
+    board.baselineY = WorldOf(*striker).y;
+    board.minX = -scenes::carrom_tuning::kBoard.baselineHalfLength;
+    board.maxX = scenes::carrom_tuning::kBoard.baselineHalfLength;
+    board.shootingPower = scenes::carrom_tuning::kShootingPower;
+    board.drag = scenes::carrom_tuning::kDrag;
+    const carrom::CarromShot shot = carrom::PlanCarromShot(board);
+
+    const glm::vec2 handle = WorldOf(*slider);
+    game.Drag(ScreenOf(*slider), toScreen({shot.strikerX, handle.y}), 0.3);
+    game.Step(0.1);
+    const glm::vec2 placed{shot.strikerX, board.baselineY};
+    game.Drag(toScreen(placed), toScreen(placed + shot.pull), 0.2);
+    game.Step(8);
+  }
+
+  ASSERT_TRUE(game.Active(screen::kRewardPanel)) << "at least one coin went down";
+  const std::string message = game.Text(screen::kRewardMessage);
+  std::smatch paid;
+  ASSERT_TRUE(std::regex_match(message, paid, std::regex("You have earned ([0-9]+) (coins|gems)")))
+      << message;
+  const bool coins = paid[2] == "coins";
+  const std::string key = coins ? "coins" : "gems";
+  const int fallback = coins ? 5000 : 10;
+  const int before = game.Int(key, fallback);
+  game.Click(screen::kCollect);
+  game.Step(0.3);
+  EXPECT_EQ(game.Int(key, fallback), before + std::stoi(paid[1])) << "paid at once";
+  EXPECT_FALSE(game.Send({{"cmd", "click"}, {"path", screen::kCollect}})["ok"].get<bool>())
+      << "the reward is gone once collected";
+  EXPECT_EQ(game.Int(key, fallback), before + std::stoi(paid[1])) << "and paid once";
+
+  game.Click(screen::kHome);
+  game.Step(0.5);
+  ASSERT_EQ(game.Scene(), "menu");
+  EXPECT_FALSE(game.Active(scenes::menu_screen::kChallengeReadyMark));
+  game.Click(scenes::menu_screen::kChallenge);
+  game.Step(1.2);
+  ASSERT_EQ(game.Scene(), scenes::kCarromMasterStrikeScene);
+  EXPECT_TRUE(game.Active(screen::kTimerPanel));
+  EXPECT_FALSE(game.Active(screen::kHelpPanel)) << "no second paid run today";
+  const std::string countdown = game.Text(screen::kTimer);
+  EXPECT_TRUE(std::regex_search(countdown, std::regex("^2[0-3]h [0-5][0-9]m [0-5][0-9]s"))) << countdown;
+  game.Do({{"cmd", "quit"}});
 }
 
 }  // namespace
