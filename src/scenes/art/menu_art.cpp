@@ -561,14 +561,19 @@ Image PanelFace(int size, Color fill, Color rim) {
 }
 
 Image ButtonFace(int size, Color base) {
-  assert(size > 0);
-  Image image(size, size);
+  return ButtonFace(size, size, base);
+}
+
+Image ButtonFace(int width, int height, Color base) {
+  assert(width > 0 && height > 0);
+  Image image(width, height);
   Canvas canvas(image);
-  const float s = static_cast<float>(size);
-  const float radius = s * 0.3f;
-  const float lip = s * 0.07f;
+  const float w = static_cast<float>(width);
+  const float h = static_cast<float>(height);
+  const float radius = h * 0.3f;
+  const float lip = h * 0.07f;
   canvas.FillRoundRect(canvas.Bounds(), radius, base.Darker(0.45f));
-  const Rect face{s * 0.02f, s * 0.02f, s * 0.96f, s * 0.96f - lip};
+  const Rect face{h * 0.02f, h * 0.02f, w - h * 0.04f, h * 0.96f - lip};
   canvas.FillRoundRect(
       face, radius * 0.95f,
       Paint::Linear({0, face.y}, {0, face.Bottom()}, base.Lighter(0.18f), base.Darker(0.06f)));
@@ -577,7 +582,7 @@ Image ButtonFace(int size, Color base) {
                   Paint::Linear({0, face.y}, {0, face.y + face.h * 0.46f}, Color::Hex(0xffffff, 80),
                                 Color::Hex(0xffffff, 18)));
   canvas.ResetClip();
-  canvas.Fill(Shape::RoundRect(face, radius * 0.95f).Outline(std::max(1.0f, s * 0.012f)),
+  canvas.Fill(Shape::RoundRect(face, radius * 0.95f).Outline(std::max(1.0f, h * 0.012f)),
               base.Lighter(0.3f).WithAlpha(120));
   return image;
 }

@@ -25,6 +25,9 @@ Image MenuTitle(FontLibrary& fonts, int width, int height);
 Image PanelFace(int size, Color fill, Color rim);
 // A glossy button of `base` with a darker lip along its bottom edge.
 Image ButtonFace(int size, Color base);
+// The same face at `width` x `height` pixels, its corners and lip sized by the height (a face that is
+// not stretched by slicing, such as one with a word drawn on it).
+Image ButtonFace(int width, int height, Color base);
 // A flat rounded field, for text entries and tab strips.
 Image FieldFace(int size, Color fill, Color rim);
 // The corner size of the faces above, in pixels of a face of `size` pixels.

@@ -6,27 +6,17 @@
 
 #include "scenes/art/canvas.h"
 #include "scenes/art/font_library.h"
+#include "scenes/art/menu_art.h"
 
 namespace art {
 
 Image StoreButtonFace(FontLibrary* fonts, std::string_view word, Color base, int width, int height) {
   assert(width > 0 && height > 0);
-  Image image(width, height);
+  Image image = ButtonFace(width, height, base);
   Canvas canvas(image);
-  const float w = static_cast<float>(width);
   const float h = static_cast<float>(height);
-  const float radius = h * 0.3f;
-  const float lip = h * 0.08f;
-  canvas.FillRoundRect(canvas.Bounds(), radius, base.Darker(0.45f));
-  const Rect face{h * 0.03f, h * 0.03f, w - h * 0.06f, h * 0.94f - lip};
-  canvas.FillRoundRect(
-      face, radius * 0.95f,
-      Paint::Linear({0, face.y}, {0, face.Bottom()}, base.Lighter(0.18f), base.Darker(0.06f)));
-  canvas.SetClip(Shape::RoundRect(face, radius * 0.95f));
-  canvas.FillRect(Rect{face.x, face.y, face.w, face.h * 0.46f},
-                  Paint::Linear({0, face.y}, {0, face.y + face.h * 0.46f}, Color::Hex(0xffffff, 80),
-                                Color::Hex(0xffffff, 18)));
-  canvas.ResetClip();
+  // The face above its lip, where the word sits.
+  const Rect face{h * 0.02f, h * 0.02f, static_cast<float>(width) - h * 0.04f, h * 0.89f};
   if (fonts && !word.empty()) {
     // The largest size that leaves a margin on both sides.
     int size = static_cast<int>(face.h * 0.56f);
