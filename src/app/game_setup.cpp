@@ -84,7 +84,10 @@ GameSetup SetUpGame(engine::Device& device, const SetupOptions& options) {
         d, name, password, [&d, answer = std::move(answer)](const social::SocialLoginOutcome& outcome) {
           const bool loggedIn = engine::social::SocialNetwork::Ensure(d).IsLoggedIn();
           if (outcome.ok()) {
-            answer(nlohmann::json{{"ok", true}, {"loggedIn", loggedIn}, {"userId", outcome.userId}});
+            answer(nlohmann::json{{"ok", true},
+                                  {"loggedIn", loggedIn},
+                                  {"userId", outcome.userId},
+                                  {"profileDownloaded", outcome.profileDownloaded}});
             return;
           }
           answer(nlohmann::json{

@@ -9,6 +9,7 @@
 #include "core/level_up_announcer.h"
 #include "core/profile_cloud.h"
 #include "platform/prefs.h"
+#include "platform/social_network.h"
 
 namespace core {
 namespace {
@@ -160,6 +161,28 @@ int32_t LeaderBoardManager::UpdatePlayerPoints(int32_t xps) {
 }
 
 // ---- cloud copy ----
+
+void LeaderBoardManager::GetUserScore(std::function<void(bool ok)> done) {
+  const auto* network = device().GetSubsystem<engine::social::SocialNetwork>();
+  if (!network || !network->IsLoggedIn()) {
+    device().log().info("Not loggedIn");
+    return;
+  }
+  ProfileCloud* cloud = device().GetSubsystem<ProfileCloud>();
+  if (!cloud) {
+    if (done) done(false);
+    return;
+  }
+  cloud->Download([self = engine::Ref<LeaderBoardManager>(this), done = std::move(done)](bool ok) {
+    LeaderBoardManager* manager = self.get();
+    if (ok && manager) {
+      manager->device().log().info("Success: Fetched data {}",
+                                   profile::GetString(manager->device().prefs(), profile::NAME));
+      manager->setLevelAndXP();
+    }
+    if (done) done(ok);
+  });
+}
 
 ProfileCloud* LeaderBoardManager::ReadyCloud() const {
   auto* cloud = device().GetSubsystem<ProfileCloud>();

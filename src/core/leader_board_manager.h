@@ -7,6 +7,7 @@
 // level-up earned during a match is announced now) and removes itself.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,6 +101,11 @@ class LeaderBoardManager : public engine::Component {
   static void synchPlayerCoins(int32_t coins);
   static void synchPlayerDetails();
   bool IsCloudCopyReady() const;
+
+  // Downloads the logged-in player's cloud copy into the profile store and recomputes the level from
+  // the downloaded XP; `done` (for the social module) gets whether it succeeded. Without a login it only
+  // logs so.
+  void GetUserScore(std::function<void(bool ok)> done = nullptr);
 
   void Awake() override;
   void OnDestroy() override;

@@ -4,6 +4,7 @@
 // not ready (no social-network login, or the cloud copy not downloaded yet), every hook is a no-op.
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 #include "platform/engine.h"
@@ -26,6 +27,13 @@ class ProfileCloud : public engine::Subsystem {
   // Merges the record with the profile store and uploads it. `pointsDelta` is the XP gained by the event
   // that caused the upload, or -1 for any other cause.
   virtual void Save(int32_t pointsDelta) = 0;
+
+  // Downloads the logged-in player's cloud copy into the profile store; `done` gets whether it
+  // succeeded. Without a login it only forgets the local copy and `done` is not called. A copy that
+  // cannot be downloaded (one kept only to watch the uploads) reports failure.
+  virtual void Download(std::function<void(bool ok)> done) {
+    if (done) done(false);
+  }
 };
 
 }  // namespace core

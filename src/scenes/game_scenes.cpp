@@ -12,6 +12,7 @@
 #include "scenes/menu_scene.h"
 #include "scenes/soccer_gameplay_scene.h"
 #include "scenes/soccer_help_scene.h"
+#include "social/profile_cloud_sync.h"
 
 namespace scenes {
 
@@ -34,6 +35,8 @@ void InstallGameKinds(engine::Device& device, bool /*headless*/) {
   if (!device.GetSubsystem<engine::EventSystem>()) {
     device.AddSubsystem(std::make_unique<engine::EventSystem>(device));
   }
+  // Where the progression's cloud hooks upload to; they do nothing until a login has downloaded the copy.
+  social::ProfileCloudSync::Ensure(device);
 }
 
 }  // namespace scenes

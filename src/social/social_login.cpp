@@ -1,5 +1,6 @@
 #include "social/social_login.h"
 
+#include "core/leader_board_manager.h"
 #include "core/profile_keys.h"
 #include "platform/engine.h"
 #include "platform/social_network.h"
@@ -16,12 +17,22 @@ void LogIn(engine::Device& device, std::string name, std::string password,
   }
   network.LogIn(std::move(name), std::move(password),
                 [done = std::move(done)](const engine::social::LoginResult& result) {
-                  SocialLoginOutcome outcome{result.error, result.cancelled, {}};
-                  if (result.ok()) {
-                    outcome.userId = result.accessToken->userId;
-                    AWSLambda::AddFacebookToken(result.accessToken->tokenString);
+                  SocialLoginOutcome outcome{result.error, result.cancelled, {}, false};
+                  if (!result.ok()) {
+                    if (done) done(outcome);
+                    return;
                   }
-                  if (done) done(outcome);
+                  outcome.userId = result.accessToken->userId;
+                  AWSLambda::AddFacebookToken(result.accessToken->tokenString);
+                  core::LeaderBoardManager* progression = core::LeaderBoardManager::instance;
+                  if (!progression) {
+                    if (done) done(outcome);
+                    return;
+                  }
+                  progression->GetUserScore([outcome, done](bool downloaded) mutable {
+                    outcome.profileDownloaded = downloaded;
+                    if (done) done(outcome);
+                  });
                 });
 }
 

@@ -18,13 +18,17 @@ struct SocialLoginOutcome {
   // A logout or a newer login overtook this one.
   bool cancelled = false;
   std::string userId;
+  // The cloud copy of the profile was downloaded into the profile store after the login (which needs
+  // the menu's progression and cloud client, as a login from the menu has).
+  bool profileDownloaded = false;
 
   bool ok() const { return error.empty() && !cancelled; }
 };
 
 // Logs in as `name` (the device's social network is initialised on first use with the backend's
-// address, the profile key "cloud_server") and links the login to the cloud identity. `done` runs on the
-// main loop with the outcome.
+// address, the profile key "cloud_server"), links the login to the cloud identity and downloads the
+// cloud copy of the profile, which recomputes the level. `done` runs on the main loop with the outcome,
+// after the download when there was one.
 void LogIn(engine::Device& device, std::string name, std::string password,
            std::function<void(const SocialLoginOutcome&)> done);
 

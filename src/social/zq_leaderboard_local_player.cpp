@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "core/leader_board_manager.h"
 #include "core/profile_keys.h"
 #include "platform/social_network.h"
-#include "social/aws_lambda.h"
 #include "social/cloud_envelope.h"
+#include "social/cloud_uploads.h"
 
 namespace social::ZQModel {
 
@@ -86,13 +85,7 @@ void ZQLeaderboardLocalPlayer::Save(engine::Device& device, int32_t pointsDelta)
   const std::string userId = engine::social::SocialNetwork::Ensure(device).UserId();
   if (userId.empty()) return;
   Refresh(device.prefs());
-  AWSLambda::Invoke(
-      core::LeaderBoardManager::ZQLSaveUserData, SavePayload(userId, pointsDelta),
-      [logger = device.logger(), userId](const std::optional<engine::cloud::InvokeResult>& result) {
-        if (result && result->ok()) return;  // the answer carries nothing the game needs
-        logger->warn("Failed to save user details for id {}. Error: {}", userId,
-                     result ? *result->exception : std::string("no cloud client"));
-      });
+  CloudUploads::For(device).Send(userId, SavePayload(userId, pointsDelta));
 }
 
 }  // namespace social::ZQModel

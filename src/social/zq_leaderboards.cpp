@@ -10,13 +10,15 @@ using nlohmann::json;
 using nlohmann::ordered_json;
 
 ZQLeaderboards& ZQLeaderboards::Shared() {
-  std::shared_ptr<ZQLeaderboards>& slot = shared_.Get();
-  if (!slot) {
-    // Class-wide state belongs to the device whose code is running.
-    engine::Device* device = engine::detail::CurrentDevice();
-    assert(device && "ZQLeaderboards::Shared outside a DeviceScope");
-    slot = std::make_shared<ZQLeaderboards>(*device);
-  }
+  // Class-wide state belongs to the device whose code is running.
+  engine::Device* device = engine::detail::CurrentDevice();
+  assert(device && "ZQLeaderboards::Shared outside a DeviceScope");
+  return SharedFor(*device);
+}
+
+ZQLeaderboards& ZQLeaderboards::SharedFor(engine::Device& device) {
+  std::shared_ptr<ZQLeaderboards>& slot = shared_.GetFor(device);
+  if (!slot) slot = std::make_shared<ZQLeaderboards>(device);
   return *slot;
 }
 

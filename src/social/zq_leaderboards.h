@@ -62,6 +62,8 @@ class ZQLeaderboards : public std::enable_shared_from_this<ZQLeaderboards> {
 
   // The running device's instance.
   static ZQLeaderboards& Shared();
+  // `device`'s instance, for code that holds its device rather than running inside it.
+  static ZQLeaderboards& SharedFor(engine::Device& device);
 
   explicit ZQLeaderboards(engine::Device& device);
   ~ZQLeaderboards();

@@ -209,6 +209,7 @@ TEST(Driver, SocialLoginAnswersWithTheUserIdOrTheNetworksWordsAndLogoutEndsIt) {
   ASSERT_EQ(replies.size(), 6u) << out;
   EXPECT_EQ(replies[2]["ok"], true) << replies[2];
   EXPECT_EQ(replies[2]["loggedIn"], true);
+  EXPECT_EQ(replies[2]["profileDownloaded"], true) << "the menu's progression downloads the cloud copy";
   const std::string userId = replies[2]["userId"];
   EXPECT_FALSE(userId.empty());
   // A wrong password leaves the login as it was.
