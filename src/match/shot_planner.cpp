@@ -25,7 +25,13 @@ constexpr float kBoardMargin = 0.02f;
 constexpr float kTouching = 0.05f;
 // A push must leave the angle between two boards by this much (radians) to move the ball along one.
 constexpr float kAngleMargin = 0.26f;
-// What sending a ball that lies against a board straight away from the target would cost, over sending
+// What sending the ball at one's own goal costs (a clean shot elsewhere is always preferred), and how far
+// beside the posts a ball sent at the goal line still counts as going in.
+constexpr float kOwnGoalCost = 60.0f;
+constexpr float kOwnGoalMargin = 0.5f;
+// The most promising shots on straight lines that are then planned along the bent paths bodies take.
+constexpr std::size_t kRefined = 8;
+// What sending a ball straight away from the target would cost, over sending
 // it at the target; other ways cost in proportion.
 constexpr float kTurnCost = 10.0f;
 
@@ -174,65 +180,95 @@ std::optional<ScoredShot> BestShot(const std::vector<core::Puck>& pucks, core::P
   const auto playable = [&](glm::vec3 push) {
     return DiscFits(ball - push * reach, settings) && !PressesIntoAnAngle(push, boards);
   };
+  // A way that sends the ball into the side's own goal is the last thing to try.
+  const float ownLine = side == core::PlayerType::FIRSTPLAYER ? -settings.halfLength : settings.halfLength;
+  const auto intoOwnGoal = [&](glm::vec3 push) {
+    if (push.z * ownLine <= 0.0f) return false;
+    const float across = ball.x + push.x * (ownLine - ball.z) / push.z;
+    return std::abs(across) < settings.goalHalfWidth + kOwnGoalMargin;
+  };
   std::vector<std::pair<glm::vec3, float>> pushes;  // a way to send the ball, and what it costs
-  if (playable(straight)) {
-    pushes.emplace_back(straight, 0.0f);
-  } else {
-    for (int k = 0; k < kDirections; ++k) {
-      const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / kDirections;
-      const glm::vec3 d(std::cos(angle), 0.0f, std::sin(angle));
-      if (playable(d)) pushes.emplace_back(d, (1.0f - glm::dot(d, straight)) * kTurnCost);
-    }
-    if (pushes.empty()) pushes.emplace_back(straight, 0.0f);  // nothing reaches: the best of a bad lot
+  const bool atTheTarget = playable(straight);
+  if (atTheTarget) pushes.emplace_back(straight, 0.0f);
+  for (int k = 0; k < kDirections && !atTheTarget; ++k) {
+    const float angle = 2.0f * std::numbers::pi_v<float> * static_cast<float>(k) / kDirections;
+    const glm::vec3 d(std::cos(angle), 0.0f, std::sin(angle));
+    if (playable(d))
+      pushes.emplace_back(
+          d, (1.0f - glm::dot(d, straight)) * kTurnCost + (intoOwnGoal(d) ? kOwnGoalCost : 0.0f));
   }
+  if (pushes.empty()) pushes.emplace_back(straight, 0.0f);  // nothing reaches: the best of a bad lot
 
-  const bool straightOn = pushes.size() == 1 && pushes.front().second == 0.0f;
-  std::optional<ScoredShot> best;
-  float bestScore = std::numeric_limits<float>::max();
-  for (const auto& [planned, turnCost] : pushes) {
+  // How good it is to send the disc of entry `i` along `run` to send the ball along `push`; lower is
+  // better. A disc coming from the side sends the ball off its line: prefer the straightest, then the
+  // nearest and the fastest to arrive. A disc on the far side of the ball can only knock it about, and one
+  // that stops short of it does nothing: the worst choices, yet still shots.
+  const auto score = [&](std::size_t i, const DiscRun& run, glm::vec3 push, float turnCost,
+                         const ShotPlannerSettings& model) {
+    bool clear = true;  // nothing else in the way of the disc on its way to the contact point
+    for (std::size_t j = 0; j < pucks.size() && clear; ++j) {
+      if (j == i || !pucks[j].body) continue;
+      const float radius = pucks[j].isSoccerBall ? settings.ballRadius * 0.5f : settings.discRadius;
+      clear = run.Distance(pucks[j].body->transform().position()) > settings.discRadius + radius + kClearance;
+    }
+    const float speed = glm::length(run.velocity);
+    const float straightness = speed > 0.0f ? glm::dot(run.velocity / speed, push) : -1.0f;
+    const float slowness = model.kickSpeed > 0.0f ? 1.0f - speed / model.kickSpeed : 0.0f;
+    return turnCost + (clear ? 0.0f : 100.0f) + (run.reaches ? 0.0f : 80.0f) +
+           (straightness <= kLeastStraightness ? 50.0f : 0.0f) + (1.0f - straightness) * 10.0f +
+           run.length * 0.1f + slowness * 4.0f;
+  };
+
+  // Every way and disc first on straight lines, which is cheap; then the most promising along the bent
+  // paths the discs and the ball really take.
+  struct Candidate {
+    std::size_t entry;
+    glm::vec3 push;
+    float turnCost;
+    float score;
+  };
+  ShotPlannerSettings straightLines = settings;
+  straightLines.kickSpeed = 0.0f;
+  std::vector<Candidate> candidates;
+  for (const auto& [push, turnCost] : pushes) {
     for (std::size_t i = 0; i + 1 < pucks.size(); ++i) {
       const core::Puck& puck = pucks[i];
       if (!puck.body || puck.playerType != side) continue;
-      const glm::vec3 disc = Flat(puck.body->transform().position());
-      // Where the disc's centre must be when it meets the ball to send it along `push`, and its way there.
-      glm::vec3 push = planned;
-      DiscRun run = RunTo(settings, disc, ball - push * reach);
-      // The ball bends on its way too: sent at the target, it would pass beside it. How fast it leaves
-      // depends on how the disc meets it, which depends on where it is sent: twice round settles both.
-      for (int round = 0; straightOn && settings.ball.bends() && round < 2; ++round) {
-        const float ballSpeed = settings.ballSpeedPerDiscSpeed * glm::dot(run.velocity, push);
-        const std::optional<SlideAim> sent =
-            ballSpeed > 0.0f ? AimThrough(settings.ball, ballSpeed, ball, target) : std::nullopt;
-        if (!sent || !playable(sent->direction)) break;
-        push = sent->direction;
-        run = RunTo(settings, disc, ball - push * reach);
-      }
+      const DiscRun run = RunTo(straightLines, Flat(puck.body->transform().position()), ball - push * reach);
       if (run.length <= 0.0f) continue;
-      // Nothing else in the way of the disc on its way to the contact point.
-      bool clear = true;
-      for (std::size_t j = 0; j < pucks.size() && clear; ++j) {
-        if (j == i || !pucks[j].body) continue;
-        const float radius = pucks[j].isSoccerBall ? settings.ballRadius * 0.5f : settings.discRadius;
-        clear =
-            run.Distance(pucks[j].body->transform().position()) > settings.discRadius + radius + kClearance;
-      }
-      // A disc coming from the side sends the ball off its line: prefer the straightest, then the
-      // nearest and the fastest to arrive. A disc on the far side of the ball can only knock it about, and
-      // one that stops short of it does nothing: the worst choices, yet still shots.
-      const float speed = glm::length(run.velocity);
-      const float straightness = speed > 0.0f ? glm::dot(run.velocity / speed, push) : -1.0f;
-      const float slowness = settings.kickSpeed > 0.0f ? 1.0f - speed / settings.kickSpeed : 0.0f;
-      const float score = turnCost + (clear ? 0.0f : 100.0f) + (run.reaches ? 0.0f : 80.0f) +
-                          (straightness <= kLeastStraightness ? 50.0f : 0.0f) +
-                          (1.0f - straightness) * 10.0f + run.length * 0.1f + slowness * 4.0f;
-      if (score >= bestScore) continue;
-      bestScore = score;
-      PlannedShot shot;
-      shot.entry = i;
-      shot.disc = puck.body->transform().position();
-      shot.finger = disc - run.direction * settings.pull;
-      best = ScoredShot{shot, score};
+      candidates.push_back({i, push, turnCost, score(i, run, push, turnCost, straightLines)});
     }
+  }
+  const std::size_t refined = std::min(candidates.size(), kRefined);
+  std::partial_sort(candidates.begin(), candidates.begin() + static_cast<std::ptrdiff_t>(refined),
+                    candidates.end(),
+                    [](const Candidate& a, const Candidate& b) { return a.score < b.score; });
+
+  std::optional<ScoredShot> best;
+  for (std::size_t c = 0; c < refined; ++c) {
+    const Candidate& candidate = candidates[c];
+    const core::Puck& puck = pucks[candidate.entry];
+    const glm::vec3 disc = Flat(puck.body->transform().position());
+    // Where the disc's centre must be when it meets the ball to send it along `push`, and its way there.
+    glm::vec3 push = candidate.push;
+    DiscRun run = RunTo(settings, disc, ball - push * reach);
+    // The ball bends on its way too: sent straight at the target, it would pass beside it. How fast it
+    // leaves depends on how the disc meets it, which depends on where it is sent: twice round settles both.
+    for (int round = 0; candidate.turnCost == 0.0f && settings.ball.bends() && round < 2; ++round) {
+      const float ballSpeed = settings.ballSpeedPerDiscSpeed * glm::dot(run.velocity, push);
+      const std::optional<SlideAim> sent =
+          ballSpeed > 0.0f ? AimThrough(settings.ball, ballSpeed, ball, target) : std::nullopt;
+      if (!sent || !playable(sent->direction)) break;
+      push = sent->direction;
+      run = RunTo(settings, disc, ball - push * reach);
+    }
+    const float total = score(candidate.entry, run, push, candidate.turnCost, settings);
+    if (best && total >= best->score) continue;
+    PlannedShot shot;
+    shot.entry = candidate.entry;
+    shot.disc = puck.body->transform().position();
+    shot.finger = disc - run.direction * settings.pull;
+    best = ScoredShot{shot, total};
   }
   return best;
 }
