@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/multiplayer.h"
@@ -50,6 +51,8 @@ GameSetup SetUpGame(engine::Device& device, const SetupOptions& options) {
   engine::Physics3D::Ensure(device);
   engine::Physics2D::Ensure(device);
   device.AddSubsystem(std::make_unique<engine::EventSystem>(device));
+  device.AddSubsystem(std::make_unique<engine::ads::AdsClient>(
+      device, engine::ads::AdsOptions{.forceLoadFailures = options.adsFail}));
   device.AddSubsystem(
       std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = options.headless}));
   // Screenshots are drawn at twice the size and averaged down for smooth edges; windows are unaffected.

@@ -13,6 +13,8 @@ namespace app {
 
 struct SetupOptions {
   bool headless = false;
+  // Every advert load fails, so the retry and not-available paths can be seen.
+  bool adsFail = false;
 };
 
 struct GameSetup {

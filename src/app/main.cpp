@@ -60,6 +60,7 @@ struct Options {
   int rounds = 0;           // with --demo: the match length setting; 0 keeps the scene's own
   // with --demo: soccer (the online match), carrom (offline, one device), challenge or tutorial
   std::string mode = "soccer";
+  bool adsFail = false;  // every advert load fails
 };
 
 // Several devices on one clock for the driver and the demo, with the room service in process (or a real
@@ -85,7 +86,9 @@ int RunDevices(const Options& options, const std::shared_ptr<engine::Logger>& lo
             ? engine::Prefs::OpenInMemory(deviceOptions.logger)
             : engine::Prefs::Open(options.profile + "-" + std::to_string(i), deviceOptions.logger);
     deviceOptions.app = engine::App::Create(deviceOptions.logger, clock);
-    hooks = app::SetUpGame(fleet.Add(std::move(deviceOptions)), {.headless = true}).driverHooks;
+    hooks =
+        app::SetUpGame(fleet.Add(std::move(deviceOptions)), {.headless = true, .adsFail = options.adsFail})
+            .driverHooks;
   }
   logger->info("{} devices on one clock, room service {}", options.devices,
                fleet.hub() ? std::string("in process") : options.rooms);
@@ -109,7 +112,7 @@ int RunSoloDemo(const Options& options, const std::shared_ptr<engine::Logger>& l
   deviceOptions.app = engine::App::Create(logger, clock);
   deviceOptions.screen = engine::Screen{450, 800, 96.0f};
   engine::Device device(std::move(deviceOptions));
-  app::SetUpGame(device, {.headless = true});
+  app::SetUpGame(device, {.headless = true, .adsFail = options.adsFail});
   return options.mode == "challenge" ? app::RunChallengeDemo(device, options.demo, std::cout)
                                      : app::RunTutorialDemo(device, options.demo, std::cout);
 }
@@ -127,7 +130,7 @@ int RunCarromDemo(const Options& options, const std::shared_ptr<engine::Logger>&
   deviceOptions.screen = engine::Screen{450, 800, 96.0f};
   app::DeviceFleet fleet;
   engine::Device& device = fleet.Add(std::move(deviceOptions));
-  app::SetUpGame(device, {.headless = true});
+  app::SetUpGame(device, {.headless = true, .adsFail = options.adsFail});
   return app::RunCarromDemo(fleet, 0, options.demo, seed, std::cout);
 }
 
@@ -263,6 +266,9 @@ int main(int argc, char** argv) {
                  "With --demo: the match length setting of the match scene (the winning score is half of it, "
                  "rounded to even: 3 gives 2 goals, 2 gives 1); both programs of a --seat match must agree")
       ->check(CLI::Range(2, 99));
+  cli.add_flag("--ads-fail", options.adsFail,
+               "Every advert load fails, to see the game's retry and not-available paths (the profile key "
+               "ads_fail_loads = 1 does the same at run time)");
   cli.set_version_flag("--version", [] { return "brevanta " + engine::App::Create()->VersionLabel(); });
   CLI11_PARSE(cli, argc, argv);
   // SQLite's name for a database that lives in memory; the profile store itself reads every name as a
@@ -317,7 +323,7 @@ int main(int argc, char** argv) {
   deviceOptions.app = engine::App::Create(logger, clock);
   if (!options.headless) deviceOptions.screen = engine::Screen{450, 800, 96.0f};
   engine::Device device(std::move(deviceOptions));
-  app::GameSetup setup = app::SetUpGame(device, {.headless = options.headless});
+  app::GameSetup setup = app::SetUpGame(device, {.headless = options.headless, .adsFail = options.adsFail});
 
   if (options.driver) {
     app::Driver driver(device, setup.driverHooks);

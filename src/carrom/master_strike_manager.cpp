@@ -5,6 +5,7 @@
 #include "carrom/offline_game_manager.h"
 #include "carrom/offline_striker.h"
 #include "carrom/striker_mover.h"
+#include "core/advert_placement.h"
 #include "core/audio_manager.h"
 #include "core/balance.h"
 #include "core/leader_board_manager.h"
@@ -104,7 +105,7 @@ void MasterStrikeManager::Start() {
     for (const auto* text : {&initialMinCoinsText, &overFlowMinCoinsText})
       SetText(*text, std::to_string(s.minCoins));
   }
-  // The banner advert would be hidden here; this build has no advert manager.
+  if (core::AdvertPlacement* adverts = core::AdvertPlacement::Find(device())) adverts->hideAd();
 }
 
 void MasterStrikeManager::ShowStrikerDesign() {
@@ -277,7 +278,7 @@ void MasterStrikeManager::CollectReward() {
 }
 
 void MasterStrikeManager::GoToHome() {
-  // The banner advert would be shown again here; this build has no advert manager.
+  if (core::AdvertPlacement* adverts = core::AdvertPlacement::Find(device())) adverts->showAd();
   Play(core::AudioManager::PLAY_CLICK);
   device().LoadScene(MENU_SCENE);
 }

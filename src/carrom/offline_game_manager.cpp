@@ -7,6 +7,7 @@
 #include "carrom/offline_striker_animator.h"
 #include "carrom/puck_animator.h"
 #include "carrom/striker_mover.h"
+#include "core/advert_placement.h"
 #include "core/audio_manager.h"
 #include "core/level_manager.h"
 #include "core/profile_keys.h"
@@ -495,7 +496,11 @@ void OfflineGameManager::LeaveAndGoHome() {
 void OfflineGameManager::GoBackToMenu() {
   Stop(core::AudioManager::PLAY_TICK);
   device().LoadScene(MENU_SCENE);
-  // The interstitial and banner adverts come with the advert manager, which this build does not have.
+  // The advert manager outlives the scene, so the card shows over the menu the load brings.
+  if (core::AdvertPlacement* adverts = core::AdvertPlacement::Find(device())) {
+    adverts->ShowInterstitial();
+    adverts->showAd();
+  }
 }
 
 void OfflineGameManager::ShareScore() {

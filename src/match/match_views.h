@@ -70,6 +70,11 @@ struct MatchViews {
   engine::Ref<engine::ParticleSystem> forceFieldPlayerParticle;
   engine::Ref<engine::ParticleSystem> forceFieldOpponentParticle;
   engine::Ref<engine::GameObject> rainParticle;
+  // The end panel's double-coins offer, its coins line, and the reward confirmation with its text.
+  engine::Ref<engine::Button> doubleCoins;
+  engine::Ref<engine::Text> winnercoins;
+  engine::Ref<engine::GameObject> adRewardedPanel;
+  engine::Ref<engine::Text> rewardMessage;
 };
 
 }  // namespace match

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "core/advert_placement.h"
 #include "core/audio_manager.h"
+#include "core/balance.h"
 #include "core/leader_board_manager.h"
 #include "core/level_manager.h"
 #include "core/profile_keys.h"
@@ -545,7 +547,45 @@ void SoccerGameManager::GoBackToMenu() {
   Stop(core::AudioManager::PLAY_CROWD);
   Stop(core::AudioManager::PLAY_WHISTLE);
   device().LoadScene(MENU_SCENE);
-  // The interstitial and banner adverts come with the advert manager.
+  // The advert manager outlives the scene, so the card shows over the menu the load brings.
+  if (core::AdvertPlacement* adverts = core::AdvertPlacement::Find(device())) {
+    adverts->ShowInterstitial();
+    adverts->showAd();
+  }
+}
+
+void SoccerGameManager::OnDoubleCoinsClicked() {
+  if (const auto today = engine::CivilFromTicks(device().app().LocalTicks()))
+    core::profile::SetInt(device().prefs(), core::profile::DOUBLE_COIN, today->day);
+  Stop(core::AudioManager::GAME_OVER);
+  if (core::AdvertPlacement* adverts = core::AdvertPlacement::Find(device()))
+    adverts->showRewardedVideoToDoubleCoins();
+}
+
+void SoccerGameManager::showDoubledCoins(int32_t xp) {
+  // The offer is taken: the control cannot pay twice.
+  if (engine::Button* offer = views.doubleCoins.get()) offer->interactable = false;
+  const int64_t doubled = 4 * static_cast<int64_t>(StakeOfTheMatch());
+  const int32_t balance = core::ChangeBalance(device().prefs(), core::profile::COINS, doubled);
+  if (core::LeaderBoardManager* progression = core::LeaderBoardManager::instance)
+    progression->UpdatePlayerCoins(balance);
+  const int32_t shown = core::ChangedBalance(0, doubled);
+  SetText(views.winnercoins, std::to_string(shown));
+  showCoinRewardPanel(shown, xp);
+}
+
+void SoccerGameManager::showCoinRewardPanel(int32_t coins, int32_t /*xp: granted and shown elsewhere*/) {
+  Show(views.adRewardedPanel, true);
+  SetText(views.rewardMessage, "You have received " + std::to_string(coins) + " coins.");
+  Invoke("PlayRewardedAudio", 0.5, [this] { PlayRewardedAudio(); });
+}
+
+void SoccerGameManager::PlayRewardedAudio() {
+  Play(core::AudioManager::PLAY_COIN_COLLECT);
+}
+
+void SoccerGameManager::OnCloseRewardedPanel() {
+  Show(views.adRewardedPanel, false);
 }
 
 void SoccerGameManager::PlayOffline() {

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/advert_reward_receiver.h"
 #include "core/carrom_coin.h"
 #include "core/player_type.h"
 #include "core/puck.h"
@@ -35,7 +36,9 @@ class FakeShadowHandler;
 class MatchAmbience;
 class trajectoryScript;
 
-class SoccerGameManager : public engine::Component, public engine::net::TurnManagerCallbacks {
+class SoccerGameManager : public engine::Component,
+                          public engine::net::TurnManagerCallbacks,
+                          public core::AdvertRewardReceiver {
  public:
   using PlayerType = core::PlayerType;
 
@@ -174,6 +177,15 @@ class SoccerGameManager : public engine::Component, public engine::net::TurnMana
   void GoBackToMenu();
   // The offline control of the searching screen.
   void PlayOffline();
+  // The end panel's double-coins control: notes today's day of the month (the offer rests until the day
+  // after next) and asks for the rewarded video that pays four times the stake.
+  void OnDoubleCoinsClicked();
+  // After that video: four times the stake paid and announced (core::AdvertRewardReceiver).
+  void showDoubledCoins(int32_t xp) override;
+  // Announces coins a rewarded video has paid; the coin sound follows half a second later.
+  void showCoinRewardPanel(int32_t coins, int32_t xp) override;
+  void PlayRewardedAudio();
+  void OnCloseRewardedPanel();
 
   // ---- names, pictures, badges
   void SetPlayerImage();

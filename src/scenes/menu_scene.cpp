@@ -5,6 +5,7 @@
 #include "core/audio_manager.h"
 #include "core/leader_board_manager.h"
 #include "core/level_manager.h"
+#include "menu/ad_manager.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "scenes/art/sound_library.h"
@@ -66,6 +67,7 @@ void BuildMenu(engine::Device& device) {
   device.CreateGameObject("AudioManager").AddComponent<core::AudioManager>().sounds = SoundRecords(device);
   auto& progression = device.CreateGameObject("LeaderBoardManager").AddComponent<core::LeaderBoardManager>();
   device.CreateGameObject("AWSLambda").AddComponent<social::AWSLambda>();
+  device.CreateGameObject("AdManager").AddComponent<menu::AdManager>();
 
   BuildMenuScreen(device);
   progression.levelNumber = TextAt(device, kLevelNumberLabel);

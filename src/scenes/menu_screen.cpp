@@ -9,6 +9,7 @@
 #include "core/level_manager.h"
 #include "core/profile_keys.h"
 #include "menu/menu_manager.h"
+#include "platform/ads.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "scenes/art/avatar_art.h"
@@ -34,6 +35,12 @@ using palette::kPurple;
 using palette::kRed;
 using palette::kSlate;
 using palette::kTeal;
+
+// The round controls' row (the challenge and the reward offers): its centre above the bottom edge and
+// their size, set so the row, the icon bar and the advert banner's strip below it fit under the mode
+// buttons of either main panel.
+constexpr float kRoundRow = 335;
+constexpr float kRoundSize = 130;
 
 // What a control of the menu calls: `action` on the menu's controller while it lives.
 std::function<void()> On(MenuManager& m, Action action) {
@@ -208,7 +215,8 @@ void BuildMainScreen(UiBuilder& b, GameObject& root, MenuManager& m) {
   m.menuPanelHelp->SetActive(tutorialPending);
 
   // The daily challenge: its first child is the ready mark, shown with the pulse when a round is due.
-  GameObject& challenge = UiBuilder::FromBottom(b.Node("Vezodi Zereve", root), -225, 318, {150, 150});
+  GameObject& challenge =
+      UiBuilder::FromBottom(b.Node("Vezodi Zereve", root), -225, kRoundRow, {kRoundSize, kRoundSize});
   GameObject& mark = b.Node("Ready Mark", challenge);
   b.Rect(mark).Set({1, 1}, {1, 1}, {0.5f, 0.5f}, {-16, -16}, {50, 50});
   b.AddImage(mark, b.Picture("ready.mark", [] { return art::ReadyMark(64); })).raycastTarget = false;
@@ -220,25 +228,26 @@ void BuildMainScreen(UiBuilder& b, GameObject& root, MenuManager& m) {
   m.masterStrikeIcon = challenge;
   m.masterStrikerAnimator = pulse;
   GameObject& challengeLabel =
-      UiBuilder::FromBottom(b.Node("Vezodi Zereve Label", root), -225, 218, {300, 40});
+      UiBuilder::FromBottom(b.Node("Vezodi Zereve Label", root), -225, kRoundRow - 98, {300, 40});
   b.Label(challengeLabel, "VEZODI ZEREVE", {.size = 26, .color = kGold});
   m.masterStrikeLable = challengeLabel;
 
   // The reward offers.
-  GameObject& rewards = UiBuilder::FromBottom(b.Node("Rewards", root), 110, 318, {400, 150});
+  GameObject& rewards = UiBuilder::FromBottom(b.Node("Rewards", root), 110, kRoundRow, {400, kRoundSize});
   m.rewardContainer = rewards;
-  GameObject& freeCoins = UiBuilder::Centre(b.Node("Free Coins", rewards), {-85, 0}, {150, 150});
+  GameObject& freeCoins =
+      UiBuilder::Centre(b.Node("Free Coins", rewards), {-85, 0}, {kRoundSize, kRoundSize});
   b.RoundButton(freeCoins, b.RoundFace(art::MenuGlyph::kVideo, kGreen, 160), "FREE COINS", 26,
                 On(m, [](MenuManager& mm) { mm.watchAdClicked(); }));
   b.Decoration(freeCoins, "Coin", b.Coin(), {52, 52}, {54, 54});
   m.watchAdButton = freeCoins;
-  GameObject& invite = UiBuilder::Centre(b.Node("Invite", rewards), {125, 0}, {150, 150});
+  GameObject& invite = UiBuilder::Centre(b.Node("Invite", rewards), {125, 0}, {kRoundSize, kRoundSize});
   b.RoundButton(invite, b.RoundFace(art::MenuGlyph::kInvite, kBlue, 160), "INVITE", 26,
                 On(m, [](MenuManager& mm) { mm.FacebooInviteClicked(); }));
 
-  // The icon bar along the bottom.
+  // The icon bar along the bottom, above the advert banner's strip.
   GameObject& bar = b.Node("Icon Bar", root);
-  b.Rect(bar).Set({0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 178});
+  b.Rect(bar).Set({0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 156 + engine::ads::BANNER_STRIP_HEIGHT});
   b.AddImage(bar, Sprite(), palette::kStrip).raycastTarget = false;
   struct Icon {
     const char* name;
@@ -260,7 +269,8 @@ void BuildMainScreen(UiBuilder& b, GameObject& root, MenuManager& m) {
   float x = -270;
   for (const Icon& icon : icons) {
     // Root children, not the bar's: the menu hides and shows each icon on its own.
-    GameObject& object = UiBuilder::FromBottom(b.Node(icon.name, root), x, 106, {104, 104});
+    GameObject& object =
+        UiBuilder::FromBottom(b.Node(icon.name, root), x, 102 + engine::ads::BANNER_STRIP_HEIGHT, {96, 96});
     b.RoundButton(object, b.RoundFace(icon.glyph, icon.colour), icon.caption, 24, On(m, icon.action));
     *icon.field = object;
     x += 180;

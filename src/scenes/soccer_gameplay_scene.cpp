@@ -23,6 +23,7 @@
 #include "match/soccer_game_manager.h"
 #include "match/trajectory_dots_script.h"
 #include "match/trajectory_script.h"
+#include "menu/ad_manager.h"
 #include "platform/multiplayer.h"
 #include "platform/physics3d.h"
 #include "platform/render.h"
@@ -506,6 +507,8 @@ void BuildSoccerGameplay(engine::Device& device) {
   GameObject& roomObject = device.CreateGameObject("NetworkRoomManager");
   auto& rooms = roomObject.AddComponent<match::NetworkRoomManager>();
   BuildMatchScreen(device, controller, rooms);
+  // Hands this match's controller to the surviving advert manager, for the rewarded videos' outcome.
+  device.CreateGameObject("AdManager").AddComponent<menu::AdManager>();
 }
 
 void RegisterSoccerGameplay(engine::SceneCatalog& catalog) {

@@ -5,6 +5,7 @@ namespace engine {
 void Input::BeginFrame() {
   pressedThisFrame_ = false;
   releasedThisFrame_ = false;
+  withheld_ = false;
   touchActive_ = held_;
   previousPosition_ = position_;
   keysDown_ = 0;
@@ -42,7 +43,7 @@ bool Input::GetKeyDown(Key key) const {
 
 Touch Input::GetTouch(int index) const {
   Touch touch;
-  if (index != 0 || !touchActive_) return touch;
+  if (index != 0 || !touchActive_ || withheld_) return touch;
   touch.position = position_;
   touch.deltaPosition = position_ - previousPosition_;
   if (pressedThisFrame_) {

@@ -39,9 +39,9 @@ class Input {
   void BeginFrame();
 
   // Polling, for the frame in progress. Button 0 is the primary pointer.
-  bool GetMouseButtonDown(int button) const { return button == 0 && pressedThisFrame_; }
-  bool GetMouseButton(int button) const { return button == 0 && held_; }
-  bool GetMouseButtonUp(int button) const { return button == 0 && releasedThisFrame_; }
+  bool GetMouseButtonDown(int button) const { return button == 0 && !withheld_ && pressedThisFrame_; }
+  bool GetMouseButton(int button) const { return button == 0 && !withheld_ && held_; }
+  bool GetMouseButtonUp(int button) const { return button == 0 && !withheld_ && releasedThisFrame_; }
   glm::vec2 mousePosition() const { return position_; }
   glm::vec2 pointerDelta() const { return position_ - previousPosition_; }
   bool GetKeyDown(Key key) const;
@@ -49,8 +49,15 @@ class Input {
   const std::string& inputString() const { return text_; }
 
   // The pointer seen as a single touch, for code written against touch screens.
-  int touchCount() const { return touchActive_ ? 1 : 0; }
+  int touchCount() const { return touchActive_ && !withheld_ ? 1 : 0; }
   Touch GetTouch(int index) const;
+
+  // Hides the pointer's presses, releases, held state and touch from everything that polls them for the
+  // rest of this frame. A full-screen overlay that takes the pointer for itself (an advert) calls it after
+  // reading the pointer, so neither the interface nor the game beneath sees the tap. The position stays
+  // readable and the next frame sees the pointer again.
+  void WithholdPointer() { withheld_ = true; }
+  bool pointerWithheld() const { return withheld_; }
 
   bool HasPendingEvents() const { return !queue_.empty(); }
 
@@ -68,6 +75,7 @@ class Input {
   bool pressedThisFrame_ = false;
   bool releasedThisFrame_ = false;
   bool touchActive_ = false;  // true from the press frame through the release frame
+  bool withheld_ = false;
   glm::vec2 position_{0.0f};
   glm::vec2 previousPosition_{0.0f};
   unsigned keysDown_ = 0;
