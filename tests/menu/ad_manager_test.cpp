@@ -226,7 +226,7 @@ TEST(AdManager, OneManagerSurvivesSceneLoadsAndPointsAtTheCurrentScenesControlle
   client->SetOfflineMode(false);
 }
 
-TEST(AdManager, TheMatchsDoubleCoinsVideoPaysFourTimesTheStakeToTheMatch) {
+TEST(AdManager, TheMatchsDoubleCoinsVideoPaysFourTimesTheStakeAndGoingHomeBringsTheInterstitial) {
   Phone phone;
   phone.OpenMenu();
   engine::net::NetworkClient* client = engine::net::NetworkClient::Find(phone.device);
@@ -247,6 +247,12 @@ TEST(AdManager, TheMatchsDoubleCoinsVideoPaysFourTimesTheStakeToTheMatch) {
   EXPECT_EQ(phone.Coins(), coins + 20000);
   phone.Tap(kVideoClose);
   EXPECT_FALSE(phone.ads->videoShown());
+
+  // The end panel's home control leads to the menu, under the interstitial.
+  phone.Run([&] { match->OnHomeClicked(); });
+  phone.device.Tick(kFrame);
+  EXPECT_EQ(phone.device.activeSceneName(), scenes::kMenuScene);
+  EXPECT_TRUE(phone.ads->interstitialShown());
   client->SetOfflineMode(false);
 }
 

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <glm/gtc/constants.hpp>
 #include <string>
 #include <string_view>
 
 #include "platform/engine/device.h"
 #include "platform/engine/game_object.h"
+#include "platform/render/sprite.h"
+#include "platform/render/texture.h"
 #include "platform/ui.h"
 
 namespace engine::ads::internal {
@@ -90,6 +93,25 @@ void SetActive(const Ref<GameObject>& object, bool active) {
   if (object && object->activeSelf() != active) object->SetActive(active);
 }
 
+// A white ball with a dark seam ring, drawn once.
+std::shared_ptr<Texture> BallTexture() {
+  constexpr int kSize = 64;
+  auto texture = Texture::Create(kSize, kSize, Color::Clear());
+  for (int y = 0; y < kSize; ++y) {
+    for (int x = 0; x < kSize; ++x) {
+      const float dx = static_cast<float>(x) + 0.5f - kSize / 2.0f;
+      const float dy = static_cast<float>(y) + 0.5f - kSize / 2.0f;
+      const float r = std::sqrt(dx * dx + dy * dy) / (kSize / 2.0f);
+      if (r > 1.0f) continue;
+      const float edge = std::clamp((1.0f - r) * kSize / 2.0f, 0.0f, 1.0f);
+      const bool seam = r > 0.55f && r < 0.65f;
+      texture->SetPixel(x, y, seam ? Color(0.15f, 0.15f, 0.2f, edge) : Color(1, 1, 1, edge));
+    }
+  }
+  texture->Apply();
+  return texture;
+}
+
 std::string Seconds(double left) {
   return std::to_string(static_cast<int>(std::ceil(std::max(0.0, left))));
 }
@@ -144,7 +166,11 @@ void HouseAdOverlay::Build() {
     Text& body = Label(device_, card, "Body", 38, TextAnchor::kUpperLeft, kInk);
     RectOf(body.gameObject()).Set({0, 0}, {1, 1}, {0, 1}, {40, -340}, {-80, -560});
     Text& call = Label(device_, card, "Call", 32, TextAnchor::kMiddleCenter, kInk, FontStyle::kBold);
-    RectOf(call.gameObject()).Set({0, 0}, {1, 0}, {0.5f, 0}, {0, 130}, {-60, 70});
+    RectOf(call.gameObject()).Set({0, 0}, {1, 0}, {0.5f, 0}, {0, 120}, {-60, 90});
+    // The longest call is made smaller rather than cut.
+    call.resizeTextForBestFit = true;
+    call.resizeTextMinSize = 22;
+    call.resizeTextMaxSize = 32;
     Text& clock = Label(device_, card, "Clock", 26, TextAnchor::kMiddleCenter, Color(0.35f, 0.35f, 0.4f));
     RectOf(clock.gameObject()).Set({0, 0}, {1, 0}, {0.5f, 0}, {0, 50}, {-60, 50});
     GameObject& close = CloseControl(device_, card);
@@ -178,6 +204,12 @@ void HouseAdOverlay::Build() {
     RectOf(headline.gameObject()).Set({0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 120}, {-60, 120});
     Text& body = Label(device_, frame, "Body", 36, TextAnchor::kUpperCenter, Color::White());
     RectOf(body.gameObject()).Set({0, 0}, {1, 0.5f}, {0.5f, 1}, {0, 30}, {-80, -60});
+    // The clip itself: a ball rolling across the frame as the video plays.
+    GameObject& ball = Node(device_, "Ball", frame);
+    RectOf(ball).Place({0.5f, 0.5f}, {0, 0}, {70, 70});
+    Image& ballImage = ball.AddComponent<Image>(Sprite::Create(BallTexture(), 100.0f, {0.5f, 0.5f}));
+    ballImage.raycastTarget = false;
+    ball_ = &ball;
     GameObject& track = Node(device_, "Track", screen);
     RectOf(track).Place({0.5f, 0.5f}, {0, -250}, {660, 18});
     Fill(track, Color(0.3f, 0.3f, 0.35f), false);
@@ -239,9 +271,11 @@ void HouseAdOverlay::Show(const OverlayState& state) {
             state.rewardEarned ? "Reward earned!" : "Reward in " + Seconds(state.videoLeft) + " s");
     SetText(video_.call, state.rewardEarned ? "Close the video to collect it."
                                             : "Watch to the end to earn it; closing now earns nothing.");
-    if (progress_) {
-      const float share = static_cast<float>(std::clamp(state.videoShare, 0.0, 1.0));
-      RectOf(progress_->gameObject()).SetSizeDelta({660.0f * share, 0});
+    const float share = static_cast<float>(std::clamp(state.videoShare, 0.0, 1.0));
+    if (progress_) RectOf(progress_->gameObject()).SetSizeDelta({660.0f * share, 0});
+    if (ball_) {
+      RectOf(*ball_).SetAnchoredPosition(
+          {-260.0f + 520.0f * share, -190.0f + 40.0f * std::abs(std::sin(share * 4.0f * glm::pi<float>()))});
     }
   }
 }

@@ -67,6 +67,7 @@ class HouseAdOverlay {
   Ref<GameObject> root_;
   Card banner_, interstitial_, video_;
   Ref<Image> progress_;
+  Ref<GameObject> ball_;
   int shownBannerPosition_ = -1;
 };
 
