@@ -2,8 +2,10 @@
 
 #include <memory>
 
+#include "core/leader_board_manager.h"
 #include "platform/engine.h"
 #include "platform/social_network.h"
+#include "social/aws_lambda.h"
 #include "social/zq_leaderboard_local_player.h"
 #include "social/zq_leaderboards.h"
 
@@ -52,6 +54,21 @@ void ProfileCloudSync::Save(int32_t pointsDelta) {
 
 void ProfileCloudSync::Download(std::function<void(bool ok)> done) {
   ZQModel::ZQLeaderboards::SharedFor(device_).FetchPlayerData(std::move(done));
+}
+
+void ProfileCloudSync::SceneLoaded(engine::Device& device) {
+  if (unlinkedUser_.empty()) return;
+  const auto* network = device.GetSubsystem<engine::social::SocialNetwork>();
+  if (!network || !network->IsLoggedIn() || network->UserId() != unlinkedUser_) {
+    unlinkedUser_.clear();
+    return;
+  }
+  AWSLambda* lambda = AWSLambda::sharedInstance.GetFor(device);
+  core::LeaderBoardManager* progression = core::LeaderBoardManager::instance.GetFor(device);
+  if (!lambda || !progression) return;
+  unlinkedUser_.clear();
+  lambda->AddFacebookLoginToken(network->CurrentAccessToken()->tokenString);
+  progression->GetUserScore();
 }
 
 }  // namespace social

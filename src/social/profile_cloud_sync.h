@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 
 #include "core/profile_cloud.h"
@@ -35,10 +36,17 @@ class ProfileCloudSync final : public core::ProfileCloud {
   void Save(int32_t pointsDelta) override;
   void Download(std::function<void(bool ok)> done) override;
 
+  // A login made before the game's persistent objects (the cloud client and the progression, which the
+  // menu brings up) existed: once a scene brings them up, the login is linked and the copy downloaded,
+  // as the menu does for a login it finds at start. Forgotten when that user is no longer logged in.
+  void LinkWhenReady(std::string userId) { unlinkedUser_ = std::move(userId); }
+  void SceneLoaded(engine::Device& device) override;
+
  private:
   ZQModel::ZQLeaderboardLocalPlayer* Record() const;
 
   engine::Device& device_;
+  std::string unlinkedUser_;
 };
 
 }  // namespace social

@@ -5,6 +5,7 @@
 #include "platform/engine.h"
 #include "platform/social_network.h"
 #include "social/aws_lambda.h"
+#include "social/profile_cloud_sync.h"
 #include "social/zq_leaderboards.h"
 
 namespace social {
@@ -16,19 +17,23 @@ void LogIn(engine::Device& device, std::string name, std::string password,
     network.Init(core::profile::GetString(device.prefs(), core::profile::CLOUD_SERVER), nullptr);
   }
   network.LogIn(std::move(name), std::move(password),
-                [done = std::move(done)](const engine::social::LoginResult& result) {
+                [&device, done = std::move(done)](const engine::social::LoginResult& result) {
                   SocialLoginOutcome outcome{result.error, result.cancelled, {}, false};
                   if (!result.ok()) {
                     if (done) done(outcome);
                     return;
                   }
                   outcome.userId = result.accessToken->userId;
-                  AWSLambda::AddFacebookToken(result.accessToken->tokenString);
                   core::LeaderBoardManager* progression = core::LeaderBoardManager::instance;
-                  if (!progression) {
+                  if (!AWSLambda::sharedInstance || !progression) {
+                    // No menu has brought the cloud client up yet; the first scene that does links. (This
+                    // runs while the device delivers its events: no subsystem may be added here.)
+                    if (auto* sync = device.GetSubsystem<ProfileCloudSync>())
+                      sync->LinkWhenReady(outcome.userId);
                     if (done) done(outcome);
                     return;
                   }
+                  AWSLambda::AddFacebookToken(result.accessToken->tokenString);
                   progression->GetUserScore([outcome, done](bool downloaded) mutable {
                     outcome.profileDownloaded = downloaded;
                     if (done) done(outcome);

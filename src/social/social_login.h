@@ -28,7 +28,8 @@ struct SocialLoginOutcome {
 // Logs in as `name` (the device's social network is initialised on first use with the backend's
 // address, the profile key "cloud_server"), links the login to the cloud identity and downloads the
 // cloud copy of the profile, which recomputes the level. `done` runs on the main loop with the outcome,
-// after the download when there was one.
+// after the download when there was one. Before any menu has brought the cloud client up, the link and
+// the download wait for the scene that does.
 void LogIn(engine::Device& device, std::string name, std::string password,
            std::function<void(const SocialLoginOutcome&)> done);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -289,6 +290,42 @@ TEST_F(CloudProfileSync, ADownloadAnsweredAfterTheAccountChangedIsRefused) {
   EXPECT_TRUE(harness_->Logged(0, std::string(kAccountChanged)));
   EXPECT_EQ(Record(0), nullptr);
   EXPECT_EQ(Int(0, profile::COINS), 1234) << "a refused download leaves the store alone";
+}
+
+TEST(CloudProfileSyncEarly, ALoginBeforeTheMenuIsLinkedAndDownloadedWhenTheMenuComesUp) {
+  cloud::test::TempDir dir("brevanta-cloud-sync-early");
+  cloud::test::CloudProcess service(dir.path() / "data");
+  ASSERT_TRUE(service.started()) << service.startLog();
+  cloud::test::CloudClient http(service.port());
+  const cloud::test::Player ada = http.NewPlayer("ada", "pw");
+  ASSERT_EQ(http.Save(ada, 640, 40).status, 200);
+
+  engine::Device device;
+  scenes::InstallGameKinds(device, /*headless=*/true);
+  scenes::RegisterGameScenes(device);
+  profile::SetString(device.prefs(), profile::CLOUD_SERVER, "127.0.0.1:" + std::to_string(service.port()));
+  const auto runUntil = [&](const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      device.Tick(1.0 / 60);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return done();
+  };
+  std::optional<SocialLoginOutcome> outcome;
+  {
+    engine::DeviceScope scope(device);
+    LogIn(device, "ada", "pw", [&](const SocialLoginOutcome& o) { outcome = o; });
+  }
+  ASSERT_TRUE(runUntil([&] { return outcome.has_value(); }));
+  ASSERT_TRUE(outcome->ok()) << outcome->error;
+  EXPECT_FALSE(outcome->profileDownloaded) << "nothing to download with yet";
+
+  device.LoadScene("menu");
+  ASSERT_TRUE(runUntil([&] { return ZQModel::ZQLeaderboards::SharedFor(device).LocalPlayer() != nullptr; }));
+  EXPECT_EQ(profile::GetInt(device.prefs(), profile::XP), 640);
+  EXPECT_EQ(profile::GetInt(device.prefs(), profile::LEVEL), 3) << "recomputed from the downloaded XP";
+  EXPECT_EQ(profile::GetString(device.prefs(), profile::NAME), "ada");
 }
 
 TEST(CloudProfileSyncBare, ALoginOnADeviceWithoutTheMenusObjectsAnswersAndDownloadsNothing) {
