@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/pitch_aim.h"
 #include "platform/engine.h"
 #include "platform/physics3d.h"
 #include "platform/render.h"
@@ -20,12 +21,9 @@ class HelpManager;
 
 class TrajectoryScriptOffline : public engine::Component {
  public:
-  static constexpr int MAX_DOTS = 40;
-  static constexpr float RAY_LENGTH = 1000.0f;
-  static constexpr float REST_THRESHOLD = 0.0085f;  // on vx^2 + vz^2
-  static constexpr float PULL_CLAMP = 1.5f;
-  static constexpr float SHOW_THRESHOLD = 0.4f;
-  static constexpr float DOT_HEIGHT = 0.05f;
+  static constexpr int MAX_DOTS = core::pitch_aim::MAX_DOTS;
+  static constexpr float PULL_CLAMP = core::pitch_aim::PULL_CLAMP;
+  static constexpr float SHOW_THRESHOLD = core::pitch_aim::SHOW_THRESHOLD;
   static constexpr std::string_view TRAJECTORY_DOTS = "Trajectory Dots";
   static constexpr std::string_view HELP_GESTURE = "Help Gesture";
 
@@ -69,9 +67,7 @@ class TrajectoryScriptOffline : public engine::Component {
   void Update() override;
 
  private:
-  void CastPointerRay();
   void ShowDots(bool shown);
-  void ResetDots();
 };
 
 }  // namespace carrom

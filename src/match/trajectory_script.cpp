@@ -5,11 +5,14 @@
 #include <limits>
 #include <string>
 
+#include "core/pitch_aim.h"
 #include "core/profile_keys.h"
 #include "match/player_stop_detector.h"
 #include "match/soccer_game_manager.h"
 
 namespace match {
+
+namespace aim = core::pitch_aim;
 
 void trajectoryScript::Awake() {
   ball = gameObject();
@@ -49,16 +52,7 @@ void trajectoryScript::FindDots() {
   if (!holder) return;
   const glm::vec3 scale = holder->transform().localScale();
   holder->transform().SetLocalScale({initialDotSize, scale.y, initialDotSize});
-  const int count = std::clamp(numberOfDots, 0, MAX_DOTS);
-  for (int k = 0; k < count; ++k) {
-    engine::Transform* child = holder->transform().GetChild(k);
-    if (!child) break;
-    dots.emplace_back(&child->gameObject());
-    if (dotSprite) {
-      if (auto* sprite = child->gameObject().GetComponent<engine::SpriteRenderer>())
-        sprite->sprite = dotSprite;
-    }
-  }
+  dots = aim::TakeDots(*holder, numberOfDots, dotSprite);
 }
 
 bool trajectoryScript::DotsShown() const {
@@ -76,9 +70,7 @@ void trajectoryScript::SendDots(bool state) {
 }
 
 void trajectoryScript::ResetTrajectoryDotPositions() {
-  for (const engine::Ref<engine::GameObject>& dot : dots) {
-    if (engine::GameObject* d = dot.get()) d->transform().SetPosition(glm::vec3(0.0f));
-  }
+  aim::ResetDots(dots);
 }
 
 void trajectoryScript::MoveStriker(const glm::vec3& velocity, const glm::vec3& pos, const glm::quat& rot) {
@@ -102,24 +94,6 @@ void trajectoryScript::FixedUpdate() {
   if (engine::Rigidbody* body = ballRB.get()) body->AddForce(direction * KICK_MULTIPLIER);
 }
 
-void trajectoryScript::CastPointerRay() {
-  engine::Camera* camera = engine::Camera::main(device());
-  engine::Physics3D* physics = device().GetSubsystem<engine::Physics3D>();
-  if (!camera || !physics) {
-    hit.reset();
-    return;
-  }
-  const glm::vec2 pointer = device().input().mousePosition();
-  const glm::vec3 nearPoint = camera->ScreenToWorldPoint({pointer.x, pointer.y, camera->nearClipPlane});
-  const glm::vec3 farPoint = camera->ScreenToWorldPoint({pointer.x, pointer.y, camera->farClipPlane});
-  const glm::vec3 along = farPoint - nearPoint;
-  if (glm::length(along) <= 0.0f) {
-    hit.reset();
-    return;
-  }
-  hit = physics->Raycast(nearPoint, glm::normalize(along), RAY_LENGTH, layerMask);
-}
-
 void trajectoryScript::Update() {
   if (numberOfDots > MAX_DOTS) numberOfDots = MAX_DOTS;
   SoccerGameManager* controller = SoccerGameManager::Instance.GetFor(device());
@@ -129,73 +103,44 @@ void trajectoryScript::Update() {
   if (!body) return;
   const engine::Input& input = device().input();
 
-  CastPointerRay();
-  if (input.GetMouseButtonDown(0)) {
-    // Disc names are unique on a device, so exactly one disc can be selected by a press.
-    const engine::Collider* pressed = hit ? hit->collider.get() : nullptr;
-    ballIsClicked = pressed && !ballIsClicked2 && pressed->gameObject().name == gameObject().name;
-    if (ballIsClicked2) ballIsClicked = true;
-  }
+  hit = aim::CastPointerRay(device(), layerMask);
+  // Disc names are unique on a device, so exactly one disc can be selected by a press.
+  if (input.GetMouseButtonDown(0)) ballIsClicked = ballIsClicked2 || aim::Picks(hit, gameObject());
 
-  const glm::vec3 v = body->velocity();
-  if (v.x * v.x + v.z * v.z <= REST_THRESHOLD) {
-    // Setting an unchanged zero would wake a sleeping body for nothing.
-    if (v != glm::vec3(0.0f)) body->SetVelocity(glm::vec3(0.0f));
+  if (aim::SnapToRest(*body)) {
     idleTimer -= static_cast<float>(time().deltaTime);
   } else {
     ResetTrajectoryDotPositions();
     if (DotsShown()) SendDots(false);
   }
-  if (usingHelpGesture && idleTimer <= 0) {
-    if (engine::GameObject* hint = helpGesture.get()) {
-      if (auto* animator = hint->GetComponent<engine::Animator>()) animator->SetBool("Inactive", true);
-    }
-  }
+  if (usingHelpGesture && idleTimer <= 0) aim::SetGestureInactive(helpGesture.get(), true);
 
   ballPos = transform().position();
-  if (changeSpriteAfterStart && dotSprite) {
-    for (const engine::Ref<engine::GameObject>& dot : dots) {
-      if (engine::GameObject* d = dot.get()) {
-        if (auto* sprite = d->GetComponent<engine::SpriteRenderer>()) sprite->sprite = dotSprite;
-      }
-    }
-  }
+  if (changeSpriteAfterStart && dotSprite) aim::SetDotSprites(dots, dotSprite);
 
   const glm::vec3 now = body->velocity();
   if (input.GetMouseButton(0) && ballIsClicked && ((now.x == 0.0f && now.z == 0.0f) || grabWhileMoving)) {
     ballIsClicked2 = true;
     if (usingHelpGesture) {
       idleTimer = idleTime;
-      if (engine::GameObject* hint = helpGesture.get()) {
-        if (auto* animator = hint->GetComponent<engine::Animator>()) animator->SetBool("Inactive", false);
-      }
+      aim::SetGestureInactive(helpGesture.get(), false);
     }
     // A drag off every layer keeps the last point the ray found.
     if (hit) fingerPos = glm::vec3(hit->point.x, 0.0f, hit->point.z);
     if (grabWhileMoving) body->SetVelocity(glm::vec3(0.0f));
-    ballFingerDiff = ballPos - fingerPos;
-    // The disc's height takes part in the clamp, as the pull is measured from its centre.
-    const float length = glm::length(ballFingerDiff);
-    if (length > PULL_CLAMP) ballFingerDiff *= PULL_CLAMP / length;
+    ballFingerDiff = aim::ClampedPull(ballPos, fingerPos);
     shotForce = {shootingPowerX * ballFingerDiff.x, 0.0f, shootingPowerY * ballFingerDiff.z};
     kickForce = {ballFingerDiff.x * shootingPower, 0.0f, shootingPower * ballFingerDiff.z};
 
-    if (std::sqrt(ballFingerDiff.x * ballFingerDiff.x + ballFingerDiff.z * ballFingerDiff.z) >
-        SHOW_THRESHOLD) {
+    if (aim::PullShoots(ballFingerDiff)) {
       if (!DotsShown()) SendDots(true);
     } else {
       ResetTrajectoryDotPositions();
       if (DotsShown()) SendDots(false);
       if (body->isKinematic) body->isKinematic = false;
     }
-    const float step = static_cast<float>(time().fixedDeltaTime);
-    for (std::size_t k = 0; k < dots.size() && static_cast<int>(k) < numberOfDots; ++k) {
-      engine::GameObject* dot = dots[k].get();
-      if (!dot) continue;
-      const float t = dotSeparation * static_cast<float>(k) + dotShift;
-      dot->transform().SetPosition(
-          {ballPos.x + shotForce.x * step * t, DOT_HEIGHT, ballPos.z + shotForce.z * step * t});
-    }
+    aim::LayDots(dots, numberOfDots, ballPos, shotForce, static_cast<float>(time().fixedDeltaTime),
+                 dotSeparation, dotShift);
   }
 
   if (input.GetMouseButtonUp(0) && ballIsClicked2) {

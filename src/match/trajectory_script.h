@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/pitch_aim.h"
 #include "core/player_type.h"
 #include "platform/engine.h"
 #include "platform/multiplayer.h"
@@ -57,12 +58,10 @@ class trajectoryScript : public engine::Component, public engine::net::NetworkIn
   std::uint32_t layerMask = engine::Physics3D::kAllLayers;
 
   // Fixed values of the shot.
-  static constexpr int MAX_DOTS = 40;
-  static constexpr float RAY_LENGTH = 1000.0f;
-  static constexpr float REST_THRESHOLD = 0.0085f;  // on vx^2 + vz^2
-  static constexpr float PULL_CLAMP = 1.5f;         // 3D length of the pull
-  static constexpr float SHOW_THRESHOLD = 0.4f;     // horizontal length of the clamped pull
-  static constexpr float DOT_HEIGHT = 0.05f;
+  static constexpr int MAX_DOTS = core::pitch_aim::MAX_DOTS;
+  static constexpr float PULL_CLAMP = core::pitch_aim::PULL_CLAMP;  // 3D length of the pull
+  static constexpr float SHOW_THRESHOLD =
+      core::pitch_aim::SHOW_THRESHOLD;  // horizontal length of the clamped pull
   static constexpr float KICK_MULTIPLIER = 50.0f;
   static constexpr std::string_view HELP_GESTURE = "Help Gesture";
 
@@ -113,7 +112,6 @@ class trajectoryScript : public engine::Component, public engine::net::NetworkIn
   void FindDots();
   // Sends "EnableOrDisableDots" to every device, this one included (which changes the shown state at once).
   void SendDots(bool state);
-  void CastPointerRay();
 
   engine::Ref<engine::net::NetworkView> view_;
 };
