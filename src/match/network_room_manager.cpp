@@ -163,6 +163,32 @@ void NetworkRoomManager::RefundBetAmount() {
   purse::RefundStake(device().prefs(), controller->takenBet);
 }
 
+void NetworkRoomManager::ShowServiceFull() {
+  StopSearching();
+  // A code refused with its room was never shown to anyone: the next attempt may draw a new one, and must
+  // create a room rather than look for one that does not exist.
+  if (!codeShown_) roomId = -1;
+  Show(serviceFullPanel, true);
+}
+
+void NetworkRoomManager::TryAgain() {
+  Play(core::AudioManager::PLAY_CLICK);
+  Show(serviceFullPanel, false);
+  if (engine::Animator* animation = playerSearchingAnim.get()) animation->enabled = true;
+  Play(core::AudioManager::PLAY_TICK);
+  Connect();
+}
+
+void NetworkRoomManager::GoHome() {
+  RefundBetAmount();
+  if (SoccerGameManager* controller = SoccerGameManager::Instance.GetFor(device())) {
+    controller->OnHomeClicked();
+  } else {
+    Stop(core::AudioManager::PLAY_TICK);
+    device().LoadScene(SoccerGameManager::MENU_SCENE);
+  }
+}
+
 void NetworkRoomManager::Reconnect() {
   engine::net::NetworkClient& client = engine::net::NetworkClient::Ensure(device());
   Show(disconnectedPanel, false);
@@ -189,13 +215,26 @@ void NetworkRoomManager::OnJoinRandomFailed(engine::net::JoinError /*error*/, st
   engine::net::NetworkClient::Ensure(device()).CreateRoom("", options);
 }
 
-void NetworkRoomManager::OnCreateRoomFailed(engine::net::JoinError /*error*/, std::string_view /*message*/) {
-  if (active()) CreateRoom();
+void NetworkRoomManager::OnCreateRoomFailed(engine::net::JoinError error, std::string_view message) {
+  if (!active()) return;
+  device().log().info("Room creation failed: {}", message);
+  // Retrying a refusal for want of room at once would only spend the connection's message allowance
+  // until the service closed it, and the player would read a disconnect that says nothing true.
+  if (error == engine::net::JoinError::kLimitReached) {
+    ShowServiceFull();
+    return;
+  }
+  CreateRoom();
 }
 
 void NetworkRoomManager::OnJoinRoomFailed(engine::net::JoinError error, std::string_view /*message*/) {
   const core::LevelManager* settings = core::LevelManager::instance;
   if (!active() || !settings || !IsPrivate(settings->gameMode)) return;
+  // The creator's join-or-create was refused a new room: the code is not at fault.
+  if (error == engine::net::JoinError::kLimitReached) {
+    ShowServiceFull();
+    return;
+  }
   // A new code can name a room that other players started a moment ago (rooms stay a while after they
   // empty). Nobody has seen this code yet, so the creator's device quietly draws another instead of
   // telling the player that the room they are making cannot be entered.
@@ -256,6 +295,7 @@ void NetworkRoomManager::OnDisconnected(engine::net::DisconnectCause cause) {
     Show(disconnect, false);
   }
   StopSearching();
+  Show(serviceFullPanel, false);  // its controls need the connection
   if (engine::Text* text = errorText.get()) text->text = std::string(engine::net::ToString(cause));
   Show(disconnectedPanel, true);
   const core::LevelManager* settings = core::LevelManager::instance;

@@ -39,6 +39,9 @@ class NetworkRoomManager : public engine::Component, public engine::net::Network
   engine::Ref<engine::GameObject> shareRoomIdPanel;
   engine::Ref<engine::Text> matchcode;
   engine::Ref<engine::GameObject> roomJoinFailedPanel;
+  // Shown when the service refuses a new room because it holds as many as it may; its controls are
+  // TryAgain and GoHome.
+  engine::Ref<engine::GameObject> serviceFullPanel;
   engine::Ref<engine::GameObject> disconnectedPanel;
   engine::Ref<engine::Text> errorText;
   engine::Ref<engine::GameObject> disconnect;  // the notice that the opponent has left
@@ -62,6 +65,11 @@ class NetworkRoomManager : public engine::Component, public engine::net::Network
   // The searching screen's offline control: out of the room (nobody may join a player who has gone) and
   // into the offline carrom game.
   void PlayOffline();
+  // The full-service panel's controls. A refusal for want of room lasts as long as other players' matches
+  // do, so the device never retries on its own: the player chooses to try again or to leave, and leaving
+  // gives back whatever stake was taken.
+  void TryAgain();
+  void GoHome();
 
   void Awake() override;
 
@@ -78,6 +86,7 @@ class NetworkRoomManager : public engine::Component, public engine::net::Network
  private:
   bool active() const { return active_; }
   void StopSearching();
+  void ShowServiceFull();
 
   bool active_ = false;
   // The room step waits for the client to finish leaving the last match's room.

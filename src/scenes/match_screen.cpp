@@ -304,6 +304,18 @@ void BuildRoomPanels(UiBuilder& b, GameObject& root, match::SoccerGameManager& c
   Button(b, failed, "Home", "HOME", {0, -110}, palette::kGreen, home());
   r.roomJoinFailedPanel = failed;
 
+  // Below the disconnect panel: a lost connection is the newer news and takes this panel's place.
+  GameObject& full = b.MakeDialog(root, "Service Full Panel", {600, 600}).panel;
+  b.TextAt(full, "Title", "Service Full", {0, 205}, {540, 70}, {.size = 48, .color = kGold});
+  // Left to wrap: three or four lines on any width of phone.
+  b.TextAt(full, "Message", std::string(match_screen::kServiceFullText), {0, 70}, {540, 180},
+           {.size = 30, .color = kBody, .bold = false});
+  Button(b, full, "Try Again", "TRY AGAIN", {0, -100}, palette::kBlue,
+         UiBuilder::Calls(r, [](match::NetworkRoomManager& m) { m.TryAgain(); }));
+  Button(b, full, "Home", "HOME", {0, -220}, palette::kGreen,
+         UiBuilder::Calls(r, [](match::NetworkRoomManager& m) { m.GoHome(); }));
+  r.serviceFullPanel = full;
+
   GameObject& lost = b.MakeDialog(root, "Disconnected Panel", {600, 520}).panel;
   b.TextAt(lost, "Title", "Disconnected", {0, 170}, {540, 70}, {.size = 48, .color = kGold});
   r.errorText = b.TextAt(lost, "Error", "", {0, 90}, {540, 50}, {.size = 30, .color = kBody, .bold = false});

@@ -1,10 +1,10 @@
 #pragma once
 // The online match's screen as scene data: the top bar (the local player always on the left: picture,
 // name, striker badge and radial turn clock of each side, and the score), the waiting banner, the goal
-// banner, the searching panel with its status line, the private code panel, the join-failed and
-// disconnected panels, the opponent-left notice and the game-over panel with its particles, the two
-// gliding avatars and the home control. It gives the match controller and the room manager their views
-// and binds every control.
+// banner, the searching panel with its status line, the private code panel, the join-failed,
+// service-full and disconnected panels, the opponent-left notice and the game-over panel with its particles,
+// the two gliding avatars and the home control. It gives the match controller and the room manager their
+// views and binds every control.
 
 #include <string_view>
 
@@ -53,6 +53,10 @@ inline constexpr std::string_view kRoomCodePanel = "Match/Room Code Panel";
 inline constexpr std::string_view kRoomCode = "Match/Room Code Panel/Code";
 inline constexpr std::string_view kJoinFailedPanel = "Match/Join Failed Panel";
 inline constexpr std::string_view kJoinFailedHome = "Match/Join Failed Panel/Home";
+inline constexpr std::string_view kServiceFullPanel = "Match/Service Full Panel";
+inline constexpr std::string_view kServiceFullMessage = "Match/Service Full Panel/Message";
+inline constexpr std::string_view kServiceFullTryAgain = "Match/Service Full Panel/Try Again";
+inline constexpr std::string_view kServiceFullHome = "Match/Service Full Panel/Home";
 inline constexpr std::string_view kDisconnectedPanel = "Match/Disconnected Panel";
 inline constexpr std::string_view kDisconnectedError = "Match/Disconnected Panel/Error";
 inline constexpr std::string_view kReconnect = "Match/Disconnected Panel/Reconnect";
@@ -96,6 +100,10 @@ inline constexpr std::string_view kPaths[] = {
     kRoomCode,
     kJoinFailedPanel,
     kJoinFailedHome,
+    kServiceFullPanel,
+    kServiceFullMessage,
+    kServiceFullTryAgain,
+    kServiceFullHome,
     kDisconnectedPanel,
     kDisconnectedError,
     kReconnect,
@@ -106,6 +114,8 @@ inline constexpr std::string_view kPaths[] = {
 };
 
 inline constexpr std::string_view kSearchingMessage = "Searching for an opponent...";
+inline constexpr std::string_view kServiceFullText =
+    "The game service is full right now. Please try again in a few minutes.";
 
 }  // namespace match_screen
 
