@@ -157,6 +157,8 @@ TEST(AdsClient, ABannerLoadsOnTheDeviceClockShowsHidesAndReportsOnTheWorkerOneFr
   phone.device.Advance(0.5);
   EXPECT_FALSE(banner->IsLoaded()) << "a load takes a second of device time";
   EXPECT_FALSE(phone.ads->bannerShown());
+  ASSERT_NE(phone.Object(kBanner), nullptr) << "tools can ask about an advert that was never shown";
+  EXPECT_FALSE(phone.Shown(kBanner));
 
   int completedAt = -1;
   for (int i = 0; i < 120 && completedAt < 0; ++i) {

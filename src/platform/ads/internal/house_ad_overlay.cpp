@@ -242,11 +242,8 @@ void HouseAdOverlay::ShowCampaign(Card& card, int campaign) const {
 }
 
 void HouseAdOverlay::Show(const OverlayState& state) {
-  if (!root_) {
-    // Nothing to draw yet: the tree is made when the first advert appears.
-    if (!state.banner && !state.interstitial && !state.video) return;
-    Build();
-  }
+  // Made at the first frame, so tools can ask about an advert that was never shown.
+  if (!root_) Build();
 
   SetActive(banner_.root, state.banner);
   if (state.banner) {
