@@ -24,11 +24,13 @@
 #include "app/driver.h"
 #include "app/game_setup.h"
 #include "app/solo_demos.h"
+#include "app/terminal_password.h"
 #include "platform/app.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/multiplayer.h"
 #include "platform/prefs.h"
+#include "social/social_login.h"
 
 namespace {
 
@@ -61,6 +63,7 @@ struct Options {
   // with --demo: soccer (the online match), carrom (offline, one device), challenge or tutorial
   std::string mode = "soccer";
   bool adsFail = false;  // every advert load fails
+  std::string login;     // a social-network name to log in with at start; the password is read, never given
 };
 
 // Several devices on one clock for the driver and the demo, with the room service in process (or a real
@@ -269,6 +272,11 @@ int main(int argc, char** argv) {
   cli.add_flag("--ads-fail", options.adsFail,
                "Every advert load fails, to see the game's retry and not-available paths (the profile key "
                "ads_fail_loads = 1 does the same at run time)");
+  cli.add_option("--login", options.login,
+                 "Log in to the social network as NAME at start (the password is asked on the terminal, or "
+                 "read from the first line of standard input when that is not a terminal; never give it on "
+                 "the command line); the cloud copy of the profile and the leaderboard follow that account")
+      ->type_name("NAME");
   cli.set_version_flag("--version", [] { return "brevanta " + engine::App::Create()->VersionLabel(); });
   CLI11_PARSE(cli, argc, argv);
   // SQLite's name for a database that lives in memory; the profile store itself reads every name as a
@@ -278,6 +286,18 @@ int main(int argc, char** argv) {
     options.profileInMemory = true;
   }
   if (options.driver) options.headless = true;
+  if (!options.login.empty() && (options.driver || !options.demo.empty())) {
+    std::cerr << "--login is for a player's own window; a driver script logs in with social.login\n";
+    return 2;
+  }
+  std::optional<std::string> password;
+  if (!options.login.empty()) {
+    password = app::ReadPassword(options.login, std::cin);
+    if (!password || password->empty()) {
+      std::cerr << "--login " << options.login << ": no password given; starting logged out\n";
+      password.reset();
+    }
+  }
   if (options.seat && (options.demo.empty() || options.rooms.empty())) {
     std::cerr << "--seat needs --demo and --rooms: one scripted player meets the other through a running "
                  "brevanta-rooms\n";
@@ -329,6 +349,21 @@ int main(int argc, char** argv) {
     app::Driver driver(device, setup.driverHooks);
     driver.Run(std::cin, std::cout);
     return 0;
+  }
+  if (password) {
+    // The link to the cloud identity and the download wait for the menu, which brings the cloud client up.
+    social::LogIn(device, options.login, std::move(*password),
+                  [logger, name = options.login](const social::SocialLoginOutcome& outcome) {
+                    if (outcome.ok()) {
+                      logger->info(
+                          "logged in to the social network as {} (user {}){}", name, outcome.userId,
+                          outcome.profileDownloaded ? "; the cloud copy of the profile is downloaded" : "");
+                    } else {
+                      logger->error("could not log in as {}: {}", name,
+                                    outcome.cancelled ? "cancelled" : outcome.error);
+                    }
+                  });
+    password.reset();
   }
   if (device.catalog().HasScene(options.scene)) {
     device.LoadScene(options.scene);

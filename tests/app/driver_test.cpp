@@ -2,11 +2,14 @@
 #include "app/driver.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -126,15 +129,24 @@ struct Spawned {
   pid_t pid = -1;
   int input = -1;   // the program's standard input
   int output = -1;  // its standard output
+  int errors = -1;  // its standard error, when asked for
 };
-Spawned Spawn(const std::vector<std::string>& args, const std::filesystem::path& cwd = {}) {
-  int toChild[2], fromChild[2];
+Spawned Spawn(const std::vector<std::string>& args, const std::filesystem::path& cwd = {},
+              bool captureErrors = false) {
+  int toChild[2], fromChild[2], errorsFromChild[2] = {-1, -1};
   EXPECT_EQ(pipe(toChild), 0);
   EXPECT_EQ(pipe(fromChild), 0);
+  if (captureErrors) {
+    EXPECT_EQ(pipe(errorsFromChild), 0);
+  }
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(toChild[0], 0);
     dup2(fromChild[1], 1);
+    if (captureErrors) {
+      dup2(errorsFromChild[1], 2);
+      close(errorsFromChild[0]);
+    }
     close(toChild[1]);
     close(fromChild[0]);
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
@@ -146,7 +158,8 @@ Spawned Spawn(const std::vector<std::string>& args, const std::filesystem::path&
   }
   close(toChild[0]);
   close(fromChild[1]);
-  return {pid, toChild[1], fromChild[0]};
+  if (captureErrors) close(errorsFromChild[1]);
+  return {pid, toChild[1], fromChild[0], errorsFromChild[0]};
 }
 
 // Runs the real program with `input` on standard input and returns its standard output.
@@ -218,6 +231,52 @@ TEST(Driver, SocialLoginAnswersWithTheUserIdOrTheNetworksWordsAndLogoutEndsIt) {
   EXPECT_EQ(replies[5], (json{{"ok", false}, {"error", "missing field 'password'"}}));
   // The access token is a secret: no reply carries it.
   EXPECT_EQ(out.find("token"), std::string::npos) << out;
+}
+
+// A player's own window logs in at start: the password comes on standard input (here a pipe; on a
+// terminal it is asked with echo off), never on the command line, and the account's cloud copy of the
+// profile, made on another device, lands in this profile.
+TEST(Program, ALoginAtStartBringsTheAccountsCloudCopyIntoTheProfile) {
+  cloud::test::TempDir data("brevanta-login-at-start");
+  cloud::test::CloudProcess service(data.path() / "data");
+  ASSERT_TRUE(service.started()) << service.startLog();
+  cloud::test::CloudClient backend(service.port());
+  const cloud::test::Player ada = backend.NewPlayer("Ada", "tulip-47");
+  ASSERT_EQ(backend.Save(ada, 777, 777).status, 200);
+
+  const std::string profile = (data.path() / "profile.db").string();
+  RunProgram({BREVANTA_BINARY, "--driver", "--profile", profile},
+             "{\"cmd\":\"prefs.set\",\"key\":\"cloud_server\",\"text\":\"127.0.0.1:" +
+                 std::to_string(service.port()) + "\"}\n");
+
+  const Spawned program = Spawn({BREVANTA_BINARY, "--headless", "--profile", profile, "--login", "Ada"}, {},
+                                /*captureErrors=*/true);
+  const std::string password = "tulip-47\n";
+  ASSERT_EQ(write(program.input, password.data(), password.size()), static_cast<ssize_t>(password.size()));
+  std::string log;
+  std::array<char, 4096> buffer;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  // The download follows the login once the menu is up, and says so in the log.
+  while (log.find("Success: Fetched data Ada") == std::string::npos &&
+         log.find("could not log in") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+    pollfd ready{program.errors, POLLIN, 0};
+    if (poll(&ready, 1, 200) <= 0) continue;
+    const ssize_t n = read(program.errors, buffer.data(), buffer.size());
+    if (n <= 0) break;
+    log.append(buffer.data(), n);
+  }
+  kill(program.pid, SIGTERM);
+  waitpid(program.pid, nullptr, 0);
+  close(program.input);
+  close(program.output);
+  close(program.errors);
+  EXPECT_NE(log.find("logged in to the social network as Ada (user " + ada.userId + ")"), std::string::npos)
+      << log;
+  EXPECT_EQ(log.find("tulip-47"), std::string::npos) << "the password is never logged";
+
+  const json xp = json::parse(RunProgram({BREVANTA_BINARY, "--driver", "--profile", profile},
+                                         "{\"cmd\":\"prefs.get\",\"key\":\"xp\"}\n"));
+  EXPECT_EQ(xp["int"], 777) << "the cloud copy's XP came down into the profile file";
 }
 
 TEST(Program, VersionPrintsTheLabelTheGameRunsWith) {
