@@ -68,6 +68,7 @@ void LeaderBoardManager::HandOverSceneReferences(LeaderBoardManager& survivor) c
   // The references of the new menu scene replace the survivor's, which died with the old scene.
   survivor.levelNumber = levelNumber;
   survivor.level = level;
+  HandOverScreenReferences(survivor);
 }
 
 // ---- level table ----

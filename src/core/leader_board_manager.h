@@ -6,6 +6,7 @@
 // a new copy, which hands the new scene's references to the survivor, lets it recompute the level (so a
 // level-up earned during a match is announced now) and removes itself.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/leaderboard_source.h"
 #include "core/profile_keys.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
@@ -107,10 +109,63 @@ class LeaderBoardManager : public engine::Component {
   // logs so.
   void GetUserScore(std::function<void(bool ok)> done = nullptr);
 
+  // ---- The leaderboard screen (leader_board_screen.cpp) ----
+
+  // Rows of the list: 168 units high with 40 units between them, and 20 more for the content's edges.
+  static constexpr float ROW_PITCH = 208.0f;
+  static constexpr float CONTENT_MARGIN = 20.0f;
+  // The own row's rank while the backend does not rank the player: drawn anew on every showing.
+  static constexpr int32_t UNRANKED_MIN = 110;
+  static constexpr int32_t UNRANKED_MAX = 199;
+  static constexpr std::string_view NO_FIGURE = "-";
+  // A picture request address for `userId`, relative to the social network's graph.
+  static std::string PicturePath(std::string_view userId);
+
+  // Screen references, set by the menu scene; each reload of the menu hands its own to the survivor.
+  // The tab labels in period order, their colours (0 selected, 1 the others) and the tab backgrounds.
+  std::array<engine::Ref<engine::Text>, 3> titles;
+  std::array<engine::Color, 2> states{engine::Color::White(), engine::Color::White()};
+  engine::Ref<engine::Image> todayTab, allTimeTab, weeklyTab;
+  engine::Color tabSelectedColor = engine::Color::White();
+  engine::Color tabUnSelectedColor = engine::Color::White();
+  // The row template (a name in the scene catalog, whose root carries "Rank", "Name", "Points" and
+  // "Avatar") and the list's content area the rows go under.
+  std::string listItem;
+  engine::Ref<engine::RectTransform> parentContainer;
+  engine::Ref<engine::GameObject> loader;
+  // The own row and the prompt shown in its place to a player who is not logged in.
+  engine::Ref<engine::GameObject> playerItem;
+  engine::Ref<engine::Text> playerName, playerRank, playerPoint;
+  engine::Ref<engine::Image> playerImage;
+  engine::Ref<engine::GameObject> fb;
+  // The built-in avatar pictures by index.
+  std::vector<engine::Sprite> avatars;
+  // Rows are on screen for this menu scene; cleared by an empty listing and by a new menu scene.
+  bool dataLoaded = false;
+
+  void LoadData();
+  void GetAllTimeLeaderBoard();
+  void GetTodaysLeaderBoard();
+  void GetWeeklyLeaderBoard();
+  // After a social login: the next opening reloads and selects its tab afresh.
+  void ResetLoaderFlag();
+  void loadList(LeaderboardPeriod period);
+  void clearList();
+  // Shows built-in avatar `index` in `picture`, or for -1 the social-network photo of `userId`.
+  void loadAvatar(engine::Ref<engine::Image> picture, int32_t index, const std::string& userId);
+
   void Awake() override;
   void OnDestroy() override;
 
  private:
+  void SelectTab(LeaderboardPeriod period);
+  void ShowRows(LeaderboardPeriod period, const std::vector<LeaderboardRow>& rows);
+  LeaderboardSource* Source() const;
+  void HandOverScreenReferences(LeaderBoardManager& survivor) const;
+  // The label of the selected tab (reads absent once its scene is gone) and its period.
+  engine::Ref<engine::Text> selectedTitle_;
+  LeaderboardPeriod selectedPeriod_ = LeaderboardPeriod::Weekly;
+
   // The cloud copy when the upload hooks may use it, null otherwise.
   ProfileCloud* ReadyCloud() const;
   // Gives the survivor this copy's references to objects of the newly loaded menu scene.

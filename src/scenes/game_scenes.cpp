@@ -13,6 +13,7 @@
 #include "scenes/soccer_gameplay_scene.h"
 #include "scenes/soccer_help_scene.h"
 #include "social/profile_cloud_sync.h"
+#include "social/zq_leaderboards_source.h"
 
 namespace scenes {
 
@@ -31,6 +32,10 @@ void InstallGameKinds(engine::Device& device, bool /*headless*/) {
   engine::Physics2D::Ensure(device);
   if (!device.GetSubsystem<engine::Renderer>()) {
     device.AddSubsystem(std::make_unique<engine::Renderer>(device));
+  }
+  // The leaderboard screen's listings, login and pictures.
+  if (!device.GetSubsystem<core::LeaderboardSource>()) {
+    device.AddSubsystem(std::make_unique<social::ZQLeaderboardsSource>(device));
   }
   if (!device.GetSubsystem<engine::EventSystem>()) {
     device.AddSubsystem(std::make_unique<engine::EventSystem>(device));

@@ -11,6 +11,7 @@
 #include "scenes/art/sound_library.h"
 #include "scenes/art/striker_art.h"
 #include "scenes/art_cache.h"
+#include "scenes/leaderboard_panel.h"
 #include "scenes/menu_screen.h"
 #include "social/aws_lambda.h"
 
@@ -72,10 +73,12 @@ void BuildMenu(engine::Device& device) {
   BuildMenuScreen(device);
   progression.levelNumber = TextAt(device, kLevelNumberLabel);
   progression.level = TextAt(device, kLevelLabel);
+  BindLeaderboardPanel(device, progression);
 }
 
 void RegisterMenu(engine::SceneCatalog& catalog) {
   catalog.RegisterScene(std::string(kMenuScene), BuildMenu);
+  RegisterLeaderboardTemplates(catalog);
 }
 
 }  // namespace scenes

@@ -14,6 +14,7 @@
 #include "platform/ui.h"
 #include "scenes/art/avatar_art.h"
 #include "scenes/art/menu_art.h"
+#include "scenes/leaderboard_panel.h"
 #include "scenes/palette.h"
 #include "scenes/store_panel.h"
 #include "scenes/ui_builder.h"
@@ -409,32 +410,6 @@ void BuildSettings(UiBuilder& b, GameObject& root, MenuManager& m) {
   m.settingsPanel = d.panel;
 }
 
-void BuildLeaderboard(UiBuilder& b, GameObject& root, MenuManager& m) {
-  UiBuilder::Dialog d = MakeDialog(b, root, "Leaderboard Panel", "LEADERBOARD", {660, 1000}, kOrange,
-                                   On(m, [](MenuManager& mm) { mm.HideLeaderBoard(); }));
-  GameObject& tabs = UiBuilder::BelowTop(b.Node("Tabs", d.card), 0, 134, {600, 84});
-  struct Tab {
-    const char* name;
-    const char* label;
-    Action action;
-  };
-  const Tab entries[] = {
-      {"All Time", "ALL TIME", [](MenuManager& mm) { mm.OnClickAllTimeLeaderBoard(); }},
-      {"Month", "MONTH", [](MenuManager& mm) { mm.OnClickTodaysLeaderBoard(); }},
-      {"Week", "WEEK", [](MenuManager& mm) { mm.OnClickWeeksLeaderBoard(); }},
-  };
-  float x = -200;
-  for (const Tab& tab : entries) {
-    GameObject& object = UiBuilder::Centre(b.Node(tab.name, tabs), {x, 0}, {190, 80});
-    b.TextButton(object, b.ButtonFace(kSlate), tab.label, 28, On(m, tab.action));
-    x += 200;
-  }
-  // The rows of the listing go here.
-  GameObject& list = UiBuilder::BelowTop(b.Node("List", d.card), 0, 236, {600, 720});
-  b.AddImage(list, b.Field(palette::kWell, palette::kRowRim)).raycastTarget = false;
-  m.leaderBoardPanel = d.panel;
-}
-
 void BuildRewards(UiBuilder& b, GameObject& root, MenuManager& m) {
   {
     UiBuilder::Dialog d = MakeDialog(b, root, "Watch Ad Panel", "FREE COINS", {600, 620}, kGreen,
@@ -580,7 +555,7 @@ void BuildMenuScreen(engine::Device& device) {
   BuildPlayerPanel(b, root, manager);
   BuildCitySelection(b, root, manager);
   BuildStorePanel(b, root, manager);
-  BuildLeaderboard(b, root, manager);
+  BuildLeaderboardPanel(b, root, manager);
   BuildSettings(b, root, manager);
   BuildPrivateMatch(b, root, manager);
   BuildRoomCode(b, root, manager);

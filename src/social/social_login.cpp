@@ -34,6 +34,8 @@ void LogIn(engine::Device& device, std::string name, std::string password,
                     return;
                   }
                   AWSLambda::AddFacebookToken(result.accessToken->tokenString);
+                  // The leaderboard now has another player's own row to show: its next opening reloads.
+                  progression->ResetLoaderFlag();
                   progression->GetUserScore([outcome, done](bool downloaded) mutable {
                     outcome.profileDownloaded = downloaded;
                     if (done) done(outcome);

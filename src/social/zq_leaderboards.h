@@ -15,7 +15,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/app.h"
 #include "platform/engine.h"
+#include "social/zq_leaderboard_player.h"
 
 namespace social::ZQModel {
 
@@ -74,8 +76,47 @@ class ZQLeaderboards : public std::enable_shared_from_this<ZQLeaderboards> {
   ZQLeaderboardLocalPlayer* LocalPlayer() const { return localPlayer.get(); }
   std::shared_ptr<ZQLeaderboardLocalPlayer> localPlayer;
 
-  // ---- listings ----
-  // (the period listings and their cache are declared here)
+  // ---- listings (zq_leaderboards_fetch.cpp) ----
+
+  // One row of a listing's answer: the player's rank and score in the period and the record's JSON.
+  struct ZQLListingResponseScore {
+    std::string userId;  // not used: the record carries the id
+    int32_t rank = 0;
+    int32_t score = 0;
+    std::string data;
+  };
+  // A listing's answer: the rows in the order they are shown, and the requester's rank in the period
+  // (0 or less when the backend does not rank them).
+  struct ZQLListingResponse {
+    std::vector<ZQLListingResponseScore> scores;
+    int32_t rank = 0;
+
+    // None for an answer that is not an object with an array `scores`; a row it cannot read is left out.
+    static std::optional<ZQLListingResponse> Parse(std::string_view text);
+  };
+
+  // A logged-out player reuses a downloaded list this long; exactly this long still counts as fresh.
+  static constexpr int64_t CacheTicks = 5 * 60 * engine::kTicksPerSecond;
+  // The last downloaded list of each period.
+  std::map<Timestamp, std::vector<ZQLeaderboardPlayer>> players;
+
+  using PlayersCallback = std::function<void(const std::vector<ZQLeaderboardPlayer>&)>;
+  // Delivers the period's rows: a logged-out player's fresh cached list at once, otherwise a download
+  // whose rows arrive on the main loop. A failed download is logged and never calls back.
+  void FetchPlayers(Timestamp period, PlayersCallback callback);
+  // Drops the period's cached list when its download is more than CacheTicks ago.
+  void ValidatePlayers(Timestamp period);
+  // The time of the period's last download as universal ticks; one day before now when none is stored,
+  // or when the stored text cannot be read (which is logged).
+  int64_t LastFetchDate(Timestamp period) const;
+  void SetLastFetchDate(int64_t utcTicks, Timestamp period);
+  // "leaderboardfetchdate-" and the period's number.
+  static std::string FetchDateKey(Timestamp period);
+  // The stored text of a moment: a signed 64-bit number, the universal ticks with the top bit marking
+  // a local time (so the text starts with a minus sign).
+  static std::string FetchDateText(int64_t utcTicks);
+  // The universal ticks of a stored text; none for text that is not such a number of a moment.
+  static std::optional<int64_t> ParseFetchDate(std::string_view text);
 
   // ---- the local player's record ----
   // Downloads the logged-in player's record into `localPlayer` and the profile store; `callback` gets
@@ -86,6 +127,11 @@ class ZQLeaderboards : public std::enable_shared_from_this<ZQLeaderboards> {
   engine::Device& device() const { return device_; }
 
  private:
+  // Now on the device's local clock, in universal ticks.
+  int64_t NowUtcTicks() const;
+  void OnPlayers(Timestamp period, const std::string& requestedUserId,
+                 const std::optional<std::string>& error, const std::string& payload,
+                 const PlayersCallback& callback);
   void OnPlayerData(const std::string& requestedUserId, const std::optional<std::string>& error,
                     const std::string& payload, const std::function<void(bool)>& callback);
 

@@ -13,6 +13,7 @@
 
 #include "menu/menu_neighbours.h"
 #include "menu_test_device.h"
+#include "scenes/leaderboard_panel.h"
 #include "scenes/store_panel.h"
 
 namespace menu::testing {
@@ -669,6 +670,8 @@ TEST(MenuNeighbours, ButtonsHandOverToThePartsBesideTheMenu) {
   Calls calls;
   menu.extras = [&calls](engine::Device& d) {
     d.CreateGameObject("AdManager").AddComponent<RecordingAdverts>(calls);
+    // In place of the screen's own leaderboard, which the menu would find first.
+    d.DestroyImmediate(*d.Find(paths::kRoot)->GetComponent<scenes::LeaderboardPanelLink>());
     d.CreateGameObject("Leaderboard").AddComponent<RecordingLeaderboard>(calls);
     d.CreateGameObject("FacebookLogin").AddComponent<RecordingSocial>(calls);
   };

@@ -20,7 +20,7 @@ using namespace std::chrono;
 
 // Thursday 17 December 2026, 15:00 UTC: ISO week 51 (14 to 20 December) lies inside the month, so the
 // month holds the week's gains and those of the weeks before it.
-const std::int64_t kAt = (sys_days{year{2026} / December / 17} + hours{15}).time_since_epoch().count();
+const std::int64_t kAt = seconds(sys_days{year{2026} / December / 17} + hours{15} - sys_days{}).count();
 
 struct SeedRun {
   int status = -1;
