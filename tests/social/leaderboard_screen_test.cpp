@@ -13,6 +13,7 @@
 #include "../server/cloud_test_client.h"
 #include "core/leader_board_manager.h"
 #include "core/profile_keys.h"
+#include "menu/menu_manager.h"
 #include "platform/app.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -25,6 +26,7 @@
 #include "scenes/leaderboard_panel.h"
 #include "scenes/menu_screen.h"
 #include "social/social_login.h"
+#include "social/zq_leaderboard_local_player.h"
 #include "social/zq_leaderboards.h"
 
 namespace {
@@ -367,6 +369,50 @@ TEST(LeaderboardScreen, ANewMenuHandsItsPanelToTheSurvivorWhichReloadsOnce) {
   EXPECT_EQ(phone.ListedRows(), (Rows{"1:Ada:100", "2:Cleo:25"}))
       << "the week again, into the new scene's list";
   EXPECT_FALSE(phone.Shown(panel::kLoader));
+}
+
+TEST(LeaderboardScreen, AListingThatArrivesAfterAnotherTabWasChosenIsNotShownUnderIt) {
+  Backend backend;
+  Phone phone(backend.port());
+  phone.LoadMenu();
+  phone.LogIn(backend.bo);
+  phone.OpenLeaderboard();
+  // Two tabs chosen in one frame (the buttons' own handlers), so both downloads are under way when the
+  // first answer is delivered; whichever comes first, only the week's rows are shown.
+  {
+    engine::DeviceScope scope(phone.device);
+    auto* menu = phone.Object(menu_paths::kManager)->GetComponent<menu::MenuManager>();
+    menu->OnClickAllTimeLeaderBoard();
+    menu->OnClickWeeksLeaderBoard();
+  }
+  EXPECT_EQ(phone.web().pending(), 2u);
+  phone.Idle();
+  EXPECT_EQ(phone.ListedRows(), (Rows{"1:Ada:100", "2:Cleo:25"}));
+  EXPECT_FALSE(phone.Shown(panel::kLoader));
+}
+
+TEST(LeaderboardScreen, ARankIsStoredOnlyIntoTheRecordOfTheAccountThatAsked) {
+  Backend backend;
+  Phone phone(backend.port());
+  phone.LoadMenu();
+  phone.LogIn(backend.ada);
+  phone.DownloadRecord();
+  using social::ZQModel::ZQLeaderboards;
+  engine::DeviceScope scope(phone.device);
+  ZQLeaderboards& boards = ZQLeaderboards::Shared();
+  bool listed = false;
+  boards.FetchPlayers(ZQLeaderboards::Timestamp::AllTime, [&listed](const auto&) { listed = true; });
+  ASSERT_TRUE(phone.Until([&] { return listed; }));
+  EXPECT_EQ(boards.LocalPlayer()->GetRank(ZQLeaderboards::Timestamp::AllTime), 3);
+
+  // Another account's record arrives while Ada's listing is on its way.
+  listed = false;
+  boards.FetchPlayers(ZQLeaderboards::Timestamp::Weekly, [&listed](const auto&) { listed = true; });
+  auto other = std::make_shared<social::ZQModel::ZQLeaderboardLocalPlayer>();
+  other->id = backend.bo.userId;
+  boards.localPlayer = other;
+  ASSERT_TRUE(phone.Until([&] { return listed; }));
+  EXPECT_EQ(other->GetRank(ZQLeaderboards::Timestamp::Weekly), 0) << "Ada's rank 1 is not Bo's";
 }
 
 }  // namespace
