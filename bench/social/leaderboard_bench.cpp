@@ -13,6 +13,7 @@
 #include "cloud/sqlite_storage.h"
 #include "core/leader_board_manager.h"
 #include "core/profile_keys.h"
+#include "menu/menu_manager.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/render.h"
@@ -21,6 +22,7 @@
 #include "platform/web.h"
 #include "scenes/game_scenes.h"
 #include "scenes/leaderboard_panel.h"
+#include "scenes/menu_screen.h"
 #include "social/social_login.h"
 
 namespace {
@@ -99,7 +101,7 @@ struct Phone {
   core::LeaderBoardManager& board() { return *core::LeaderBoardManager::instance.GetFor(device); }
   bool Loading() {
     engine::GameObject* loader = device.FindIncludingInactive(scenes::leaderboard_panel::kLoader);
-    return loader && loader->activeInHierarchy();
+    return loader && loader->activeSelf();
   }
   // Runs frames until the rows are shown.
   bool WaitForRows() {
@@ -109,6 +111,11 @@ struct Phone {
       device.Tick(kFrame);
     }
     return true;
+  }
+  // The menu's leaderboard button: the panel shown, so every frame draws its rows.
+  void Open() {
+    engine::DeviceScope scope(device);
+    device.Find(scenes::menu_screen::kManager)->GetComponent<menu::MenuManager>()->ShowLeaderBoard();
   }
   void Select(bool allTime) {
     engine::DeviceScope scope(device);
@@ -122,10 +129,7 @@ struct Phone {
 
 void BM_CachedTabSwitch(benchmark::State& state) {
   Phone phone(Backend::Get().port());
-  {
-    engine::DeviceScope scope(phone.device);
-    phone.board().LoadData();
-  }
+  phone.Open();
   phone.WaitForRows();
   phone.Select(true);
   if (!phone.WaitForRows()) return state.SkipWithError("no rows from the backend");
@@ -153,10 +157,7 @@ void BM_LoggedInTabSwitchWithDownload(benchmark::State& state) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (!loggedIn) return state.SkipWithError("no login");
-  {
-    engine::DeviceScope scope(phone.device);
-    phone.board().LoadData();
-  }
+  phone.Open();
   phone.WaitForRows();
   bool allTime = true;
   for (auto _ : state) {
