@@ -1,6 +1,7 @@
 #include "rooms/enet_server.h"
 
 #include <enet/enet.h>
+#include <enet/time.h>
 #include <poll.h>
 #include <spdlog/spdlog.h>
 #include <sys/eventfd.h>
@@ -40,7 +41,7 @@ constexpr int kHostShift = 48;
 // What one peer may have waiting in ENet between two rounds, reassembly buffers included (ENet's own
 // default is 32 MiB). A match's burst is a few kilobytes.
 constexpr std::size_t kMaxWaitingData = 64 * 1024;
-// How often the gate recounts half-open peers.
+// How often the gate recounts half-open peers, and established peers are checked for silence.
 constexpr Micros kGateSweep = std::chrono::milliseconds(50);
 
 // ENet's intercept hook takes no context: each host thread names its gate here once, as it starts.
@@ -274,6 +275,7 @@ class Server::Impl final : public Outbox {
     internal::Gate gate;
     Micros next_sweep{0};
     std::unordered_map<enet_uint32, std::size_t> peers_by_address;  // of `peers`
+    std::vector<PeerId> silent;                                     // DropSilent's, kept for its capacity
   };
 
   static void Drop(std::vector<Inbound>& events) {
@@ -364,6 +366,7 @@ class Server::Impl final : public Outbox {
       }
       if (last_round >= host.next_sweep) {
         host.gate.Sweep(*host.enet, last_round);
+        DropSilent(host, events);
         host.next_sweep = last_round + kGateSweep;
       }
       if (!events.empty()) {
@@ -479,6 +482,31 @@ class Server::Impl final : public Outbox {
       }
       case ENET_EVENT_TYPE_NONE:
         break;
+    }
+  }
+
+  // ENet drops an unanswering peer only when it looks at a resent command, and the resend times double:
+  // an idle peer that vanished was dropped up to twice the timeout after it fell silent. Every live peer
+  // acknowledges the keepalive ENet sends after half a second of quiet, so one silent for the whole
+  // timeout has gone, and is dropped as ENet's own timeout would drop it.
+  void DropSilent(Host& host, std::vector<Inbound>& events) const {
+    const auto timeout_ms = static_cast<enet_uint32>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(settings_.peer_timeout).count());
+    const enet_uint32 now = host.enet->serviceTime;
+    std::vector<PeerId>& silent = host.silent;
+    silent.clear();
+    for (const auto& [id, peer] : host.peers) {
+      if (peer->state == ENET_PEER_STATE_CONNECTED &&
+          ENET_TIME_DIFFERENCE(now, peer->lastReceiveTime) > timeout_ms)
+        silent.push_back(id);
+    }
+    for (const PeerId id : silent) {
+      const auto it = host.peers.find(id);
+      ENetPeer* peer = it->second;
+      Forget(host, it);
+      SetId(peer, 0);
+      enet_peer_reset(peer);
+      events.push_back(Inbound{Inbound::kDisconnected, id, nullptr});
     }
   }
 

@@ -41,7 +41,8 @@ struct ServerSettings {
   std::size_t max_pending_per_address = 256;
   std::size_t max_pending_per_source = 2;  // one address and port
   Micros pending_timeout = std::chrono::seconds(3);
-  // A peer that stops acknowledging is dropped after this (ENet's peer timeout maximum).
+  // A peer heard nothing from for this long (not even an acknowledgement) is dropped; it is also ENet's
+  // peer timeout maximum.
   Micros peer_timeout = std::chrono::seconds(10);
   // Longest wait for traffic before the service's time-to-live rules (and ENet's own timers) run again.
   Micros poll_interval = std::chrono::milliseconds(5);

@@ -40,6 +40,7 @@ struct Client {
   bool connected = false;
   bool welcomed = false;
   std::optional<DisconnectCause> closed;
+  std::vector<Message> inbox;
 
   static Client To(std::uint16_t port) {
     Client client;
@@ -63,12 +64,23 @@ struct Client {
           break;
         case ClientHost::EventKind::kFrame: {
           auto decoded = Decode(event.frame);
-          if (decoded && std::holds_alternative<Welcome>(decoded.value())) welcomed = true;
+          if (!decoded) break;
+          if (std::holds_alternative<Welcome>(decoded.value())) welcomed = true;
+          inbox.push_back(std::move(decoded).value());
           break;
         }
       }
     });
     host->Flush();
+  }
+  void Send(const Message& message) {
+    const auto frame = Encode(message);
+    EXPECT_TRUE(host->Send(id, ChannelFor(message), frame));
+    host->Flush();
+  }
+  template <class T>
+  bool Heard() const {
+    return std::ranges::any_of(inbox, [](const Message& m) { return std::holds_alternative<T>(m); });
   }
 };
 
@@ -229,7 +241,7 @@ TEST(EnetLimits, AHostPastItsCapacityAnswersServerFullAndTheNextPortServes) {
 // A child brevanta-rooms with its output in a temporary folder; stopped when the test ends.
 class RoomsProcess {
  public:
-  RoomsProcess() {
+  explicit RoomsProcess(std::vector<std::string> settings = {}) {
     dir_ = std::filesystem::temp_directory_path() / ("brevanta-enet-limits-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
     // A free port for the one host: the kernel's pick, released for the child to take.
@@ -245,6 +257,7 @@ class RoomsProcess {
     const std::string listen = "127.0.0.1:" + std::to_string(port_);
     std::vector<std::string> args = {BREVANTA_ROOMS_BINARY, "--listen", listen, "--hosts", "1",
                                      "--stats-interval-s",  "0"};
+    args.insert(args.end(), settings.begin(), settings.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -356,6 +369,42 @@ TEST(EnetLimits, ThirtyMebibyteFramesAreRefusedWithoutTheServerBufferingThem) {
   const long after = rooms.PeakKib();
   EXPECT_LT(after - before, 32 * 1024) << "peak " << before << " KiB before, " << after << " KiB after";
   for (ENetHost* host : hosts) enet_host_destroy(host);
+}
+
+// A player whose machine vanishes (no goodbye, not even ENet's acknowledgements) is dropped, and its
+// room told, once it has been silent for the peer timeout: not much later, as when only ENet's own rule
+// applied, which looks only at its resend times, and those double.
+TEST(EnetLimits, AVanishedPeerIsDroppedOnceSilentForThePeerTimeout) {
+  constexpr double kTimeout = 3.0;
+  RoomsProcess rooms({"--peer-timeout-ms", "3000"});
+  ASSERT_TRUE(rooms.listening()) << rooms.Log();
+  std::vector<Client> clients;
+  clients.push_back(Client::To(rooms.port()));
+  clients.push_back(Client::To(rooms.port()));
+  ASSERT_TRUE(Until(clients, [&] { return clients[0].welcomed && clients[1].welcomed; }));
+  RoomOptions options;
+  options.max_players = 2;
+  clients[0].Send(CreateRoom{"vanish", options});
+  ASSERT_TRUE(Until(clients, [&] { return clients[0].Heard<RoomEntered>(); }));
+  clients[1].Send(JoinRoom{"vanish"});
+  ASSERT_TRUE(
+      Until(clients, [&] { return clients[1].Heard<RoomEntered>() && clients[0].Heard<PlayerEntered>(); }));
+  // Settled: round trips measured, keepalives at their pace.
+  Until(
+      clients, [] { return false; }, 1s);
+
+  // The second player's machine falls silent: its host is never serviced again.
+  Client gone = std::move(clients[1]);
+  clients.pop_back();
+  const auto vanished = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Until(
+      clients, [&] { return clients[0].Heard<PlayerLeft>(); }, 20s))
+      << rooms.Log();
+  const double after = std::chrono::duration<double>(std::chrono::steady_clock::now() - vanished).count();
+  // It was last heard at most a keepalive interval (half a second) before it vanished.
+  EXPECT_GE(after, kTimeout - 0.6) << "a live peer must not be dropped before the timeout";
+  EXPECT_LE(after, kTimeout + 0.5) << "silent for the timeout, the peer is dropped";
+  EXPECT_FALSE(clients[0].closed.has_value());
 }
 
 }  // namespace
