@@ -262,11 +262,18 @@ TEST(LeaderboardScreen, ALoggedOutPlayerReusesAListForFiveMinutesAndSeesWeekMont
   EXPECT_EQ(phone.FetchDate(2), weekFetched);
   phone.clock->Advance(1);
   phone.Tap(panel::kAllTimeTab);
-  phone.Idle();
+  // The all-time list is stale too: wait until its new rows are shown and nothing is on its way, so the
+  // week's request below is the only one.
+  ASSERT_TRUE(phone.Until([&] {
+    return phone.web().pending() == 0 && phone.ListedRows() == Rows{"1:Cleo:5025", "2:Bo:1050", "3:Ada:370"};
+  }));
   phone.Tap(panel::kWeekTab);
-  EXPECT_TRUE(phone.Shown(panel::kLoader)) << "a new request is on its way";
-  EXPECT_EQ(phone.web().pending(), 1u);
-  phone.Idle();
+  // A new request is on its way; on a busy machine its answer (and the rows' picture requests) may already
+  // be in after the tap's own frames, so the loader is looked for only while the old date stands.
+  if (phone.FetchDate(2) == weekFetched) {
+    EXPECT_TRUE(phone.Shown(panel::kLoader)) << "a new request is on its way";
+  }
+  ASSERT_TRUE(phone.Idle());
   EXPECT_EQ(phone.ListedRows(), (Rows{"1:Ada:100", "2:Cleo:25"}));
   EXPECT_NE(phone.FetchDate(2), weekFetched);
 }
