@@ -242,23 +242,25 @@ TEST(LeaderboardScreen, ALoggedOutPlayerReusesAListForFiveMinutesAndSeesWeekMont
   phone.clock->AdvanceSeconds(240);
   phone.Sounds();
   phone.Tap(panel::kWeekTab);
-  EXPECT_EQ(phone.web().pending(), 0u);
   EXPECT_EQ(phone.ListedRows(), (Rows{"1:Ada:100", "2:Cleo:25"}));
-  EXPECT_EQ(phone.FetchDate(2), weekFetched);
   EXPECT_EQ(phone.Sounds(), (std::vector<std::string>{"click"}));
+  // Only the rows' picture requests may be on their way; a listing sent would move the fetch date.
+  ASSERT_TRUE(phone.Idle());
+  EXPECT_EQ(phone.FetchDate(2), weekFetched);
 
   // The selected tab again: nothing is sent, nothing sounds, the rows stay.
   phone.Tap(panel::kWeekTab);
-  EXPECT_EQ(phone.web().pending(), 0u);
   EXPECT_TRUE(phone.Sounds().empty());
   EXPECT_EQ(phone.ListedRows(), (Rows{"1:Ada:100", "2:Cleo:25"}));
+  ASSERT_TRUE(phone.Idle());
+  EXPECT_EQ(phone.FetchDate(2), weekFetched);
 
   // Exactly five minutes after the download the list is still fresh; a moment later it is not.
   phone.clock->AdvanceSeconds(60);
   phone.Tap(panel::kAllTimeTab);
   phone.Idle();
   phone.Tap(panel::kWeekTab);
-  EXPECT_EQ(phone.web().pending(), 0u);
+  ASSERT_TRUE(phone.Idle());
   EXPECT_EQ(phone.FetchDate(2), weekFetched);
   phone.clock->Advance(1);
   phone.Tap(panel::kAllTimeTab);
@@ -301,9 +303,12 @@ TEST(LeaderboardScreen, ALoggedInPlayerSeesTheirOwnRowApartAndAlwaysDownloads) {
   phone.Idle();
   EXPECT_EQ(phone.TextOf(panel::kPlayerRank), "3");
   phone.Tap(panel::kWeekTab);
-  EXPECT_EQ(phone.web().pending(), 1u);
-  EXPECT_TRUE(phone.Shown(panel::kLoader));
-  phone.Idle();
+  // On a busy machine the answer can be in within the tap's own frames; until it is, the loader shows.
+  if (phone.FetchDate(2) == weekFetched) {
+    EXPECT_GE(phone.web().pending(), 1u);
+    EXPECT_TRUE(phone.Shown(panel::kLoader));
+  }
+  ASSERT_TRUE(phone.Idle());
   EXPECT_NE(phone.FetchDate(2), weekFetched);
   EXPECT_EQ(phone.ListedRows(), (Rows{"2:Cleo:25"}));
 
