@@ -1,93 +1,14 @@
 #include "cloud_test_client.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <regex>
 #include <sstream>
-
-extern char** environ;
 
 namespace cloud::test {
 
 namespace fs = std::filesystem;
-
-TempDir::TempDir(const std::string& stem) {
-  static int counter = 0;
-  path_ = fs::temp_directory_path() /
-          (stem + "-" + std::to_string(getpid()) + "-" + std::to_string(++counter) + "-" +
-           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-  fs::create_directories(path_);
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  fs::remove_all(path_, ec);
-}
-
-CloudProcess::CloudProcess(const fs::path& dataDir, std::vector<std::string> extraArgs) {
-  const fs::path log = dataDir.parent_path() / (dataDir.filename().string() + ".log");
-  std::vector<std::string> args = {
-      BREVANTA_CLOUD_BINARY,   "--listen", "127.0.0.1:0", "--data", dataDir.string(),
-      "--password-iterations", "1000"};
-  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-  posix_spawn_file_actions_destroy(&actions);
-  if (pid_ <= 0) return;
-  // The service names its port once it listens.
-  const std::regex listening("listening on 127\\.0\\.0\\.1:(\\d+)");
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::smatch match;
-    const std::string all = text.str();
-    if (std::regex_search(all, match, listening)) {
-      port_ = std::stoi(match[1]);
-      return;
-    }
-    if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
-      pid_ = -1;
-      startLog_ = all;
-      return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  startLog_ = "brevanta-cloud did not start listening";
-}
-
-CloudProcess::~CloudProcess() {
-  if (pid_ > 0) Stop(SIGTERM);
-}
-
-void CloudProcess::Kill() {
-  Stop(SIGKILL);
-}
-
-int CloudProcess::Stop(int signal) {
-  if (pid_ <= 0) return -1;
-  kill(pid_, signal);
-  int status = 0;
-  waitpid(pid_, &status, 0);
-  pid_ = -1;
-  port_ = 0;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 CloudInProcess::CloudInProcess(const fs::path& dataDir, std::int64_t startSeconds, Settings settings)
     : clock_(startSeconds) {

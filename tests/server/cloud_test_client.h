@@ -2,8 +2,6 @@
 // test moves), and a client that speaks to it as the game and the stand-in's users do.
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -13,41 +11,15 @@
 
 #include "cloud/clock.h"
 #include "cloud/server.h"
+#include "support/program.h"
+#include "support/temp_folder.h"
 
 namespace cloud::test {
 
-// A fresh folder under the system's temporary folder, removed with the object.
-class TempDir {
- public:
-  explicit TempDir(const std::string& stem);
-  ~TempDir();
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-// brevanta-cloud as its own process on a free loopback port; stopped (SIGTERM) with the object.
-class CloudProcess {
- public:
-  CloudProcess(const std::filesystem::path& dataDir, std::vector<std::string> extraArgs = {});
-  ~CloudProcess();
-  CloudProcess(const CloudProcess&) = delete;
-  CloudProcess& operator=(const CloudProcess&) = delete;
-  bool started() const { return port_ > 0; }
-  int port() const { return port_; }
-  // What the program wrote when it ended before it listened.
-  const std::string& startLog() const { return startLog_; }
-  // Kills the process without warning and waits for it.
-  void Kill();
-  // Stops it with `signal` and returns its exit status (128 + signal when a signal ended it).
-  int Stop(int signal);
-
- private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-  std::string startLog_;
-};
+// A fresh folder for a service's data, and brevanta-cloud as its own process on a free loopback port,
+// stopped (SIGTERM) with the object: the test rig's own.
+using TempDir = support::TempFolder;
+using CloudProcess = support::CloudProgram;
 
 // The service inside the test process, on a manual clock, over a real loopback port.
 class CloudInProcess {
