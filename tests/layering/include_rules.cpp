@@ -45,8 +45,9 @@ const std::vector<Rule>& Rules() {
       {"server/transport", {"server/protocol"}},
       {"server/rooms", {"server/protocol", "server/transport"}},
       {"server/cloud", {}},
-      // Tests and benchmarks include what they test; those of the services stay on server/.
-      {"tests/server", {"server/*"}, true},
+      // Tests and benchmarks include what they test; those of the services stay on server/ (and the test
+      // rig, whose launchers start the service programs).
+      {"tests/server", {"server/*", "tests/support"}, true},
       {"tests/*", {"*"}, true},
       {"bench/rooms", {"server/*"}, true},
       {"bench/*", {"*"}, true},
