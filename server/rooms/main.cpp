@@ -7,7 +7,7 @@
 #include <map>
 #include <thread>
 
-#include "rooms/enet_server.h"
+#include "rooms_enet/enet_server.h"
 #include "transport/endpoint.h"
 
 int main(int argc, char** argv) {

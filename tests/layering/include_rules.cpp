@@ -25,9 +25,9 @@ struct Rule {
 
 const std::vector<Rule>& Rules() {
   static const std::vector<Rule> rules = {
-      // The engine never includes the game. Its public headers gather their kind's files; the room
-      // client alone speaks to the room protocol and the shared transport, and to nothing else of server/.
-      {"src/platform/multiplayer", {"src/platform", "src/platform/*", "server/protocol", "server/transport"}},
+      // The engine never includes the game nor the services. Its public headers gather their kind's
+      // files; the room client alone speaks the wire: the room protocol and the client's ENet host.
+      {"src/platform/multiplayer", {"src/platform", "src/platform/*", "net/protocol", "net/transport"}},
       {"src/platform/*", {"src/platform", "src/platform/*"}},
       // The game: one folder per subsystem, each on the engine's public headers and core/.
       {"src/core", {"src/platform"}},
@@ -39,19 +39,23 @@ const std::vector<Rule>& Rules() {
       {"src/scenes",
        {"src/platform", "src/core", "src/match", "src/carrom", "src/menu", "src/social", "src/cards"}},
       // main() wires everything, and hosts the in-process room service of the demo and the driver.
-      {"src/app", {"src/*", "server/protocol", "server/transport", "server/rooms"}},
+      {"src/app", {"src/*", "net/protocol", "net/transport", "server/rooms"}},
+      // The wire between the game and the services includes neither: the protocol stands alone, the
+      // client's host on it, and the room service's host on it and the service it carries.
+      {"net/protocol", {}},
+      {"net/transport", {"net/protocol"}},
+      {"net/rooms_enet", {"net/protocol", "server/rooms"}},
       // The services never include the game.
-      {"server/protocol", {}},
-      {"server/transport", {"server/protocol"}},
-      {"server/rooms", {"server/protocol", "server/transport"}},
+      {"server/rooms", {"net/protocol", "net/transport", "net/rooms_enet"}},
       {"server/cloud", {}},
-      // Tests and benchmarks include what they test; those of the services stay on server/ (and the test
-      // rig, whose launchers start the service programs).
-      {"tests/server", {"server/*", "tests/support"}, true},
+      // Tests and benchmarks include what they test; those of the wire and the services stay off src/
+      // (the services' tests may use the test rig, whose launchers start the service programs).
+      {"tests/net", {"net/*"}, true},
+      {"tests/server", {"server/*", "net/*", "tests/support"}, true},
       {"tests/*", {"*"}, true},
-      {"bench/rooms", {"server/*"}, true},
+      {"bench/rooms", {"server/*", "net/*"}, true},
       {"bench/*", {"*"}, true},
-      {"fuzz", {"server/*"}, true},
+      {"fuzz", {"server/*", "net/*"}, true},
   };
   return rules;
 }
@@ -77,7 +81,7 @@ bool SharesInternalsWith(std::string_view folder, std::string_view user) {
 }
 
 // Where a quoted include that names no existing file would live, by its first component.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kRootOf = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kRootOf = {{
     {"platform", "src"},
     {"core", "src"},
     {"match", "src"},
@@ -87,15 +91,16 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kRootOf 
     {"cards", "src"},
     {"scenes", "src"},
     {"app", "src"},
-    {"protocol", "server"},
-    {"transport", "server"},
+    {"protocol", "net"},
+    {"transport", "net"},
+    {"rooms_enet", "net"},
     {"rooms", "server"},
     {"cloud", "server"},
     {"support", "tests"},
 }};
 
-constexpr std::array<std::string_view, 3> kIncludeRoots = {"src", "server", "tests"};
-constexpr std::array<std::string_view, 5> kSourceFolders = {"src", "server", "tests", "bench", "fuzz"};
+constexpr std::array<std::string_view, 4> kIncludeRoots = {"src", "net", "server", "tests"};
+constexpr std::array<std::string_view, 6> kSourceFolders = {"src", "net", "server", "tests", "bench", "fuzz"};
 
 bool Matches(std::string_view pattern, std::string_view folder) {
   if (pattern == "*") return true;

@@ -27,8 +27,8 @@ class LayeringFixture : public ::testing::Test {
     for (const char* file :
          {"src/platform/engine.h", "src/platform/engine/device.h", "src/platform/audio/internal/pcm.h",
           "src/core/profile.h", "src/core/internal/singleton.h", "src/match/ball.h", "src/menu/menu.h",
-          "server/protocol/message.h", "server/transport/enet_client.h", "server/rooms/service.h",
-          "tests/support/harness.h"}) {
+          "net/protocol/message.h", "net/transport/enet_client.h", "net/rooms_enet/enet_server.h",
+          "server/rooms/service.h", "tests/support/harness.h"}) {
       Write(file, "#pragma once\n");
     }
   }
@@ -77,14 +77,14 @@ TEST_F(LayeringFixture, EachFolderIncludesOnlyWhatItsRuleAllows) {
       {"src/core/a.cpp", "\"core/internal/singleton.h\"", ""},
       {"src/carrom/a.cpp", "\"match/ball.h\"", "not src/match"},
       {"src/scenes/a.cpp", "\"match/ball.h\"", ""},
-      {"src/social/a.cpp", "\"protocol/message.h\"", "not server/protocol"},
-      // The engine never includes the game; only its room client reaches into server/, and only the
-      // protocol and the transport.
+      {"src/social/a.cpp", "\"protocol/message.h\"", "not net/protocol"},
+      // The engine never includes the game nor the services; only its room client speaks the wire,
+      // and only through the protocol and the client's host.
       {"src/platform/render/a.cpp", "\"platform/engine/device.h\"", ""},
       {"src/platform/engine.h", "\"platform/engine/device.h\"", ""},
       {"src/platform/render/a.cpp", "\"match/ball.h\"", "not src/match"},
       {"src/platform/render/a.cpp", "\"platform/audio/internal/pcm.h\"", "private to src/platform/audio"},
-      {"src/platform/render/a.cpp", "\"protocol/message.h\"", "not server/protocol"},
+      {"src/platform/render/a.cpp", "\"protocol/message.h\"", "not net/protocol"},
       // The physics kinds share their report code's internals with each other alone.
       {"src/platform/physics2d/a.cpp", "\"platform/physics_common/internal/contact_reports.h\"", ""},
       {"src/platform/physics3d/a.cpp", "\"platform/physics_common/internal/contact_reports.h\"", ""},
@@ -95,18 +95,26 @@ TEST_F(LayeringFixture, EachFolderIncludesOnlyWhatItsRuleAllows) {
       {"src/platform/multiplayer/a.cpp", "\"transport/enet_client.h\"", ""},
       {"src/platform/multiplayer/a.cpp", "\"protocol/message.h\"", ""},
       {"src/platform/multiplayer/a.cpp", "\"rooms/service.h\"", "not server/rooms"},
+      {"src/platform/multiplayer/a.cpp", "\"rooms_enet/enet_server.h\"", "not net/rooms_enet"},
       // Only main() hosts a room service in process.
       {"src/app/a.cpp", "\"rooms/service.h\"", ""},
       {"src/app/a.cpp", "\"match/ball.h\"", ""},
-      // The services never include the game, and the transport knows nothing of the rooms.
+      // The services never include the game; the wire includes neither, and the client's host knows
+      // nothing of the rooms.
       {"server/rooms/a.cpp", "\"platform/engine.h\"", "not src/platform/*.h"},
       {"server/rooms/a.cpp", "\"transport/enet_client.h\"", ""},
-      {"server/transport/a.cpp", "\"rooms/service.h\"", "not server/rooms"},
+      {"server/rooms/a.cpp", "\"rooms_enet/enet_server.h\"", ""},
+      {"net/transport/a.cpp", "\"rooms/service.h\"", "not server/rooms"},
+      {"net/transport/a.cpp", "\"protocol/message.h\"", ""},
+      {"net/protocol/a.cpp", "\"transport/enet_client.h\"", "not net/transport"},
+      {"net/rooms_enet/a.cpp", "\"rooms/service.h\"", ""},
+      {"net/rooms_enet/a.cpp", "\"platform/engine.h\"", "not src/platform/*.h"},
       {"server/cloud/a.cpp", "\"match/ball.h\"", "not src/match"},
       // Tests and benchmarks reach what they test, internals included; the services' tests stay on server/.
       {"tests/match/a.cpp", "\"platform/audio/internal/pcm.h\"", ""},
       {"tests/match/a.cpp", "\"support/harness.h\"", ""},
       {"tests/server/a.cpp", "\"platform/engine.h\"", "not src/platform/*.h"},
+      {"tests/net/a.cpp", "\"rooms/service.h\"", "not server/rooms"},
       {"bench/match/a.cpp", "\"rooms/service.h\"", ""},
       {"fuzz/a.cpp", "\"match/ball.h\"", "not src/match"},
       // A folder the table does not know cannot build until it is placed.

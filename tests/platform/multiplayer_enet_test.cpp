@@ -22,7 +22,7 @@
 
 #include "platform/engine.h"
 #include "platform/multiplayer.h"
-#include "rooms/enet_server.h"
+#include "rooms_enet/enet_server.h"
 #include "support/network_recorder.h"
 
 extern char** environ;

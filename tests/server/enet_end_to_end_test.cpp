@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "protocol/codec.h"
-#include "rooms/enet_server.h"
+#include "rooms_enet/enet_server.h"
 #include "transport/enet_client.h"
 
 namespace rooms::enet {

@@ -2,8 +2,8 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
-#include "rooms/enet_server.h"
 #include "rooms/load/load_run.h"
+#include "rooms_enet/enet_server.h"
 #include "transport/endpoint.h"
 
 int main(int argc, char** argv) {

@@ -1,4 +1,4 @@
-#include "rooms/internal/enet_gate.h"
+#include "rooms_enet/internal/enet_gate.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "rooms/enet_server.h"
+#include "rooms_enet/enet_server.h"
 
 #include <enet/enet.h>
 #include <enet/time.h>
@@ -17,7 +17,7 @@
 #include <unordered_map>
 
 #include "protocol/codec.h"
-#include "rooms/internal/enet_gate.h"
+#include "rooms_enet/internal/enet_gate.h"
 
 namespace rooms::enet {
 
