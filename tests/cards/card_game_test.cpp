@@ -10,6 +10,7 @@
 
 #include "cards/card_rules.h"
 #include "cards_fixture.h"
+#include "core/level_manager.h"
 #include "core/profile_keys.h"
 
 namespace cards::testing {
@@ -301,6 +302,43 @@ TEST(CardGame, WholeSeededGamesKeepEveryRuleAndPayTheWinner) {
   for (const char* outcome : {"player's lead won", "computer's answer won", "player took both back",
                               "player's answer won", "computer's lead won", "computer took both back"})
     EXPECT_TRUE(seen.count(outcome)) << outcome;
+}
+
+}  // namespace
+}  // namespace cards::testing
+
+namespace cards::testing {
+namespace {
+
+TEST(CardGame, TheTutorialModeShowsEveryHintAndItsOwnQuitTextsAndQuitLeadsToTheMenu) {
+  CardsDevice d(5);
+  core::profile::SetInt(d.device.prefs(), core::profile::FIRST_LAUNCH, 0);
+  core::profile::SetInt(d.device.prefs(), core::profile::USER_TURN, 0);
+  {
+    engine::DeviceScope scope(d.device);
+    ASSERT_NE(core::LevelManager::instance.GetFor(d.device), nullptr);
+    core::LevelManager::instance.GetFor(d.device)->setGameMode(core::LevelManager::GameMode::HELP_MODE);
+  }
+  d.LoadTable(/*firstLaunch=*/true);
+  GameManager& c = d.c();
+  EXPECT_TRUE(d.Shown(paths::kHelpPanel)) << "the tutorial always starts with the hints";
+  EXPECT_FALSE(c.userTurnHelpShown) << "every hint is pending in the tutorial";
+  for (const std::string_view button : {paths::kHelpNext, paths::kCardHelpBegin}) ASSERT_TRUE(d.Tap(button));
+  ASSERT_TRUE(d.AdvanceUntil([&] { return d.Shown(paths::kHandHelpPanel); }, 5));
+  for (const std::string_view button : {paths::kHandHelpOk, paths::kAceHelpOk, paths::kDealHelpOk})
+    ASSERT_TRUE(d.Tap(button));
+
+  ASSERT_TRUE(d.Tap(paths::kQuit));
+  ASSERT_TRUE(d.Shown(paths::kQuitDialog));
+  EXPECT_EQ(d.TextOf(paths::kQuitMessage), std::string(GameManager::TUTORIAL_QUIT_MESSAGE));
+  EXPECT_EQ(d.TextOf(std::string(paths::kQuitLeave) + "/Label"),
+            std::string(GameManager::TUTORIAL_QUIT_BUTTON));
+  ASSERT_TRUE(d.Tap(paths::kQuitCancel));
+  EXPECT_FALSE(d.Shown(paths::kQuitDialog));
+  ASSERT_TRUE(d.Tap(paths::kQuit));
+  ASSERT_TRUE(d.Tap(paths::kQuitLeave));
+  d.Advance(0.1);
+  EXPECT_EQ(d.device.activeSceneName(), "menu");
 }
 
 }  // namespace
