@@ -29,24 +29,6 @@ constexpr float kDealX = 246;
 constexpr float kCountY = -282;
 constexpr float kMessageY = -575;
 
-// Shown with a small pop when `trigger` fires, gone again `seconds` later.
-std::shared_ptr<engine::AnimatorController> PopController(const std::string& trigger,
-                                                          const std::string& target, float seconds) {
-  auto pop = std::make_shared<engine::AnimationClip>();
-  pop->name = "Pop";
-  pop->tweens.push_back(engine::Tween::Active(target, true));
-  pop->tweens.push_back(
-      engine::Tween::Scale(target, glm::vec3(0.4f), glm::vec3(1.0f), 0.3f, 0.0f, engine::Ease::kOutBack));
-  pop->tweens.push_back(engine::Tween::Active(target, false, seconds));
-  auto controller = std::make_shared<engine::AnimatorController>();
-  controller->AddTrigger(trigger);
-  controller->AddState("Idle");
-  controller->AddState("Pop", pop);
-  controller->AddTransition(std::string(engine::AnimatorController::kAnyState), "Pop", {{trigger}});
-  controller->AddTransition("Pop", "Idle", {}, /*hasExitTime=*/true);
-  return controller;
-}
-
 template <class F>
 std::function<void()> On(GameManager& c, F action) {
   return B::Calls(c, std::move(action));
@@ -117,7 +99,7 @@ void BuildMessage(B& b, GameObject& root, GameManager& c) {
   c.dealMessage = b.TextAt(panel, "Text", "", {0, 4}, {640, 116}, {.size = 30, .shrinkTo = 20});
   panel.SetActive(false);
   c.dealAnimator =
-      message.AddComponent<engine::Animator>(PopController(std::string(GameManager::MOVE), "Panel", 2.5f));
+      message.AddComponent<engine::Animator>(B::PopController(std::string(GameManager::MOVE), "Panel", 2.5f));
 }
 
 void BuildHints(B& b, GameObject& root, GameManager& c) {
