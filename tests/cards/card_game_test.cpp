@@ -343,3 +343,24 @@ TEST(CardGame, TheTutorialModeShowsEveryHintAndItsOwnQuitTextsAndQuitLeadsToTheM
 
 }  // namespace
 }  // namespace cards::testing
+
+namespace cards::testing {
+namespace {
+
+TEST(CardGame, ATallScreenBringsTheColumnsTogetherAndEveryCardStaysInView) {
+  CardsDevice d(2, 450, 1000);
+  d.LoadTable();
+  ASSERT_TRUE(d.WaitForTurn());
+  GameManager& c = d.c();
+  const Suit suits[] = {Suit::SPADE, Suit::HEART, Suit::CLUB, Suit::DIAMOND};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_FLOAT_EQ(c.Area(suits[i])->transform().position().x, GameManager::TALL_AREA_X[i]);
+  for (const int card : c.usercards) {
+    const std::optional<glm::vec2> at = app::CardTapPoint(d.device, *c.UserCardObject(card));
+    ASSERT_TRUE(at.has_value());
+    EXPECT_TRUE(at->x > 0 && at->x < 450 && at->y > 0 && at->y < 1000) << "card " << card;
+  }
+}
+
+}  // namespace
+}  // namespace cards::testing
