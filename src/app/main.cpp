@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/cards_demo.h"
 #include "app/carrom_demo.h"
 #include "app/demo.h"
 #include "app/device_fleet.h"
@@ -116,6 +117,8 @@ int RunSoloDemo(const Options& options, const std::shared_ptr<engine::Logger>& l
   deviceOptions.screen = engine::Screen{450, 800, 96.0f};
   engine::Device device(std::move(deviceOptions));
   app::SetUpGame(device, {.headless = true, .adsFail = options.adsFail});
+  if (options.mode == "cards")
+    return app::RunCardsDemo(device, options.demo, options.seed ? options.seed : 1, std::cout);
   return options.mode == "challenge" ? app::RunChallengeDemo(device, options.demo, std::cout)
                                      : app::RunTutorialDemo(device, options.demo, std::cout);
 }
@@ -262,8 +265,8 @@ int main(int argc, char** argv) {
          "--mode", options.mode,
          "With --demo: soccer plays an online match between two devices; carrom plays an offline "
          "carrom match for two on one device; challenge plays one daily challenge; tutorial plays the "
-         "lesson to its completion")
-      ->check(CLI::IsMember({"soccer", "carrom", "challenge", "tutorial"}))
+         "lesson to its completion; cards plays a card game against the computer to its winner")
+      ->check(CLI::IsMember({"soccer", "carrom", "challenge", "tutorial", "cards"}))
       ->capture_default_str();
   cli.add_option("--rounds", options.rounds,
                  "With --demo: the match length setting of the match scene (the winning score is half of it, "
@@ -320,7 +323,8 @@ int main(int argc, char** argv) {
     clock = std::make_shared<engine::ManualLocalClock>(*options.clockTicks);
   }
   if (!options.demo.empty() && options.mode == "carrom") return RunCarromDemo(options, logger, clock);
-  if (!options.demo.empty() && (options.mode == "challenge" || options.mode == "tutorial"))
+  if (!options.demo.empty() &&
+      (options.mode == "challenge" || options.mode == "tutorial" || options.mode == "cards"))
     return RunSoloDemo(options, logger, clock);
   if (!options.demo.empty()) {
     options.headless = true;
@@ -366,6 +370,12 @@ int main(int argc, char** argv) {
     password.reset();
   }
   if (device.catalog().HasScene(options.scene)) {
+    if (options.scene != "menu") {
+      // The menu brings up what lives for the whole run (sound, adverts, progression), as it does when
+      // a player reaches the scene from it.
+      device.LoadScene("menu");
+      device.Tick(0.0);
+    }
     device.LoadScene(options.scene);
   } else {
     logger->warn("scene '{}' is not built yet; the game starts with an empty scene", options.scene);

@@ -40,24 +40,6 @@ constexpr glm::vec2 kCardSize{620, 700};
 constexpr glm::vec2 kWinnerAt{-150, kCardY + 110};
 constexpr glm::vec2 kLoserAt{150, kCardY + 110};
 
-// Shown with a small pop when `trigger` fires, gone again `seconds` later.
-std::shared_ptr<engine::AnimatorController> PopController(const std::string& trigger,
-                                                          const std::string& target, float seconds) {
-  auto pop = std::make_shared<engine::AnimationClip>();
-  pop->name = "Pop";
-  pop->tweens.push_back(engine::Tween::Active(target, true));
-  pop->tweens.push_back(
-      engine::Tween::Scale(target, glm::vec3(0.4f), glm::vec3(1.0f), 0.3f, 0.0f, engine::Ease::kOutBack));
-  pop->tweens.push_back(engine::Tween::Active(target, false, seconds));
-  auto controller = std::make_shared<engine::AnimatorController>();
-  controller->AddTrigger(trigger);
-  controller->AddState("Idle");
-  controller->AddState("Pop", pop);
-  controller->AddTransition(std::string(engine::AnimatorController::kAnyState), "Pop", {{trigger}});
-  controller->AddTransition("Pop", "Idle", {}, /*hasExitTime=*/true);
-  return controller;
-}
-
 // The game-over curtain: the card drops in, then the controller hears that it has closed.
 std::shared_ptr<engine::AnimatorController> CurtainController(OfflineGameManager& controller) {
   auto curtain = std::make_shared<engine::AnimationClip>();
@@ -152,7 +134,7 @@ void BuildTopBar(B& b, GameObject& root, OfflineGameManager& c) {
     engine::Text& label =
         b.FillLabel(holder, "Text", "", {.size = 24, .color = palette::kGold, .shrinkTo = 16});
     label.gameObject().SetActive(false);
-    animator = holder.AddComponent<engine::Animator>(PopController("show", "Text", 2.5f));
+    animator = holder.AddComponent<engine::Animator>(B::PopController("show", "Text", 2.5f));
     return label;
   };
   c.queenRecoverLeft = queenText("Queen Left", -78, c.queenPuckAnimator);
@@ -166,7 +148,7 @@ void BuildFoulBanner(B& b, GameObject& root, OfflineGameManager& c) {
   b.TextAt(panel, "Title", "FOUL", {0, 50}, {600, 56}, {.size = 44, .color = palette::kGold});
   c.foulDetail = b.TextAt(panel, "Text", "", {0, -28}, {600, 100}, {.size = 28});
   panel.SetActive(false);
-  c.foulAnimator = banner.AddComponent<engine::Animator>(PopController("foul", "Panel", 2.2f));
+  c.foulAnimator = banner.AddComponent<engine::Animator>(B::PopController("foul", "Panel", 2.2f));
 }
 
 void BuildQuit(B& b, GameObject& root, OfflineGameManager& c) {

@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 #include "scenes/carrom_master_strike_scene.h"
 #include "scenes/carrom_offline_scene.h"
+#include "scenes/cards_offline_scene.h"
 #include "scenes/menu_scene.h"
 #include "scenes/soccer_gameplay_scene.h"
 #include "scenes/soccer_help_scene.h"
@@ -23,6 +24,7 @@ void RegisterGameScenes(engine::Device& device) {
   RegisterCarromOffline(device.catalog());
   RegisterCarromMasterStrike(device.catalog());
   RegisterSoccerHelp(device.catalog());
+  RegisterCardsOffline(device.catalog());
 }
 
 void InstallGameKinds(engine::Device& device, bool /*headless*/) {

@@ -251,4 +251,22 @@ engine::Button& UiBuilder::DialogButton(GameObject& card, std::string name, std:
   return TextButton(object, ButtonFace(colour), std::move(text), 36, std::move(onClick));
 }
 
+std::shared_ptr<engine::AnimatorController> UiBuilder::PopController(const std::string& trigger,
+                                                                     const std::string& target,
+                                                                     float seconds) {
+  auto pop = std::make_shared<engine::AnimationClip>();
+  pop->name = "Pop";
+  pop->tweens.push_back(engine::Tween::Active(target, true));
+  pop->tweens.push_back(
+      engine::Tween::Scale(target, glm::vec3(0.4f), glm::vec3(1.0f), 0.3f, 0.0f, engine::Ease::kOutBack));
+  pop->tweens.push_back(engine::Tween::Active(target, false, seconds));
+  auto controller = std::make_shared<engine::AnimatorController>();
+  controller->AddTrigger(trigger);
+  controller->AddState("Idle");
+  controller->AddState("Pop", pop);
+  controller->AddTransition(std::string(engine::AnimatorController::kAnyState), "Pop", {{trigger}});
+  controller->AddTransition("Pop", "Idle", {}, /*hasExitTime=*/true);
+  return controller;
+}
+
 }  // namespace scenes

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <glm/vec2.hpp>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -127,6 +128,13 @@ class UiBuilder {
   // A round picture button with a caption under it (none when `caption` is empty).
   engine::Button& RoundButton(engine::GameObject& object, const engine::Sprite& face, std::string caption,
                               int captionSize, std::function<void()> onClick);
+
+  // ---- Animations ----
+
+  // Shows `target` (a path below the animated object) with a small pop when `trigger` fires, and hides it
+  // again `seconds` later: banners and short messages.
+  static std::shared_ptr<engine::AnimatorController> PopController(const std::string& trigger,
+                                                                   const std::string& target, float seconds);
 
   // ---- Dialogs ----
 
