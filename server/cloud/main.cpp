@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   std::int64_t identity_ttl_s = options.settings.identity_token_ttl.count();
 
   CLI::App app{"brevanta-cloud: leaderboards, cloud profiles, identities and the stand-in social network"};
+  app.set_version_flag("--version", std::string("brevanta-cloud ") + BREVANTA_VERSION_LABEL_TEXT);
   app.add_option("--listen", listen, "Address to listen on (HOST:PORT; port 0 picks a free one)")
       ->capture_default_str();
   app.add_option("--data", data, "Folder of the database and the signing key (created owner-only)")

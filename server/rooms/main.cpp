@@ -26,6 +26,7 @@ int main(int argc, char** argv) {
       std::chrono::duration_cast<std::chrono::seconds>(service.idle_timeout).count();
 
   CLI::App app{"brevanta-rooms: rooms, matchmaking and relay for online matches"};
+  app.set_version_flag("--version", std::string("brevanta-rooms ") + BREVANTA_VERSION_LABEL_TEXT);
   app.add_option("--listen", listen, "Address and first port to listen on (HOST:PORT)")
       ->capture_default_str();
   app.add_option("--hosts", server.hosts,
