@@ -8,6 +8,7 @@
 #include <ctime>
 #include <thread>
 
+#include "cloud/push_command.h"
 #include "cloud/seed.h"
 #include "cloud/server.h"
 #include "cloud/sqlite_storage.h"
@@ -126,9 +127,14 @@ int main(int argc, char** argv) {
   seeding->add_option("--history-days", seed.history_days, "How far back the gains reach")
       ->capture_default_str()
       ->check(CLI::Range(1, 3650));
+  cloud::AddPushOptions(app, options.settings.push);
+  cloud::PushCommandOptions push;
+  push.data = data;
+  CLI::App* pushing = cloud::AddPushCommand(app, push);
   app.require_subcommand(0, 1);
   CLI11_PARSE(app, argc, argv);
   if (*seeding) return Seed(seedData, seed);
+  if (*pushing) return cloud::RunPushCommand(push);
 
   const std::size_t colon = listen.rfind(':');
   char* end = nullptr;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "cloud/internal/context.h"
+#include "cloud/internal/push_service.h"
 #include "cloud/periods.h"
 #include "cloud/signing_key.h"
 #include "cloud/sqlite_storage.h"
@@ -34,6 +35,7 @@ struct Server::Impl {
   SystemClock systemClock;
   std::unique_ptr<SqliteStorage> storage;
   std::unique_ptr<internal::Context> context;
+  std::unique_ptr<internal::PushService> push;  // before http: its handlers use it
   HttpServer http;
   int port = 0;
   // The library's stop() does nothing until listening has begun, so a stop that arrives just after
@@ -122,6 +124,9 @@ std::unique_ptr<Server> Server::Create(const ServerOptions& options, std::string
   internal::InstallIdentityRoutes(http, *impl->context);
   internal::InstallFunctionRoutes(http, *impl->context);
   internal::InstallSocialRoutes(http, *impl->context);
+  impl->push = internal::PushService::Create(options.data_dir, options.settings.push, threads, clock, error);
+  if (!impl->push) return nullptr;
+  internal::InstallPushRoutes(http, *impl->context, *impl->push);
   return std::unique_ptr<Server>(new Server(std::move(impl)));
 }
 
@@ -137,6 +142,8 @@ void Server::Run() {
 
 void Server::Stop() {
   impl_->stopRequested = true;
+  // Copies waiting for push messages are answered now rather than at the end of their wait.
+  if (impl_->push) impl_->push->Shutdown();
   // Run has begun but may not listen yet: wait until it does (or returns), then stop it.
   while (impl_->serving && !impl_->http.is_running())
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "cloud/push_settings.h"
+
 namespace cloud {
 
 struct Limits {
@@ -38,6 +40,7 @@ struct Settings {
   // Where the pictures of the stand-in are served from, as the clients reach the service
   // ("http://HOST:PORT"); empty: the address the service listens on.
   std::string public_url;
+  PushSettings push;
 };
 
 }  // namespace cloud

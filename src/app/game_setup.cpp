@@ -10,6 +10,7 @@
 #include "platform/multiplayer.h"
 #include "platform/physics2d.h"
 #include "platform/physics3d.h"
+#include "platform/push.h"
 #include "platform/render.h"
 #include "platform/social_network.h"
 #include "platform/ui.h"
@@ -53,6 +54,8 @@ GameSetup SetUpGame(engine::Device& device, const SetupOptions& options) {
   device.AddSubsystem(std::make_unique<engine::EventSystem>(device));
   device.AddSubsystem(std::make_unique<engine::ads::AdsClient>(
       device, engine::ads::AdsOptions{.forceLoadFailures = options.adsFail}));
+  // Push messages arrive with the other platform events; the menu's handler registers through it.
+  device.AddSubsystem(std::make_unique<engine::push::PushClient>());
   device.AddSubsystem(
       std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = options.headless}));
   // Screenshots are drawn at twice the size and averaged down for smooth edges; windows are unaffected.

@@ -14,6 +14,7 @@
 #include "scenes/leaderboard_panel.h"
 #include "scenes/menu_screen.h"
 #include "social/aws_lambda.h"
+#include "social/firebase_handler.h"
 
 namespace scenes {
 namespace {
@@ -69,6 +70,7 @@ void BuildMenu(engine::Device& device) {
   auto& progression = device.CreateGameObject("LeaderBoardManager").AddComponent<core::LeaderBoardManager>();
   device.CreateGameObject("AWSLambda").AddComponent<social::AWSLambda>();
   device.CreateGameObject("AdManager").AddComponent<menu::AdManager>();
+  device.CreateGameObject("FirebaseHandler").AddComponent<social::FirebaseHandler>();
 
   BuildMenuScreen(device);
   progression.levelNumber = TextAt(device, kLevelNumberLabel);
