@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <spdlog/spdlog.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -35,6 +36,8 @@ constexpr std::size_t kMaxChunkLineBytes = 1024;
 // lost to a reset while the client is still sending.
 constexpr auto kDrainTime = std::chrono::seconds(1);
 constexpr int kEventsPerWait = 256;
+// How long a worker waits for the next request on a kept-alive connection before handing it back.
+constexpr int kFollowingWaitMs = 1;
 constexpr std::uint64_t kListenTag = 0;
 constexpr std::uint64_t kWakeTag = 1;
 
@@ -109,6 +112,10 @@ struct Connection {
   std::size_t chunkSize = 0;  // of the chunk being read
   std::size_t bodyBytes = 0;  // the chunks' data so far
   std::size_t requestEnd = 0;
+  // Set and cleared by the watching thread alone: while set, a worker owns every other member.
+  bool busy = false;
+  // A refusal a worker framed, for the watching thread to send.
+  Framing refusal;
 
   void ResetRequest() {
     headScan = headEnd = contentLength = chunkPos = chunkSize = bodyBytes = requestEnd = 0;
@@ -136,7 +143,7 @@ struct HttpFront::Impl {
   std::mutex mutex;
   std::condition_variable workReady;
   std::deque<Connection*> work;
-  std::vector<Connection*> done;
+  std::vector<std::pair<Connection*, bool>> done;  // and whether to keep it
   bool workersStop = false;
   std::vector<std::thread> workers;
 
@@ -353,6 +360,7 @@ struct HttpFront::Impl {
     } else if (framing.result == Framing::Result::Complete) {
       epoll_ctl(epollFd, EPOLL_CTL_DEL, c.fd, nullptr);
       c.phase = Connection::Phase::Busy;
+      c.busy = true;
       {
         std::lock_guard lock(mutex);
         work.push_back(&c);
@@ -371,9 +379,8 @@ struct HttpFront::Impl {
         c.buffer.append(chunk, static_cast<std::size_t>(n));
         // Frame as the bytes come, so a body past the limit is refused before it is all held.
         Advance(c);
-        if (c.phase != Connection::Phase::Head && c.phase != Connection::Phase::Body &&
-            c.phase != Connection::Phase::Idle)
-          break;
+        // Handed to a worker (whose it now is) or refused.
+        if (c.busy || c.phase == Connection::Phase::Draining) break;
         continue;
       }
       if (n == 0) closed = true;
@@ -381,25 +388,28 @@ struct HttpFront::Impl {
       if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) closed = true;
       break;
     }
-    if (closed && c.phase != Connection::Phase::Busy) Close(c);
+    if (closed && !c.busy) Close(c);
   }
 
   // A connection back from its worker: served again, or watched for its next request.
+  // A connection back from its worker, which has already framed whatever followed its last request:
+  // watched for the rest, refused, or closed.
   void Returned(Connection* c, bool keepOpen) {
+    c->busy = false;
     if (!keepOpen || stopping) return Close(*c);
-    c->buffer.erase(0, c->requestEnd);
-    c->ResetRequest();
-    c->phase = Connection::Phase::Idle;
-    c->deadline = Clock::now() + std::chrono::milliseconds(limits.idle_timeout_ms);
     Watch(*c);
-    // A pipelined request may already be whole.
+    if (c->refusal.result == Framing::Result::Refused) {
+      const Framing refusal = c->refusal;
+      c->refusal = {};
+      return RefuseAndClose(*c, refusal.status, refusal.reason, refusal.message);
+    }
     Advance(*c);
   }
 
   void Sweep(Clock::time_point now) {
     std::vector<Connection*> expired;
     for (auto& [fd, c] : connections) {
-      if (c->phase != Connection::Phase::Busy && c->deadline <= now) expired.push_back(c.get());
+      if (!c->busy && c->deadline <= now) expired.push_back(c.get());
     }
     for (Connection* c : expired) {
       if (c->phase == Connection::Phase::Head || c->phase == Connection::Phase::Body) {
@@ -429,7 +439,7 @@ struct HttpFront::Impl {
         listening = false;
         std::vector<Connection*> waiting;
         for (auto& [fd, c] : connections) {
-          if (c->phase != Connection::Phase::Busy) waiting.push_back(c.get());
+          if (!c->busy) waiting.push_back(c.get());
         }
         for (Connection* c : waiting) Close(*c);
         if (connections.empty()) return;
@@ -446,15 +456,15 @@ struct HttpFront::Impl {
           auto found = connections.find(static_cast<int>(tag - 2));
           if (found == connections.end()) continue;
           Connection& c = *found->second;
-          if (c.phase != Connection::Phase::Busy) Read(c);
+          if (!c.busy) Read(c);
         }
       }
-      std::vector<Connection*> back;
+      std::vector<std::pair<Connection*, bool>> back;
       {
         std::lock_guard lock(mutex);
         back.swap(done);
       }
-      for (Connection* c : back) Returned(c, c->phase == Connection::Phase::Busy);
+      for (const auto& [c, keep] : back) Returned(c, keep);
     }
   }
 
@@ -470,21 +480,63 @@ struct HttpFront::Impl {
         c = work.front();
         work.pop_front();
       }
-      bool keepOpen = false;
-      try {
-        keepOpen = serve(c->fd, std::string_view(c->buffer).substr(0, c->requestEnd));
-      } catch (const std::exception& e) {
-        spdlog::error("serving a request from {} failed: {}", c->peer, e.what());
+      bool keepOpen = Serve(*c);
+      // A client that keeps its connection usually sends its next request as soon as it has read the
+      // answer: the worker waits a moment for it and serves it at once, which spares the request two
+      // trips through the watching thread. Anything slower goes back to being watched.
+      while (keepOpen && !stopping) {
+        c->buffer.erase(0, c->requestEnd);
+        c->ResetRequest();
+        c->phase = Connection::Phase::Idle;
+        c->deadline = Clock::now() + std::chrono::milliseconds(limits.idle_timeout_ms);
+        if (!ReadFollowing(*c, keepOpen)) break;
+        c->phase = Connection::Phase::Head;
+        c->deadline = Clock::now() + std::chrono::milliseconds(limits.head_timeout_ms);
+        const Framing framing = Frame(*c);
+        if (framing.result == Framing::Result::Complete) {
+          keepOpen = Serve(*c);
+          continue;
+        }
+        if (framing.result == Framing::Result::Refused) c->refusal = framing;
+        break;
       }
-      // Busy marks a connection to keep; anything else tells the loop to close it.
-      if (!keepOpen) c->phase = Connection::Phase::Draining;
       {
         std::lock_guard lock(mutex);
-        done.push_back(c);
+        done.emplace_back(c, keepOpen);
       }
       const std::uint64_t one = 1;
       [[maybe_unused]] const ssize_t w = ::write(wakeFd, &one, sizeof one);
     }
+  }
+
+  bool Serve(Connection& c) {
+    try {
+      return serve(c.fd, std::string_view(c.buffer).substr(0, c.requestEnd));
+    } catch (const std::exception& e) {
+      spdlog::error("serving a request from {} failed: {}", c.peer, e.what());
+      return false;
+    }
+  }
+
+  // Bytes that arrive within a moment of the answer; false when none did. A closed connection clears
+  // `keepOpen`.
+  bool ReadFollowing(Connection& c, bool& keepOpen) {
+    pollfd in{c.fd, POLLIN, 0};
+    if (::poll(&in, 1, kFollowingWaitMs) <= 0) return false;
+    char chunk[16384];
+    bool got = false;
+    while (c.buffer.size() < kMaxHeadBytes + maxBodyBytes * 3) {
+      const ssize_t n = ::recv(c.fd, chunk, sizeof chunk, 0);
+      if (n > 0) {
+        c.buffer.append(chunk, static_cast<std::size_t>(n));
+        got = true;
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) keepOpen = false;
+      break;
+    }
+    return got && keepOpen;
   }
 };
 

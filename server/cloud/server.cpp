@@ -266,8 +266,14 @@ std::unique_ptr<Server> Server::Create(const ServerOptions& options, std::string
   internal::InstallIdentityRoutes(http, *impl->context);
   internal::InstallFunctionRoutes(http, *impl->context);
   internal::InstallSocialRoutes(http, *impl->context);
-  impl->push = internal::PushService::Create(options.data_dir, options.settings.push, threads, clock, error);
+  {
+    const mode_t previous = ::umask(0077);
+    impl->push =
+        internal::PushService::Create(options.data_dir, options.settings.push, threads, clock, error);
+    ::umask(previous);
+  }
   if (!impl->push) return nullptr;
+  if (!MakeOwnerOnly(options.data_dir, error)) return nullptr;
   internal::InstallPushRoutes(http, *impl->context, *impl->push);
   return std::unique_ptr<Server>(new Server(std::move(impl)));
 }
