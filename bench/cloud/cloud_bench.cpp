@@ -81,7 +81,15 @@ class Service {
                                      "--creations-per-second",
                                      "1000000",
                                      "--creation-burst",
-                                     "1000000"};
+                                     "1000000",
+                                     // The load's players gain XP far faster than any player could, and
+                                     // all of them connect from one address.
+                                     "--max-xp-per-minute",
+                                     "1000000000000",
+                                     "--max-xp-per-day",
+                                     "1000000000000",
+                                     "--max-connections-per-address",
+                                     "100000"};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

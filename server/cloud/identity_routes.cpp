@@ -39,8 +39,7 @@ void InstallIdentityRoutes(httplib::Server& server, Context& context) {
     const std::optional<std::string> accessToken = TextMember(*logins, kSocialProvider, 1024);
     if (!accessToken) return Refuse(res, 400, "the access token must be a text");
     // The login is believed only once the social network itself vouches for it.
-    const std::optional<TokenClaims> social =
-        context.signer.Verify(TokenKind::SocialAccess, *accessToken, context.clock.NowSeconds());
+    const std::optional<TokenClaims> social = VerifySocialToken(context, *accessToken);
     if (!social || !context.storage.AccountById(social->subject)) {
       return Refuse(res, 401, "the social login is not valid");
     }

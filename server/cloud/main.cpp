@@ -1,6 +1,7 @@
 // brevanta-cloud: the game's backend over HTTP.
 #include <signal.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
@@ -31,11 +32,23 @@ int Seed(const std::filesystem::path& data, const cloud::SeedOptions& options) {
       std::fprintf(stderr, "brevanta-cloud seed: cannot create %s: %s\n", data.c_str(), ec.message().c_str());
       return 1;
     }
-    std::filesystem::permissions(data, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace, ec);
+  }
+  // The folder holds password hashes: the owner's only, as the service keeps it.
+  std::filesystem::permissions(data, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::replace, ec);
+  ::umask(0077);
+  // The signing key is left as it is: one that others could read is the service's to refuse.
+  for (const auto& entry : std::filesystem::directory_iterator(data, ec)) {
+    if (entry.is_regular_file(ec) && entry.path().filename() != "signing.key") {
+      std::filesystem::permissions(entry.path(),
+                                   std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                   std::filesystem::perm_options::replace, ec);
+    }
   }
   std::string error;
-  std::unique_ptr<cloud::SqliteStorage> storage = cloud::SqliteStorage::Open(data / "cloud.db", {}, error);
+  const bool keyFound = std::filesystem::exists(data / "signing.key", ec);
+  std::unique_ptr<cloud::SqliteStorage> storage =
+      cloud::SqliteStorage::Open(data / "cloud.db", {.expect_schema = keyFound}, error);
   if (!storage) {
     std::fprintf(stderr, "brevanta-cloud seed: %s\n", error.c_str());
     return 1;
@@ -71,7 +84,7 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--data", data, "Folder of the database and the signing key (created owner-only)")
       ->capture_default_str();
-  app.add_option("--threads", options.threads, "Worker threads; each serves one open connection at a time")
+  app.add_option("--threads", options.threads, "Worker threads; each serves one request at a time")
       ->capture_default_str()
       ->check(CLI::Range(1, 4096));
   app.add_option("--log-level", log_level, "trace, debug, info, warn, error, critical or off")
@@ -107,6 +120,46 @@ int main(int argc, char** argv) {
                  "PBKDF2 rounds for new stand-in passwords")
       ->capture_default_str()
       ->check(CLI::Range(1000, 10000000));
+  app.add_option("--max-xp-per-minute", limits.max_xp_per_minute,
+                 "Most XP a player's total and periods may gain in a minute")
+      ->capture_default_str()
+      ->check(CLI::Range(std::int64_t{1}, std::int64_t{1} << 40));
+  app.add_option("--max-xp-per-day", limits.max_xp_per_day,
+                 "Most XP a player may gain in a day; also the most a first save may bring")
+      ->capture_default_str()
+      ->check(CLI::Range(std::int64_t{1}, std::int64_t{1} << 40));
+  app.add_option("--login-free-failures", limits.login_free_failures,
+                 "Failed logins of an account before each further one doubles its wait")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 1000));
+  app.add_option("--login-max-delay-s", limits.login_max_delay_s,
+                 "Longest wait between logins to an account after failures")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 86400));
+  cloud::ConnectionLimits& connections = options.settings.connections;
+  app.add_option("--head-timeout-ms", connections.head_timeout_ms,
+                 "Time a request's head (request line and headers) has to arrive")
+      ->capture_default_str()
+      ->check(CLI::Range(100, 600000));
+  app.add_option("--body-timeout-ms", connections.body_timeout_ms, "Time a request's body has to arrive")
+      ->capture_default_str()
+      ->check(CLI::Range(100, 600000));
+  app.add_option("--idle-timeout-ms", connections.idle_timeout_ms,
+                 "Time a kept-alive connection may wait for its next request")
+      ->capture_default_str()
+      ->check(CLI::Range(100, 3600000));
+  app.add_option("--max-connections-per-address", connections.max_connections_per_address,
+                 "Open connections one remote address may hold")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1000000));
+  app.add_option("--max-connections", connections.max_connections, "Open connections in all")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1000000));
+  std::int64_t maxLogMb = options.settings.max_log_bytes >> 20;
+  app.add_option("--max-log-mb", maxLogMb,
+                 "Write-ahead log size at which the writer checkpoints and restarts it")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 65536));
   app.add_option("--public-url", options.settings.public_url,
                  "How clients reach this service, for picture links (default: http://LISTEN)");
 
@@ -147,6 +200,7 @@ int main(int argc, char** argv) {
   options.port = static_cast<int>(port);
   options.data_dir = data;
   options.settings.identity_token_ttl = std::chrono::seconds(identity_ttl_s);
+  options.settings.max_log_bytes = maxLogMb << 20;
   spdlog::set_level(spdlog::level::from_str(log_level));
 
   // Signals are taken synchronously by this thread; the serving threads never see them.

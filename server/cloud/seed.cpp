@@ -7,8 +7,9 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <random>
-#include <set>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "cloud/password_hash.h"
@@ -154,87 +155,74 @@ class Planner {
     }
   }
 
+  // "First Last", then "First Last 2", "First Last 3", ... for the same pair: counted, not searched,
+  // so a million players cost no more per name than a hundred.
   std::string UniqueName() {
     const std::string base =
         std::string(kFirstNames[static_cast<std::size_t>(Uniform(0, kFirstNames.size() - 1))]) + " " +
         kLastNames[static_cast<std::size_t>(Uniform(0, kLastNames.size() - 1))];
-    std::string name = base;
-    for (int n = 2; !names_.insert(name).second; ++n) name = base + " " + std::to_string(n);
-    return name;
+    const int n = ++names_[base];
+    return n == 1 ? base : base + " " + std::to_string(n);
   }
 
   const SeedOptions& options_;
   std::mt19937_64 random_;
-  std::set<std::string> ids_;
-  std::set<std::string> names_;
+  std::unordered_set<std::string> ids_;
+  std::unordered_map<std::string, int> names_;
 };
 
-// The account of a seeded player. A name already taken in the store (by a real player, or another
-// seed's) gets a number after it.
-std::string CreateSeededAccount(Storage& storage, const PlannedPlayer& p) {
-  const PasswordHash hash = HashPassword(NewIdentityId(), kSeedPasswordIterations);
-  std::string name = p.name;
-  for (int n = 2;; ++n) {
-    if (storage.CreateAccount(Account{p.userId, name, hash.salt, hash.hash, hash.iterations})) return name;
-    if (storage.AccountById(p.userId)) {
-      throw std::runtime_error("the user id " + p.userId + " is already taken");
-    }
-    name = p.name + " " + std::to_string(n);
-  }
-}
+// Players written per transaction: large enough that commits are few, small enough that a listing
+// served meanwhile waits little for the writer.
+constexpr std::int64_t kPlayersPerBatch = 2000;
 
-void WritePlayer(Storage& storage, const PlannedPlayer& p) {
-  const std::string name = CreateSeededAccount(storage, p);
+// A seeded account's password is nobody's: a random hash no password matches, which costs nothing to
+// make (a real hash of a random password would take minutes for a million players).
+BulkPlayer ToBulk(PlannedPlayer&& p) {
+  BulkPlayer bulk;
+  bulk.account = Account{p.userId, p.name, NewIdentityId(), NewIdentityId(), kSeedPasswordIterations};
   for (const PlannedSave& save : p.saves) {
-    storage.SaveScore(ScoreSave{p.userId, save.score, save.delta, RecordJson(p, name, save.score),
-                                MonthKey(save.at), WeekKey(save.at)});
+    bulk.saves.push_back(
+        ScoreSave{p.userId, save.score, save.delta, {}, MonthKey(save.at), WeekKey(save.at), save.at});
   }
+  return bulk;
 }
 
 }  // namespace
 
-std::optional<SeedReport> SeedPlayers(Storage& storage, const SeedOptions& options, std::string& error) {
-  if (options.players < 1 || options.history_days < 1 || options.writers < 1) {
-    error = "players, history days and writers must be at least 1";
+std::optional<SeedReport> SeedPlayers(SqliteStorage& storage, const SeedOptions& options,
+                                      std::string& error) {
+  if (options.players < 1 || options.history_days < 1) {
+    error = "players and history days must be at least 1";
     return std::nullopt;
   }
   Planner planner(options);
-  std::vector<PlannedPlayer> players;
-  players.reserve(static_cast<std::size_t>(options.players));
   SeedReport report;
-  for (std::int64_t i = 0; i < options.players; ++i) {
-    players.push_back(planner.Next());
-    report.saves += static_cast<std::int64_t>(players.back().saves.size());
-  }
-  // The seed's first player marks the whole set: its account exists once a run of this seed has begun.
-  if (storage.AccountById(players.front().userId)) {
-    error = "the players of seed " + std::to_string(options.seed) +
-            " are already in this database; seeding them again would count their gains twice (use "
-            "another --seed to add other players)";
-    return std::nullopt;
-  }
-  WritePlayer(storage, players.front());
-
-  std::mutex failureMutex;
-  std::exception_ptr failure;
-  {
-    std::vector<std::jthread> writers;
-    const auto count = static_cast<std::size_t>(options.writers);
-    for (std::size_t w = 0; w < count; ++w) {
-      writers.emplace_back([&, w] {
-        for (std::size_t i = 1 + w; i < players.size(); i += count) {
-          try {
-            WritePlayer(storage, players[i]);
-          } catch (...) {
-            std::lock_guard lock(failureMutex);
-            if (!failure) failure = std::current_exception();
-            return;
-          }
-        }
-      });
+  // The plan of each player is kept beside its bulk form only until the batch is written, for the
+  // record texts.
+  std::unordered_map<std::string, PlannedPlayer> planned;
+  const auto record = [&](const BulkPlayer& player, const std::string& name, const ScoreSave& save) {
+    return RecordJson(planned.at(player.account.user_id), name, save.score);
+  };
+  for (std::int64_t begin = 0; begin < options.players; begin += kPlayersPerBatch) {
+    std::vector<BulkPlayer> batch;
+    planned.clear();
+    for (std::int64_t i = begin; i < std::min(options.players, begin + kPlayersPerBatch); ++i) {
+      PlannedPlayer p = planner.Next();
+      report.saves += static_cast<std::int64_t>(p.saves.size());
+      // The seed's first player marks the whole set: its account exists once a run of this seed has
+      // been written.
+      if (i == 0 && storage.AccountById(p.userId)) {
+        error = "the players of seed " + std::to_string(options.seed) +
+                " are already in this database; seeding them again would count their gains twice (use "
+                "another --seed to add other players)";
+        return std::nullopt;
+      }
+      PlannedPlayer copy = p;
+      batch.push_back(ToBulk(std::move(copy)));
+      planned.emplace(p.userId, std::move(p));
     }
+    storage.WritePlayers(batch, record);
   }
-  if (failure) std::rethrow_exception(failure);
   report.players = options.players;
   return report;
 }

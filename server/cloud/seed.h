@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "cloud/storage.h"
+#include "cloud/sqlite_storage.h"
 
 namespace cloud {
 
@@ -20,8 +20,6 @@ struct SeedOptions {
   std::int64_t now = 0;
   // How far back the gains reach.
   std::int64_t history_days = 75;
-  // Concurrent writers, so the store commits many saves at once.
-  int writers = 16;
 };
 
 struct SeedReport {
@@ -29,9 +27,9 @@ struct SeedReport {
   std::int64_t saves = 0;
 };
 
-// Writes the players. A second run with the same seed is refused (nullopt and `error`) before anything
-// is written, so no player's gains are ever counted twice; another seed adds other players. A store
-// failure throws std::runtime_error.
-std::optional<SeedReport> SeedPlayers(Storage& storage, const SeedOptions& options, std::string& error);
+// Writes the players, a few thousand to a transaction. A second run with the same seed is refused
+// (nullopt and `error`) before anything is written, so no player's gains are ever counted twice;
+// another seed adds other players. A store failure throws std::runtime_error.
+std::optional<SeedReport> SeedPlayers(SqliteStorage& storage, const SeedOptions& options, std::string& error);
 
 }  // namespace cloud

@@ -15,7 +15,7 @@ struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 5080;  // 0: a free port the system picks (see Server::port)
   std::filesystem::path data_dir;
-  // Connections are served one per thread while they stay open.
+  // Workers, each serving one whole request at a time; connections are watched by a thread of their own.
   int threads = 64;
   Settings settings;
   // The wall clock of rankings and tokens; the system clock when null. Must outlive the server.
@@ -24,8 +24,9 @@ struct ServerOptions {
 
 class Server {
  public:
-  // Creates the data folder (owner-only) when it does not exist, reads or generates the signing key,
-  // opens the store and binds the port. Nullptr and `error` on failure.
+  // Creates the data folder when it does not exist and makes it and its files owner-only, reads or
+  // generates the signing key, opens the store (refusing one emptied beside its key) and binds the
+  // port. Nullptr and `error` on failure.
   static std::unique_ptr<Server> Create(const ServerOptions& options, std::string& error);
   ~Server();
   Server(const Server&) = delete;
@@ -34,7 +35,8 @@ class Server {
   int port() const;
   // Serves until Stop; call it once, from any thread.
   void Run();
-  // Stops accepting and returns once in-flight requests have been answered. Safe from any thread.
+  // Makes Run stop accepting and return once in-flight requests have been answered. Safe from any
+  // thread, before or during Run.
   void Stop();
 
   struct Impl;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "cloud/account_name.h"
 #include "cloud/internal/context.h"
 #include "cloud/password_hash.h"
 #include "cloud/picture.h"
@@ -15,6 +16,8 @@ namespace {
 using nlohmann::json;
 
 constexpr std::size_t kMaxNameBytes = 64;
+// A name as typed may carry white space that trimming removes.
+constexpr std::size_t kMaxRequestNameBytes = 256;
 constexpr std::size_t kMaxPasswordBytes = 128;
 constexpr int kDefaultPictureSide = 50;
 
@@ -33,8 +36,7 @@ std::optional<Account> AuthenticateSocial(Context& context, const httplib::Reque
     Refuse(res, 401, "an access token is required");
     return std::nullopt;
   }
-  const std::optional<TokenClaims> claims =
-      context.signer.Verify(TokenKind::SocialAccess, token, context.clock.NowSeconds());
+  const std::optional<TokenClaims> claims = VerifySocialToken(context, token);
   std::optional<Account> account = claims ? context.storage.AccountById(claims->subject) : std::nullopt;
   if (!account) {
     Refuse(res, 401, "the access token is not valid");
@@ -65,13 +67,20 @@ void InstallSocialRoutes(httplib::Server& server, Context& context) {
     if (!context.creators.Allow(req.remote_addr)) return Refuse(res, 429, "too many requests");
     const std::optional<json> body = ParseObject(req.body, res, "the request");
     if (!body) return;
-    const auto name = TextMember(*body, "name", kMaxNameBytes);
+    const auto rawName = TextMember(*body, "name", kMaxRequestNameBytes);
     const auto password = TextMember(*body, "password", kMaxPasswordBytes);
-    if (!HasExactly(*body, {"name", "password"}) || !name || !password || name->empty() ||
+    if (!HasExactly(*body, {"name", "password"}) || !rawName || !password || rawName->empty() ||
         password->empty()) {
       return Refuse(res, 400, "the request must be {\"name\": text, \"password\": text}, neither empty");
     }
+    const std::optional<std::string> name = NormalAccountName(*rawName, kMaxNameBytes);
+    if (!name) {
+      return Refuse(res, 400,
+                    "a name must be visible text of at most 64 bytes, without control or formatting "
+                    "characters");
+    }
     std::optional<Account> account = context.storage.AccountByName(*name);
+    bool created = false;
     if (!account) {
       // First use of the name creates the account; when another request created it meanwhile, that
       // account's password decides.
@@ -79,19 +88,44 @@ void InstallSocialRoutes(httplib::Server& server, Context& context) {
       Account fresh{NewSocialUserId(), *name, hash.salt, hash.hash, hash.iterations};
       if (context.storage.CreateAccount(fresh)) {
         account = std::move(fresh);
+        created = true;
       } else {
         account = context.storage.AccountByName(*name);
         if (!account) return Refuse(res, 409, "the account could not be created; try again");
+      }
+    }
+    // Guesses at one account slow down wherever they come from; the wait grows with each failure
+    // instead of locking the account, so a guesser cannot shut its owner out for long.
+    const Limits& limits = context.settings.limits;
+    const LoginDelays delays{limits.login_free_failures, limits.login_max_delay_s};
+    if (!created) {
+      const LoginAttempt attempt =
+          context.storage.BeginLogin(account->user_id, context.clock.NowSeconds(), delays);
+      if (!attempt.allowed) {
+        res.set_header("Retry-After", std::to_string(attempt.retry_after));
+        return Refuse(res, 429,
+                      "too many failed logins; try again in " + std::to_string(attempt.retry_after) + " s");
       }
     }
     if (!CheckPassword(*password, PasswordHash{account->password_salt, account->password_hash,
                                                account->password_iterations})) {
       return Refuse(res, 401, "wrong name or password");
     }
+    if (!created) context.storage.ForgetLoginFailures(account->user_id);
     const std::int64_t expires = context.clock.NowSeconds() + context.settings.social_token_ttl.count();
     Reply(res, 200,
           json{{"access_token", context.signer.Issue(TokenKind::SocialAccess, account->user_id, expires)},
                {"user_id", account->user_id}});
+  });
+
+  // Ends the access token it is sent with, whoever holds a copy of it.
+  server.Post("/social/logout", [&context](const httplib::Request& req, httplib::Response& res) {
+    const std::string token = BearerToken(req);
+    if (token.empty()) return Refuse(res, 401, "an access token is required");
+    const std::optional<TokenClaims> claims = VerifySocialToken(context, token);
+    if (!claims) return Refuse(res, 401, "the access token is not valid");
+    context.storage.RevokeToken(TokenDigest(token), claims->expires, context.clock.NowSeconds());
+    Reply(res, 200, json::object());
   });
 
   server.Get("/social/graph/me", [&context](const httplib::Request& req, httplib::Response& res) {

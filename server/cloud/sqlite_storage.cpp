@@ -1,5 +1,7 @@
 #include "cloud/sqlite_storage.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <condition_variable>
 #include <deque>
@@ -13,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "cloud/account_name.h"
 #include "cloud/internal/rank_index.h"
 #include "cloud/internal/sqlite_db.h"
 #include "cloud/periods.h"
@@ -62,6 +65,26 @@ CREATE TABLE period_scores(
 ) WITHOUT ROWID;
 CREATE INDEX period_scores_by_version ON period_scores(version);
 )sql",
+    // Names that differ only by case are one account (name_key is filled by FillNameKeys), a player's
+    // XP allowance, failed logins per account, and access tokens ended by a logout.
+    R"sql(
+ALTER TABLE accounts ADD COLUMN name_key TEXT NOT NULL DEFAULT '';
+CREATE INDEX accounts_by_name_key ON accounts(name_key);
+ALTER TABLE records ADD COLUMN allowance_at INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE records ADD COLUMN minute_allowance INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE records ADD COLUMN day_allowance INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE records ADD COLUMN rise_allowance INTEGER NOT NULL DEFAULT 0;
+CREATE TABLE login_failures(
+  user_id TEXT PRIMARY KEY,
+  failures INTEGER NOT NULL,
+  next_attempt INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE revoked_tokens(
+  digest BLOB PRIMARY KEY,
+  expires INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX revoked_tokens_by_expiry ON revoked_tokens(expires);
+)sql",
 };
 static_assert(std::size(kMigrations) == SqliteStorage::kSchemaVersion);
 
@@ -82,7 +105,18 @@ void Configure(Db& db) {
   db.Exec("PRAGMA foreign_keys=ON");
 }
 
-void Migrate(Db& db) {
+// Accounts made before names had a key get theirs. Two old accounts whose names differ only by case
+// share a key and both stay: each keeps its exact name, which is looked up first.
+void FillNameKeys(Db& db) {
+  std::vector<std::pair<std::string, std::string>> keys;
+  Statement rows = db.Prepare("SELECT user_id, name FROM accounts WHERE name_key=''");
+  while (rows.Step()) keys.emplace_back(rows.Text(0), AccountNameKey(rows.Text(1)));
+  for (const auto& [user, key] : keys) {
+    db.Prepare("UPDATE accounts SET name_key=?1 WHERE user_id=?2").Bind(1, key).Bind(2, user).Run();
+  }
+}
+
+void Migrate(Db& db, bool expectSchema) {
   db.Exec("BEGIN IMMEDIATE");
   try {
     Statement read = db.Prepare("PRAGMA user_version");
@@ -94,8 +128,15 @@ void Migrate(Db& db) {
                                ", newer than this program's " +
                                std::to_string(SqliteStorage::kSchemaVersion));
     }
+    if (version == 0 && expectSchema) {
+      throw std::runtime_error(
+          "the database has none of this service's tables although the data folder holds its signing "
+          "key, so it was emptied or replaced; restore it from a backup (or, to start with no players, "
+          "move the folder's signing.key away too)");
+    }
     for (; version < SqliteStorage::kSchemaVersion; ++version) {
       db.Exec(kMigrations[version]);
+      if (version + 1 == 2) FillNameKeys(db);
       db.Exec(("PRAGMA user_version=" + std::to_string(version + 1)).c_str());
     }
     db.Exec("COMMIT");
@@ -148,7 +189,9 @@ struct SqliteStorage::Impl {
   bool stopping = false;
   std::thread writer;
   std::thread checkpointer;
-  std::condition_variable checkpointDue;  // its own, so a write's notify always reaches the writer
+  std::int64_t pageSize = 4096;
+  std::atomic<std::int64_t> logFrames{0};  // frames in the log after the writer's last commit
+  std::condition_variable checkpointDue;   // its own, so a write's notify always reaches the writer
 
   std::mutex poolMutex;
   std::vector<std::unique_ptr<Db>> idleReaders;
@@ -231,7 +274,27 @@ struct SqliteStorage::Impl {
         }
       }
       Commit(batch);
+      if (logFrames.load(std::memory_order_relaxed) * pageSize > options.max_log_bytes) RestartLog();
     }
+  }
+
+  // The log has outgrown its bound: the background checkpoints were starved (by readers always
+  // holding a snapshot, or by writes faster than they copy). Waiting for the readers here holds the
+  // next commit back, which is the back-pressure that keeps the log bounded under any load; a
+  // truncating checkpoint leaves the log empty, so the next commit writes it from its start.
+  void RestartLog() {
+    try {
+      Statement checkpoint = writerDb->Prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+      if (checkpoint.Step() && checkpoint.Int(0) == 0) logFrames = 0;
+      checkpoint.Reset();
+    } catch (const std::exception&) {
+      // Busy past the timeout (another instance's long read): the next commit tries again.
+    }
+  }
+
+  static int OnLogCommit(void* self, sqlite3*, const char*, int frames) {
+    static_cast<Impl*>(self)->logFrames.store(frames, std::memory_order_relaxed);
+    return SQLITE_OK;
   }
 
   // One transaction for the whole batch; each job in a savepoint of its own, so a refused job (a name
@@ -278,46 +341,124 @@ struct SqliteStorage::Impl {
     }
   }
 
-  static void ApplySave(WriteContext& c, const ScoreSave& save) {
-    const std::int64_t seq = ++c.seq;
-    Statement find = c.db.Prepare("SELECT uid FROM records WHERE user_id=?1");
+  // What a record may still gain at `at`: what it kept at its last save, grown by the time since.
+  // `minute` bounds the XP of events (the period gains) to a minute's worth at a time; `rise` bounds
+  // how far the total may climb, and keeps growing while the player is away (up to a day's worth),
+  // so the merge after an offline spell brings the gains made meanwhile; `day` bounds both over a day.
+  struct Allowance {
+    std::int64_t minute = 0;
+    std::int64_t rise = 0;
+    std::int64_t day = 0;
+  };
+  static Allowance Accrued(const Allowance& kept, std::int64_t since, std::int64_t at, const GainBounds& b) {
+    const std::int64_t elapsed = std::clamp<std::int64_t>(at - since, 0, 86400);
+    return Allowance{std::min(b.per_minute, kept.minute + elapsed * b.per_minute / 60),
+                     std::min(b.per_day, kept.rise + elapsed * b.per_minute / 60),
+                     std::min(b.per_day, kept.day + elapsed * b.per_day / 86400)};
+  }
+
+  static SaveOutcome ApplySave(WriteContext& c, const ScoreSave& save, const GainBounds* bounds) {
+    Statement find = c.db.Prepare(
+        "SELECT uid, score, allowance_at, minute_allowance, rise_allowance, day_allowance FROM records "
+        "WHERE user_id=?1");
     find.Bind(1, save.user_id);
     std::int64_t uid = 0;
-    if (find.Step()) {
+    std::int64_t stored = 0;
+    Allowance left;
+    const bool exists = find.Step();
+    if (exists) {
       uid = find.Int(0);
-      find.Reset();
+      stored = find.Int(1);
+      if (bounds)
+        left = Accrued(Allowance{find.Int(3), find.Int(4), find.Int(5)}, find.Int(2), save.at, *bounds);
+    }
+    find.Reset();
+    if (bounds) {
+      // The total may fall (another device's older progress) at no cost. A rise and the period gain
+      // are the same XP when both come, so the day pays for the larger of them.
+      const std::int64_t rise = std::max<std::int64_t>(0, save.score - stored);
+      const std::int64_t gain = save.period_delta;
+      if (!exists) {
+        // A first save brings the play before the first login.
+        if (save.score > bounds->first_save || gain > bounds->per_minute) return SaveOutcome::GainTooLarge;
+        left = Allowance{bounds->per_minute - gain, bounds->per_minute, bounds->per_day - gain};
+      } else {
+        if (gain > left.minute || rise > left.rise || std::max(rise, gain) > left.day)
+          return SaveOutcome::GainTooLarge;
+        left.minute -= gain;
+        left.rise -= rise;
+        left.day -= std::max(rise, gain);
+      }
+    }
+    const std::int64_t seq = ++c.seq;
+    if (exists) {
       // The score's time only moves when the score does, so a save for another cause keeps the
       // player's place among equal scores.
       c.db.Prepare(
               "UPDATE records SET score_seq=CASE WHEN score=?1 THEN score_seq ELSE ?2 END, score=?1, "
-              "data=?3, version=?2 WHERE uid=?4")
+              "data=?3, version=?2, allowance_at=?5, minute_allowance=?6, day_allowance=?7, "
+              "rise_allowance=?8 WHERE uid=?4")
           .Bind(1, save.score)
           .Bind(2, seq)
           .Bind(3, save.data)
           .Bind(4, uid)
+          .Bind(5, save.at)
+          .Bind(6, left.minute)
+          .Bind(7, left.day)
+          .Bind(8, left.rise)
           .Run();
     } else {
-      find.Reset();
-      c.db.Prepare("INSERT INTO records(user_id, score, score_seq, data, version) VALUES(?1, ?2, ?3, ?4, ?3)")
+      c.db.Prepare(
+              "INSERT INTO records(user_id, score, score_seq, data, version, allowance_at, minute_allowance, "
+              "day_allowance, rise_allowance) VALUES(?1, ?2, ?3, ?4, ?3, ?5, ?6, ?7, ?8)")
           .Bind(1, save.user_id)
           .Bind(2, save.score)
           .Bind(3, seq)
           .Bind(4, save.data)
+          .Bind(5, save.at)
+          .Bind(6, left.minute)
+          .Bind(7, left.day)
+          .Bind(8, left.rise)
           .Run();
       uid = c.db.LastInsertRowId();
     }
-    if (save.period_delta <= 0) return;
-    for (const std::string* period : {&save.month, &save.week}) {
-      c.db.Prepare(
-              "INSERT INTO period_scores(period, uid, total, total_seq, version) VALUES(?1, ?2, ?3, ?4, ?4) "
-              "ON CONFLICT(period, uid) DO UPDATE SET total=total+excluded.total, "
-              "total_seq=excluded.total_seq, version=excluded.version")
-          .Bind(1, *period)
-          .Bind(2, uid)
-          .Bind(3, save.period_delta)
-          .Bind(4, seq)
-          .Run();
-    }
+    if (save.period_delta <= 0) return SaveOutcome::Saved;
+    for (const std::string* period : {&save.month, &save.week})
+      AddToPeriod(c, *period, uid, save.period_delta, seq);
+    return SaveOutcome::Saved;
+  }
+
+  static void AddToPeriod(WriteContext& c, const std::string& period, std::int64_t uid, std::int64_t delta,
+                          std::int64_t seq) {
+    c.db.Prepare(
+            "INSERT INTO period_scores(period, uid, total, total_seq, version) VALUES(?1, ?2, ?3, ?4, ?4) "
+            "ON CONFLICT(period, uid) DO UPDATE SET total=total+excluded.total, "
+            "total_seq=excluded.total_seq, version=excluded.version")
+        .Bind(1, period)
+        .Bind(2, uid)
+        .Bind(3, delta)
+        .Bind(4, seq)
+        .Run();
+  }
+
+  // Inserts the account unless its user id, or its name's key, is taken.
+  static bool InsertAccount(WriteContext& c, const Account& account, const std::string& key) {
+    Statement taken = c.db.Prepare("SELECT 1 FROM accounts WHERE name_key=?1 OR name=?2 LIMIT 1");
+    taken.Bind(1, key).Bind(2, account.name);
+    const bool nameTaken = taken.Step();
+    taken.Reset();
+    if (nameTaken) return false;
+    c.db.Prepare(
+            "INSERT OR IGNORE INTO accounts(user_id, name, salt, hash, iterations, name_key) "
+            "VALUES(?1, ?2, ?3, ?4, ?5, ?6)")
+        .Bind(1, account.user_id)
+        .Bind(2, account.name)
+        .BindBlob(3, account.password_salt)
+        .BindBlob(4, account.password_hash)
+        .Bind(5, account.password_iterations)
+        .Bind(6, key)
+        .Run();
+    return c.db.Changes() == 1;
   }
 
   // ---- boards ----
@@ -441,8 +582,19 @@ std::unique_ptr<SqliteStorage> SqliteStorage::Open(const std::filesystem::path& 
     impl->options = options;
     impl->writerDb = std::make_unique<Db>(file, true);
     Configure(*impl->writerDb);
-    Migrate(*impl->writerDb);
+    Migrate(*impl->writerDb, options.expect_schema);
     impl->writerDb->Exec("PRAGMA wal_autocheckpoint=0");
+    // A restarted log is cut back to its bound, so the disk holds little more than the database.
+    impl->writerDb->Exec(("PRAGMA journal_size_limit=" +
+                          std::to_string(std::max<std::int64_t>(options.max_log_bytes, 1 << 20)))
+                             .c_str());
+    {
+      Statement page = impl->writerDb->Prepare("PRAGMA page_size");
+      if (page.Step()) impl->pageSize = page.Int(0);
+      page.Reset();
+    }
+    // After wal_autocheckpoint, which installs a hook of its own.
+    sqlite3_wal_hook(impl->writerDb->handle(), &Impl::OnLogCommit, impl.get());
     {
       Db& db = *impl->writerDb;
       ReadTransaction snapshot(db);
@@ -499,19 +651,9 @@ bool SqliteStorage::UnbindIdentity(std::string_view identityId) {
 }
 
 bool SqliteStorage::CreateAccount(const Account& account) {
+  const std::string key = AccountNameKey(account.name);
   bool created = false;
-  impl_->Write([&](WriteContext& c) {
-    c.db.Prepare(
-            "INSERT OR IGNORE INTO accounts(user_id, name, salt, hash, iterations) VALUES(?1, ?2, ?3, ?4, "
-            "?5)")
-        .Bind(1, account.user_id)
-        .Bind(2, account.name)
-        .BindBlob(3, account.password_salt)
-        .BindBlob(4, account.password_hash)
-        .Bind(5, account.password_iterations)
-        .Run();
-    created = c.db.Changes() == 1;
-  });
+  impl_->Write([&](WriteContext& c) { created = Impl::InsertAccount(c, account, key); });
   return created;
 }
 
@@ -533,9 +675,76 @@ std::optional<Account> ReadAccount(Statement& s) {
 
 std::optional<Account> SqliteStorage::AccountByName(std::string_view name) {
   Impl::Reader db(*impl_);
-  Statement s = db->Prepare("SELECT user_id, name, salt, hash, iterations FROM accounts WHERE name=?1");
-  s.Bind(1, name);
-  return ReadAccount(s);
+  Statement exact = db->Prepare("SELECT user_id, name, salt, hash, iterations FROM accounts WHERE name=?1");
+  exact.Bind(1, name);
+  if (std::optional<Account> account = ReadAccount(exact)) return account;
+  // Accounts made before names were keyed may share a key; the oldest name in order answers.
+  Statement folded = db->Prepare(
+      "SELECT user_id, name, salt, hash, iterations FROM accounts WHERE name_key=?1 ORDER BY name LIMIT 1");
+  folded.Bind(1, AccountNameKey(name));
+  return ReadAccount(folded);
+}
+
+LoginAttempt SqliteStorage::BeginLogin(std::string_view userId, std::int64_t now, const LoginDelays& delays) {
+  LoginAttempt attempt;
+  impl_->Write([&](WriteContext& c) {
+    Statement read = c.db.Prepare("SELECT failures, next_attempt FROM login_failures WHERE user_id=?1");
+    read.Bind(1, userId);
+    std::int64_t failures = 0;
+    if (read.Step()) {
+      failures = read.Int(0);
+      const std::int64_t next = read.Int(1);
+      read.Reset();
+      if (now < next) {
+        attempt = LoginAttempt{false, next - now};
+        return;
+      }
+    } else {
+      read.Reset();
+    }
+    ++failures;
+    const std::int64_t beyond = failures - delays.free_failures;
+    const std::int64_t wait =
+        beyond <= 0 ? 0
+                    : (beyond > 20 ? delays.max_delay_s
+                                   : std::min(delays.max_delay_s, std::int64_t{1} << (beyond - 1)));
+    c.db.Prepare(
+            "INSERT INTO login_failures(user_id, failures, next_attempt) VALUES(?1, ?2, ?3) "
+            "ON CONFLICT(user_id) DO UPDATE SET failures=excluded.failures, "
+            "next_attempt=excluded.next_attempt")
+        .Bind(1, userId)
+        .Bind(2, failures)
+        .Bind(3, now + wait)
+        .Run();
+    attempt = LoginAttempt{true, 0};
+  });
+  return attempt;
+}
+
+void SqliteStorage::ForgetLoginFailures(std::string_view userId) {
+  impl_->Write([&](WriteContext& c) {
+    c.db.Prepare("DELETE FROM login_failures WHERE user_id=?1").Bind(1, userId).Run();
+  });
+}
+
+void SqliteStorage::RevokeToken(std::string_view digest, std::int64_t expires, std::int64_t now) {
+  impl_->Write([&](WriteContext& c) {
+    c.db.Prepare("INSERT OR IGNORE INTO revoked_tokens(digest, expires) VALUES(?1, ?2)")
+        .BindBlob(1, digest)
+        .Bind(2, expires)
+        .Run();
+    // A token past its time is refused anyway, so its revocation need not be kept.
+    c.db.Prepare("DELETE FROM revoked_tokens WHERE expires<=?1").Bind(1, now).Run();
+  });
+}
+
+bool SqliteStorage::IsTokenRevoked(std::string_view digest) {
+  Impl::Reader db(*impl_);
+  Statement s = db->Prepare("SELECT 1 FROM revoked_tokens WHERE digest=?1");
+  s.BindBlob(1, digest);
+  const bool revoked = s.Step();
+  s.Reset();
+  return revoked;
 }
 
 std::optional<Account> SqliteStorage::AccountById(std::string_view userId) {
@@ -555,8 +764,68 @@ std::optional<std::string> SqliteStorage::RecordData(std::string_view userId) {
   return data;
 }
 
-void SqliteStorage::SaveScore(const ScoreSave& save) {
-  impl_->Write([&](WriteContext& c) { Impl::ApplySave(c, save); });
+SaveOutcome SqliteStorage::SaveScore(const ScoreSave& save, const GainBounds* bounds) {
+  SaveOutcome outcome = SaveOutcome::Saved;
+  impl_->Write([&](WriteContext& c) { outcome = Impl::ApplySave(c, save, bounds); });
+  return outcome;
+}
+
+void SqliteStorage::WritePlayers(
+    const std::vector<BulkPlayer>& players,
+    const std::function<std::string(const BulkPlayer&, const std::string&, const ScoreSave&)>& record) {
+  impl_->Write([&](WriteContext& c) {
+    for (const BulkPlayer& player : players) {
+      if (player.saves.empty()) continue;
+      Account account = player.account;
+      for (int n = 2;; ++n) {
+        if (Impl::InsertAccount(c, account, AccountNameKey(account.name))) break;
+        Statement id = c.db.Prepare("SELECT 1 FROM accounts WHERE user_id=?1");
+        id.Bind(1, account.user_id);
+        const bool idTaken = id.Step();
+        id.Reset();
+        if (idTaken) throw std::runtime_error("the user id " + account.user_id + " is already taken");
+        account.name = player.account.name + " " + std::to_string(n);
+      }
+      // The record and the periods as the saves one after another would leave them.
+      const ScoreSave& last = player.saves.back();
+      std::int64_t scoreSeq = 0;
+      std::int64_t score = -1;
+      std::map<std::string, std::pair<std::int64_t, std::int64_t>> periods;  // total, seq of last gain
+      for (const ScoreSave& save : player.saves) {
+        const std::int64_t seq = ++c.seq;
+        if (save.score != score) scoreSeq = seq;
+        score = save.score;
+        if (save.period_delta <= 0) continue;
+        for (const std::string* period : {&save.month, &save.week}) {
+          auto& [total, at] = periods[*period];
+          total += save.period_delta;
+          at = seq;
+        }
+      }
+      c.db.Prepare(
+              "INSERT INTO records(user_id, score, score_seq, data, version, allowance_at) "
+              "VALUES(?1, ?2, ?3, ?4, ?5, ?6)")
+          .Bind(1, account.user_id)
+          .Bind(2, last.score)
+          .Bind(3, scoreSeq)
+          .Bind(4, record(player, account.name, last))
+          .Bind(5, c.seq)
+          .Bind(6, last.at)
+          .Run();
+      const std::int64_t uid = c.db.LastInsertRowId();
+      for (const auto& [period, entry] : periods) {
+        c.db.Prepare(
+                "INSERT INTO period_scores(period, uid, total, total_seq, version) VALUES(?1, ?2, ?3, ?4, "
+                "?5)")
+            .Bind(1, period)
+            .Bind(2, uid)
+            .Bind(3, entry.first)
+            .Bind(4, entry.second)
+            .Bind(5, c.seq)
+            .Run();
+      }
+    }
+  });
 }
 
 Listing SqliteStorage::List(const BoardPeriod& board, std::int32_t first, std::int32_t count,
@@ -586,7 +855,7 @@ Listing SqliteStorage::List(const BoardPeriod& board, std::int32_t first, std::i
           return listing;
         }
         generation = cache->generation;
-        if (static_cast<std::size_t>(first) < cache->index.size()) {
+        if (count > 0 && static_cast<std::size_t>(first) < cache->index.size()) {
           cache->index.VisitFrom(static_cast<std::size_t>(first), [&](const internal::RankKey& key) {
             entries.push_back(key);
             return entries.size() < static_cast<std::size_t>(count);
@@ -628,7 +897,7 @@ void SqliteStorage::SeedForBenchmark(const std::filesystem::path& file, std::int
                                      std::int64_t now) {
   Db db(file, true);
   Configure(db);
-  Migrate(db);
+  Migrate(db, false);
   db.Exec("PRAGMA synchronous=OFF");
   std::mt19937_64 random(7);
   std::uniform_int_distribution<std::int32_t> score(0, 2'000'000);

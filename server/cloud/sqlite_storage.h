@@ -11,8 +11,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cloud/storage.h"
 
@@ -23,6 +25,20 @@ struct SqliteOptions {
   std::size_t max_batch = 1024;
   // Rows kept rendered at the top of every board (the listing page).
   std::int32_t top_rows = 100;
+  // Refuse a database without this service's tables: the folder held the service's key, so the file
+  // was emptied or replaced and serving it as new would lose every player.
+  bool expect_schema = false;
+  // When the write-ahead log holds more than this after a commit, the writer itself checkpoints and
+  // restarts it before the next commit, so steady writes (and the readers beside them) cannot starve
+  // the background checkpoints and grow the log without bound.
+  std::int64_t max_log_bytes = 64ll << 20;
+};
+
+// A generated player for SqliteStorage::WritePlayers: its account and the saves of its history, oldest
+// first (their record texts are made once the account's name is known).
+struct BulkPlayer {
+  Account account;
+  std::vector<ScoreSave> saves;
 };
 
 class SqliteStorage final : public Storage {
@@ -39,14 +55,26 @@ class SqliteStorage final : public Storage {
   bool UnbindIdentity(std::string_view identityId) override;
   bool CreateAccount(const Account& account) override;
   std::optional<Account> AccountByName(std::string_view name) override;
+  LoginAttempt BeginLogin(std::string_view userId, std::int64_t now, const LoginDelays& delays) override;
+  void ForgetLoginFailures(std::string_view userId) override;
+  void RevokeToken(std::string_view digest, std::int64_t expires, std::int64_t now) override;
+  bool IsTokenRevoked(std::string_view digest) override;
   std::optional<Account> AccountById(std::string_view userId) override;
   std::optional<std::string> RecordData(std::string_view userId) override;
-  void SaveScore(const ScoreSave& save) override;
+  SaveOutcome SaveScore(const ScoreSave& save, const GainBounds* bounds) override;
+
+  // Writes many players in one transaction, as their saves one by one would leave them (the record of
+  // the last save, each period's sum of deltas), with no allowance checked. A name already taken gets
+  // " 2", " 3", ... after it; `record(player, name, save)` renders the record text a save stores. The
+  // players' user ids must be new.
+  void WritePlayers(
+      const std::vector<BulkPlayer>& players,
+      const std::function<std::string(const BulkPlayer&, const std::string&, const ScoreSave&)>& record);
   Listing List(const BoardPeriod& board, std::int32_t first, std::int32_t count,
                std::string_view requesterId) override;
 
   // The schema version this program writes.
-  static constexpr int kSchemaVersion = 1;
+  static constexpr int kSchemaVersion = 2;
 
   // Fills a fresh database with `players` ranked players in a few large transactions, for benchmarks;
   // player i has the user id "p<i>", an all-time score, and deltas in the month and week of `now`.

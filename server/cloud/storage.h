@@ -37,6 +37,34 @@ struct ScoreSave {
   std::string data;
   std::string month;
   std::string week;
+  // Unix seconds of the save; the XP allowance below accrues by it.
+  std::int64_t at = 0;
+};
+
+// What the game can have paid a player. The XP of events (a save's period gain) comes at most
+// `per_minute` a minute; the total may climb by what accrues at that rate since the last save, and
+// keeps accruing while the player is away, up to `per_day`, so a merge after an offline spell brings
+// the gains made meanwhile; over a day neither passes `per_day`. A first save may bring at most
+// `first_save` (the play before any login). A save asking for more than is left is refused whole.
+struct GainBounds {
+  std::int64_t per_minute = 0;
+  std::int64_t per_day = 0;
+  std::int64_t first_save = 0;
+};
+
+enum class SaveOutcome { Saved, GainTooLarge };
+
+// Failed logins of one account, so guesses at it slow down whatever address they come from.
+struct LoginAttempt {
+  bool allowed = false;
+  std::int64_t retry_after = 0;  // seconds to wait when not allowed
+};
+
+struct LoginDelays {
+  // Failures that cost nothing; each one after them doubles the wait before the next attempt, from
+  // one second up to `max_delay_s`.
+  std::int64_t free_failures = 5;
+  std::int64_t max_delay_s = 300;
 };
 
 struct RankedRow {
@@ -66,14 +94,27 @@ class Storage {
   virtual bool BindIdentity(std::string_view identityId, std::string_view userId) = 0;
   virtual bool UnbindIdentity(std::string_view identityId) = 0;
 
-  // False (nothing stored) when the name or the user id is taken.
+  // False (nothing stored) when the user id, or the name (or one that differs only by case), is taken.
+  // `account.name` is already in its normal form (see account_name.h).
   virtual bool CreateAccount(const Account& account) = 0;
+  // The account of that name, or of the one name that differs from it only by case.
   virtual std::optional<Account> AccountByName(std::string_view name) = 0;
+
+  // Takes a login attempt at the account: refused while the account's wait since its last failure
+  // runs; an allowed attempt counts as failed until ForgetLoginFailures says otherwise, so parallel
+  // guesses cannot all pass one check.
+  virtual LoginAttempt BeginLogin(std::string_view userId, std::int64_t now, const LoginDelays& delays) = 0;
+  virtual void ForgetLoginFailures(std::string_view userId) = 0;
+
+  // Access tokens ended before their time (by a logout), kept by digest until they would expire.
+  virtual void RevokeToken(std::string_view digest, std::int64_t expires, std::int64_t now) = 0;
+  virtual bool IsTokenRevoked(std::string_view digest) = 0;
   virtual std::optional<Account> AccountById(std::string_view userId) = 0;
 
   // The stored record text, nullopt for a user without a record.
   virtual std::optional<std::string> RecordData(std::string_view userId) = 0;
-  virtual void SaveScore(const ScoreSave& save) = 0;
+  // Null `bounds`: the save is trusted (the seeding tool's history).
+  virtual SaveOutcome SaveScore(const ScoreSave& save, const GainBounds* bounds) = 0;
   virtual Listing List(const BoardPeriod& board, std::int32_t first, std::int32_t count,
                        std::string_view requesterId) = 0;
 };

@@ -3,6 +3,7 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
+#include <openssl/rand.h>
 
 #include <nlohmann/json.hpp>
 
@@ -31,8 +32,21 @@ std::string Mac(const SigningKey& key, TokenKind kind, std::string_view encodedC
 
 }  // namespace
 
+std::string TokenDigest(std::string_view token) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(token.data(), token.size(), digest, &length, EVP_sha256(), nullptr);
+  return std::string(reinterpret_cast<const char*>(digest), length);
+}
+
 std::string TokenSigner::Issue(TokenKind kind, std::string_view subject, std::int64_t expires) const {
-  const nlohmann::json claims = {{"sub", subject}, {"exp", expires}};
+  // A nonce, so two tokens issued to one subject in one second differ and a logout ends only its own.
+  unsigned char nonce[12];
+  RAND_bytes(nonce, sizeof nonce);
+  const nlohmann::json claims = {
+      {"sub", subject},
+      {"exp", expires},
+      {"jti", Base64UrlEncode(std::string(reinterpret_cast<const char*>(nonce), sizeof nonce))}};
   const std::string encoded = Base64UrlEncode(claims.dump());
   return encoded + "." + Base64UrlEncode(Mac(key_, kind, encoded));
 }

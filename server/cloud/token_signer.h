@@ -19,6 +19,9 @@ struct TokenClaims {
   std::int64_t expires = 0;  // unix seconds
 };
 
+// SHA-256 of a token: how a revoked token is remembered without keeping the token itself.
+std::string TokenDigest(std::string_view token);
+
 class TokenSigner {
  public:
   explicit TokenSigner(const SigningKey& key) : key_(key) {}

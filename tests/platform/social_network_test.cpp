@@ -82,6 +82,12 @@ TEST_F(SocialNetworkTest, ALoginIsTheDevicesUntilLogoutAndAWrongPasswordKeepsThe
   EXPECT_FALSE(network_.IsLoggedIn());
   EXPECT_EQ(network_.UserId(), "");
   EXPECT_FALSE(network_.CurrentAccessToken().has_value());
+
+  // The network has ended the token too: a copy of it no longer logs anyone in.
+  const cloud::test::CloudClient http(service_.port());
+  const std::string copy = again.accessToken->tokenString;
+  TickUntil([&] { return http.Get("/social/graph/me", copy).status == 401; });
+  EXPECT_EQ(http.Get("/social/graph/me", copy).status, 401);
 }
 
 TEST_F(SocialNetworkTest, GraphRequestsAnswerForTheLoggedInPlayerAndRefuseWhatIsNotAGraphPath) {

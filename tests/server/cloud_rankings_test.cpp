@@ -164,6 +164,18 @@ TEST_F(CloudRankings, AListingHoldsAtMostMaxRowsBestFirst) {
                                          {{"key", "brevanta"}, {"min", 0}, {"max", 100000}, {"userId", ""}})
                                  .Json();
   EXPECT_EQ(all["scores"].size(), 7u);
+  // min = max asks for no rows, at the top and further down, on every board; the rank is still told.
+  for (const std::string period : {"alltime", "monthly", "weekly"}) {
+    for (const int at : {0, 3}) {
+      const nlohmann::json none =
+          client_
+              .Invoke(players[0].token, FunctionOf(period),
+                      {{"key", "brevanta"}, {"min", at}, {"max", at}, {"userId", players[0].userId}})
+              .Json();
+      EXPECT_EQ(none["scores"].size(), 0u) << period << " at " << at;
+      EXPECT_EQ(none["rank"], 7) << period;
+    }
+  }
 }
 
 TEST_F(CloudRankings, TwoInstancesOnOneDatabaseServeTheSameBoards) {

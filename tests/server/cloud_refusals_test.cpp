@@ -2,9 +2,11 @@
 // nothing that is stored, and leaves the service serving the next honest request.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <thread>
 
 #include "cloud/signing_key.h"
 #include "cloud/token_signer.h"
@@ -162,17 +164,27 @@ TEST_F(CloudRefusals, EveryRefusedRequestChangesNothingAndTheServiceServesOn) {
 
 TEST_F(CloudRefusals, AFloodPastTheRateLimitIsRefusedAndOthersAreServed) {
   const Player flooder = client_->NewPlayer("Flooder");
-  int refused = 0;
-  for (int i = 0; i < 400 && refused == 0; ++i) {
-    const Reply reply = client_->Details(flooder, flooder.userId);
-    if (reply.status == 429) {
-      ++refused;
-      EXPECT_TRUE(reply.Json().contains("error"));
-    } else {
-      ASSERT_EQ(reply.status, 200) << reply.body;
-    }
+  // From eight connections at once, so the flood outruns the allowance however slow the machine is.
+  std::atomic<int> refused{0};
+  std::atomic<int> answered{0};
+  std::vector<std::thread> flood;
+  for (int t = 0; t < 8; ++t) {
+    flood.emplace_back([&] {
+      for (int i = 0; i < 100 && refused == 0; ++i) {
+        const Reply reply = client_->Details(flooder, flooder.userId);
+        if (reply.status == 429) {
+          ++refused;
+          EXPECT_TRUE(reply.Json().contains("error"));
+        } else {
+          EXPECT_EQ(reply.status, 200) << reply.body;
+          ++answered;
+        }
+      }
+    });
   }
-  EXPECT_EQ(refused, 1);
+  for (std::thread& t : flood) t.join();
+  EXPECT_GE(refused.load(), 1);
+  EXPECT_GE(answered.load(), 200);  // the burst itself is served
   // The limit is the flooder's own: another player is served at once.
   EXPECT_EQ(client_->Details(*bo_, bo_->userId).status, 200);
 }

@@ -73,6 +73,15 @@ inline std::optional<std::string> Authenticate(Context& context, const httplib::
   return claims->subject;
 }
 
+// The claims of a social access token the network issued, that has not expired and was not ended by a
+// logout.
+inline std::optional<TokenClaims> VerifySocialToken(Context& context, std::string_view token) {
+  std::optional<TokenClaims> claims =
+      context.signer.Verify(TokenKind::SocialAccess, token, context.clock.NowSeconds());
+  if (claims && context.storage.IsTokenRevoked(TokenDigest(token))) return std::nullopt;
+  return claims;
+}
+
 // Parses a request body that must be one JSON object; otherwise refuses with 400.
 inline std::optional<nlohmann::json> ParseObject(std::string_view text, httplib::Response& res,
                                                  std::string_view what) {

@@ -115,6 +115,7 @@ class Db {
   }
 
   std::int64_t Changes() const { return sqlite3_changes64(db_); }
+  sqlite3* handle() const { return db_; }
   std::int64_t LastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
 
  private:

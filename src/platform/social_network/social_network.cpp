@@ -114,7 +114,21 @@ void SocialNetwork::LogIn(std::string name, std::string password,
 
 void SocialNetwork::LogOut() {
   ++generation_;
-  if (token_) device_.log().info("social network: user {} logged out", token_->userId);
+  if (!token_) return;
+  device_.log().info("social network: user {} logged out", token_->userId);
+  // The network ends the token too, so a copy of it left anywhere no longer logs anyone in. The login
+  // is forgotten here whatever the answer: a network out of reach must not keep a player logged in.
+  if (initialized_) {
+    web::WebClient::Ensure(device_).Send(
+        web::MakeRequest("POST", origin_ + "/social/logout", "{}", token_->tokenString),
+        [weak = std::weak_ptr<SocialNetwork*>(self_)](const web::WebResponse& response) {
+          const std::shared_ptr<SocialNetwork*> alive = weak.lock();
+          if (alive && !response.ok()) {
+            (*alive)->device_.log().info("social network: the logout was not confirmed: {}",
+                                         FailureOf(response));
+          }
+        });
+  }
   token_.reset();
 }
 

@@ -80,7 +80,8 @@ class SocialNetwork final : public Subsystem {
   // Logs in as `name`; replaces a present login once the network accepts. Refused at once (on the next
   // frame) before Init.
   void LogIn(std::string name, std::string password, std::function<void(const LoginResult&)> done);
-  // Forgets the login now; answers still on the way for it arrive cancelled.
+  // Forgets the login now and asks the network to end its access token; answers still on the way for
+  // the login arrive cancelled.
   void LogOut();
 
   // A graph request such as "me?fields=first_name" or "/42/picture?type=square&redirect=false", sent
