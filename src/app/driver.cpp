@@ -10,6 +10,7 @@
 #include <thread>
 #include <variant>
 
+#include "app/object_paths.h"
 #include "platform/engine.h"
 #include "platform/prefs.h"
 
@@ -111,7 +112,7 @@ int Driver::Run(std::istream& in, std::ostream& out) {
 engine::GameObject* Driver::Resolve(const json& command, std::string& error) {
   auto path = Field<std::string>(command, "path", error);
   if (!path) return nullptr;
-  engine::GameObject* object = current_->FindIncludingInactive(*path);
+  engine::GameObject* object = FindByPath(*current_, *path);
   if (!object) error = "no object at '" + *path + "'";
   return object;
 }
@@ -149,7 +150,7 @@ json Driver::Dispatch(const json& command) {
     json list = json::array();
     for (engine::GameObject* o : current_->AllObjects()) {
       const glm::vec3 p = o->transform().position();
-      list.push_back({{"path", o->path()},
+      list.push_back({{"path", UniquePath(*current_, *o)},
                       {"name", o->name},
                       {"tag", o->tag},
                       {"active", o->activeInHierarchy()},
@@ -157,6 +158,9 @@ json Driver::Dispatch(const json& command) {
       float x = 0;
       float y = 0;
       if (hooks_.screenPoint && hooks_.screenPoint(*o, x, y)) list.back()["screen"] = {x, y};
+      if (hooks_.ownText) {
+        if (std::optional<std::string> text = hooks_.ownText(*o)) list.back()["text"] = std::move(*text);
+      }
     }
     return json{{"ok", true}, {"objects", std::move(list)}};
   }

@@ -27,8 +27,11 @@ class GameObject;
 namespace app {
 
 struct DriverHooks {
-  // The text shown by the object, when it shows one.
+  // The text shown by the object, when it shows one (a control answers its label's).
   std::function<std::optional<std::string>(engine::GameObject&)> text;
+  // The text the object itself shows, not a child's: what `objects` lists beside each object, so a
+  // listing names every label once.
+  std::function<std::optional<std::string>(engine::GameObject&)> ownText;
   // The centre of the control's screen rectangle (pixels, origin top-left), or an error text when the
   // object is not a clickable control (hidden, not interactable, no control at all).
   std::function<std::optional<std::string>(engine::GameObject&, float& x, float& y)> clickTarget;

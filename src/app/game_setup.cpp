@@ -66,6 +66,7 @@ GameSetup SetUpGame(engine::Device& device, const SetupOptions& options) {
 
   GameSetup setup;
   setup.driverHooks.text = engine::ShownText;
+  setup.driverHooks.ownText = engine::OwnText;
   setup.driverHooks.clickTarget = [](engine::GameObject& object, float& x,
                                      float& y) -> std::optional<std::string> {
     const engine::ClickPoint click = engine::ClickTarget(object);

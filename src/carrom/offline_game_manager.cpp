@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "carrom/offline_striker_animator.h"
 #include "carrom/puck_animator.h"
 #include "carrom/striker_mover.h"
 #include "core/advert_placement.h"
 #include "core/audio_manager.h"
+#include "core/free_spot.h"
 #include "core/level_manager.h"
 #include "core/profile_keys.h"
 
@@ -41,8 +44,6 @@ engine::Sprite SameSizeAs(engine::Sprite design, const engine::Sprite& current) 
   if (width > 0) design.pixelsPerUnit = design.size().x / width;
   return design;
 }
-
-namespace {}  // namespace
 
 // ---------------------------------------------------------------------------------------------- creation
 
@@ -215,134 +216,101 @@ bool OfflineGameManager::QueenOnBoard() const {
   });
 }
 
-Foul OfflineGameManager::IsFoul() {
-  const Color own = playingPlayer->color;
-  int P = 0;
-  int O = 0;
+rules::Shot OfflineGameManager::ShotAtRest(float delay) const {
+  rules::Shot shot;
+  const bool one = IsPlayerOnePlaying();
+  const OfflinePlayer& playing = *playingPlayer;
+  const OfflinePlayer& other = one ? *opponentPlayer : *player;
+  shot.playing = {playing.color, playing.score, playing.playerPutQueen};
+  shot.other = {other.color, other.score, other.playerPutQueen};
+  shot.playingIsPlayerOne = one;
   for (const core::Puck& p : pucks) {
-    const PuckColor* colour = p.puckcolor.get();
-    if (!colour) continue;
-    if (colour->suit == own) {
-      ++P;
-    } else if (colour->suit != Color::RED) {
-      ++O;
-    }
+    if (const PuckColor* colour = p.puckcolor.get()) shot.board.push_back(colour->suit);
   }
-  SetText(foulDetail, "");
-  const auto has = [&](Color c) {
-    return std::any_of(goaledColors.begin(), goaledColors.end(),
-                       [c](const GoaledPuck& g) { return g.color == c; });
-  };
-  if (has(Color::STRIKER_COLOR)) {
-    SetText(foulDetail, STRIKER_FOUL);
-    return Foul(P, O, true, "Foul");
-  }
-  if (O != 1 && P != 1) return Foul(P, O, false, "");
-  int j = 0;
-  int i = 0;
-  for (const GoaledPuck& g : goaledColors) {
-    if (g.color == Color::RED) continue;
-    if (g.color == own) {
-      ++j;
-    } else {
-      ++i;
-    }
-  }
-  if (i == 1 && O == 1 && !queenAcquired) {
-    SetText(foulDetail, LAST_PUCK_FOUL);
-    return Foul(P, O, true, std::string(LAST_PUCK_LABEL));
-  }
-  if (QueenOnBoard() && !has(Color::RED) && j == 1 && P == 1) {
-    SetText(foulDetail, FIRST_RED_FOUL);
-    return Foul(P, O, true, std::string(FIRST_RED_LABEL));
-  }
-  return Foul(P, O, false, "");
+  for (const GoaledPuck& report : goaledColors)
+    shot.pocketed.push_back({report.color, report.puckObject.get() != nullptr});
+  shot.queenAcquired = queenAcquired;
+  shot.queenToken = queenPuck.get() != nullptr;
+  shot.winscore = winscore;
+  shot.delay = delay;
+  return shot;
+}
+
+Foul OfflineGameManager::IsFoul() {
+  const rules::Shot shot = ShotAtRest(NEXT_TURN_DELAY);
+  rules::Judgement judgement =
+      rules::Judge(shot.playing.color, shot.board, shot.pocketed, shot.queenAcquired);
+  SetText(foulDetail, judgement.text);
+  return std::move(judgement.foul);
 }
 
 void OfflineGameManager::RoundComplete(float delay) {
   if (!playingPlayer) return;
   ++judgedShots;
-  const Foul foul = IsFoul();
+  const rules::Verdict verdict = rules::JudgeShot(ShotAtRest(delay));
   OfflinePlayer& playing = *playingPlayer;
   OfflinePlayer& other = OtherPlayer();
+  const auto settle = [](OfflinePlayer& side, const rules::Side& after) {
+    side.score = after.score;
+    side.playerPutQueen = after.playerPutQueen;
+  };
 
-  if (foul.isFoul) {
+  SetText(foulDetail, verdict.judgement.text);
+  if (verdict.judgement.foul.isFoul) {
     Play(core::AudioManager::PLAY_FOUL);
     if (engine::Animator* animator = foulAnimator.get()) animator->SetTrigger("foul");
-    if (playing.playerPutQueen) RespawnQueen();
-    for (const GoaledPuck& report : goaledColors) {
-      engine::GameObject* object = report.puckObject.get();
-      if (report.color == Color::STRIKER_COLOR || !object) continue;
-      if (report.color == playing.color || report.color == Color::RED) {
-        ReturnToCentre(*object);
-      } else if (foul.opponentCoinsCount == 1 && QueenOnBoard()) {
-        ReturnToCentre(*object);
-      } else {
-        DestroyPuck(*object);
-        other.score += 1;
-        UpdateScoreView(other);
-        Play(core::AudioManager::PLAY_POINT_SCORED);
-      }
-    }
-    if (playing.score >= 1) PlacePenalty();
-    if (!IsGameOver()) {
-      goaledColors.clear();
-      ScheduleNextTurn(NEXT_TURN_DELAY);
-    }
-    return;
   }
+  if (verdict.queenBackFirst) RespawnQueen();
+  if (verdict.pocketedClean) strikedAnyPucks = true;
+  settle(playing, verdict.playing);
+  settle(other, verdict.other);
+  queenAcquired = verdict.queenAcquired;
 
-  if (!goaledColors.empty()) {
-    strikedAnyPucks = true;
-    bool ownScored = false;
-    bool queenPocketed = false;
-    for (const GoaledPuck& report : goaledColors) {
-      engine::GameObject* object = report.puckObject.get();
-      if (report.color == playing.color) {
-        playing.score += 1;
-        UpdateScoreView(playing);
+  for (std::size_t k = 0; k < goaledColors.size(); ++k) {
+    engine::GameObject* object = goaledColors[k].puckObject.get();
+    switch (verdict.fates[k]) {
+      case rules::Fate::kIgnored:
+        break;
+      case rules::Fate::kBackToCentre:
+        if (object) ReturnToCentre(*object);
+        break;
+      case rules::Fate::kQueenPocketed:
+        if (object) DestroyPuck(*object);
+        break;
+      case rules::Fate::kScoredForPlaying:
+      case rules::Fate::kScoredForOther:
+        if (object) DestroyPuck(*object);
         Play(core::AudioManager::PLAY_POINT_SCORED);
-        ownScored = true;
-        if (object) DestroyPuck(*object);
-      } else if (report.color == Color::RED) {
-        playing.playerPutQueen = true;
-        queenPocketed = true;
-        if (object) DestroyPuck(*object);
-      } else {
-        if (object) DestroyPuck(*object);
-        other.score += 1;
-        UpdateScoreView(other);
-        Play(core::AudioManager::PLAY_POINT_SCORED);
-      }
+        break;
     }
+  }
+  if (verdict.penalty) PlacePenalty();
+  UpdateScoreView(playing);
+  UpdateScoreView(other);
+
+  if (verdict.pocketedClean) {
     if (StrikerMover* slider = PlayingSlider()) slider->AnimateStrikerHandlerToCenter();
-    OfflineStrikerAnimator* striker = PlayingStrikerAnimator();
-    if (ownScored && playing.playerPutQueen) {
-      playing.playerPutQueen = false;
-      RoundBegin();
-      if (striker) striker->MoveBackStriker();
-      if (engine::GameObject* token = queenPuck.get()) {
-        queenAcquired = true;
-        if (auto* sprite = token->GetComponent<engine::SpriteRenderer>())
-          sprite->color = engine::Color::White();
-        ShowQueenText(IsPlayerOnePlaying(), RED_RECOVERED);
-      }
-    } else if (ownScored || queenPocketed) {
-      RoundBegin();
-      if (striker) striker->MoveBackStriker();
-    } else {
-      if (playing.playerPutQueen) RespawnQueen();
-      ScheduleNextTurn(NEXT_TURN_DELAY);
+  }
+  if (verdict.queenCovered) {
+    if (engine::GameObject* token = queenPuck.get()) {
+      if (auto* sprite = token->GetComponent<engine::SpriteRenderer>())
+        sprite->color = engine::Color::White();
     }
-    if (!IsGameOver()) goaledColors.clear();
+    ShowQueenText(IsPlayerOnePlaying(), RED_RECOVERED);
+  }
+  if (verdict.queenBackAfter) RespawnQueen();
+
+  if (verdict.next == rules::Next::kSameSide) {
+    RoundBegin();
+    if (OfflineStrikerAnimator* striker = PlayingStrikerAnimator()) striker->MoveBackStriker();
+  } else if (!verdict.winnerIsPlayerOne) {
+    ScheduleNextTurn(verdict.passDelay);
+  }
+  if (verdict.winnerIsPlayerOne) {
+    // The reports stay with the finished match.
+    GameOver(*verdict.winnerIsPlayerOne ? *player : *opponentPlayer);
     return;
   }
-
-  if (playing.playerPutQueen) {
-    RespawnQueen();
-    delay = NEXT_TURN_DELAY;
-  }
-  ScheduleNextTurn(delay);
   goaledColors.clear();
 }
 
@@ -361,16 +329,48 @@ void OfflineGameManager::ReturnToCentre(engine::GameObject& object) {
     body->constraints = engine::RigidbodyConstraints2D::kNone;
     body->SetVelocity(glm::vec2(0.0f));
   }
-  if (auto* animator = object.GetComponent<PuckAnimator>()) animator->AnimatePuck(kBoardCentre);
+  if (auto* animator = object.GetComponent<PuckAnimator>()) animator->AnimatePuck(FreeSpotNearCentre(object));
+}
+
+glm::vec3 OfflineGameManager::FreeSpotNearCentre(const engine::GameObject& returning) const {
+  // Pucks that land in one another (or on one point) stay so: the physics cannot tell which way to
+  // push a pair whose centres meet, and a player sees one puck where there are several.
+  const auto radiusOf = [](const engine::GameObject& object) {
+    const auto* collider = object.GetComponent<engine::CircleCollider2D>();
+    if (!collider) return 0.0f;
+    const glm::vec3 scale = object.transform().lossyScale();
+    return collider->radius * std::max(std::abs(scale.x), std::abs(scale.y));
+  };
+  std::vector<core::Disc> taken;
+  for (const core::Puck& p : pucks) {
+    const PuckColor* colour = p.puckcolor.get();
+    if (!colour || &colour->gameObject() == &returning) continue;
+    const engine::GameObject& other = colour->gameObject();
+    const auto* animator = other.GetComponent<PuckAnimator>();
+    if (animator && animator->animateStriker) {
+      // On its way back: where it will be.
+      taken.push_back({{animator->end.x, animator->end.y}, radiusOf(other)});
+      continue;
+    }
+    const auto* collider = other.GetComponent<engine::CircleCollider2D>();
+    // A pocketed puck (its collider off) lies in a pocket, not in the way.
+    if (!collider || !collider->enabled || collider->isTrigger) continue;
+    const glm::vec3 at = other.transform().position();
+    taken.push_back({{at.x, at.y}, radiusOf(other)});
+  }
+  const std::optional<glm::vec2> spot =
+      core::NearestFreeSpot({kBoardCentre.x, kBoardCentre.y}, radiusOf(returning), taken,
+                            core::Area{{returnAreaHalf, returnAreaHalf}});
+  // A board with no room left near the centre: the physics parts what it can.
+  if (!spot) return kBoardCentre;
+  return {spot->x, spot->y, kBoardCentre.z};
 }
 
 void OfflineGameManager::PlacePenalty() {
-  OfflinePlayer& playing = *playingPlayer;
-  const std::string& templ = playing.color == Color::WHITE ? whitePuck : blackPuck;
+  // The point it costs is the rules' part; this is the puck that comes back for it.
+  const std::string& templ = playingPlayer->color == Color::WHITE ? whitePuck : blackPuck;
   const core::Puck* entry = Spawn(templ, PlayingSliderPosition());
   if (entry && entry->puckcolor.get()) ReturnToCentre(entry->puckcolor->gameObject());
-  playing.score -= 1;
-  UpdateScoreView(playing);
 }
 
 void OfflineGameManager::RemovePuckEntry(const engine::GameObject& object) {
@@ -404,7 +404,6 @@ void OfflineGameManager::DestroyPuck(engine::GameObject& object) {
 }
 
 void OfflineGameManager::RespawnQueen() {
-  playingPlayer->playerPutQueen = false;
   if (const core::Puck* entry = Spawn(redPuck, PlayingSliderPosition()); entry && entry->puckcolor.get())
     ReturnToCentre(entry->puckcolor->gameObject());
   if (engine::GameObject* token = queenPuck.get()) {

@@ -1,8 +1,8 @@
 #pragma once
 // The controller of an offline carrom match for two people on one device ("Player 1" at the bottom with
 // the white pucks, "Player 2" at the top with the black ones). It lays out the board, runs the turn clock,
-// judges every shot once the board is at rest (pocketed pucks, the queen and its cover, fouls and
-// penalties), keeps the scores, passes the turn and ends the match.
+// has every shot judged once the board is at rest (the rules are carrom/offline_rules.h) and plays the
+// verdict out: the flights of the pocketed pucks, the scores, the queen's texts, the turn, the end.
 //
 // One turn: turn start -> the striker moves in (the gate `isPlayerTurn` opens when it arrives) -> the
 // player slides, aims and shoots (the gate closes) -> the striker animator reports the board at rest with
@@ -19,6 +19,7 @@
 
 #include "carrom/foul.h"
 #include "carrom/goaled_puck.h"
+#include "carrom/offline_rules.h"
 #include "carrom/puck_color.h"
 #include "core/carrom_coin.h"
 #include "core/puck.h"
@@ -51,18 +52,15 @@ class OfflineGameManager : public engine::Component {
   static constexpr std::string_view MENU_SCENE = "menu";
   static constexpr std::string_view PLAYER_NAME = "Player 1";
   static constexpr std::string_view OPPONENT_NAME = "Player 2";
-  static constexpr std::string_view STRIKER_FOUL = "You cannot put the Striker";
-  static constexpr std::string_view LAST_PUCK_FOUL =
-      "Putting opponent's last puck when\n Red is not recovered is Foul";
-  static constexpr std::string_view LAST_PUCK_LABEL =
-      "Plotting opponent's last puck when\n Red is not recovered is Foul";
-  static constexpr std::string_view FIRST_RED_FOUL = "First Put Red Puck";
-  static constexpr std::string_view FIRST_RED_LABEL = "First Put Queen(Red) Puck";
+  static constexpr std::string_view STRIKER_FOUL = rules::STRIKER_FOUL;
+  static constexpr std::string_view LAST_PUCK_FOUL = rules::LAST_PUCK_FOUL;
+  static constexpr std::string_view LAST_PUCK_LABEL = rules::LAST_PUCK_LABEL;
+  static constexpr std::string_view FIRST_RED_FOUL = rules::FIRST_RED_FOUL;
+  static constexpr std::string_view FIRST_RED_LABEL = rules::FIRST_RED_LABEL;
   static constexpr std::string_view RED_RECOVERED = "Red recovered";
   static constexpr std::string_view RED_NOT_RECOVERED = "Red not recovered";
   static constexpr std::string_view SHARE_TEXT = "I'm playing Brevanta.\nDownload today and join me!\n";
-  // Seconds before the turn passes after a shot (the clock's expiry passes it at once).
-  static constexpr float NEXT_TURN_DELAY = 2.0f;
+  static constexpr float NEXT_TURN_DELAY = rules::NEXT_TURN_DELAY;
   static constexpr std::string_view NEXT_TURN = "NextPlayerTurn";
 
   // The running controller of the device, while its scene lives.
@@ -78,6 +76,9 @@ class OfflineGameManager : public engine::Component {
   std::optional<OfflinePlayer> opponentPlayer;  // Player 2, black, top and right
   OfflinePlayer* playingPlayer = nullptr;
   int winscore = 0;
+  // How far from the centre, along either axis, a puck sent back to the centre may be put when the
+  // centre is taken (scene data: inside the baselines).
+  float returnAreaHalf = 1.5f;
 
   // ---- flags and the clock
   bool isPlayerTurn = true;  // the shot gate shared with the striker components
@@ -154,6 +155,8 @@ class OfflineGameManager : public engine::Component {
 
   // The judgement of the shot now at rest; writes the foul text.
   Foul IsFoul();
+  // The rules' view of the shot now at rest (`delay` as RoundComplete's).
+  rules::Shot ShotAtRest(float delay) const;
   // Whether `side` has reached the winning score; Player 1 is asked first.
   bool IsGameOver();
 
@@ -187,6 +190,9 @@ class OfflineGameManager : public engine::Component {
   void DestroyPuck(engine::GameObject& object);
   void RespawnQueen();
   void ReturnToCentre(engine::GameObject& object);
+  // Where a puck sent back to the centre lands: the centre, or the nearest spot beside what lies there
+  // (the pucks at rest and the ones already on their way back).
+  glm::vec3 FreeSpotNearCentre(const engine::GameObject& returning) const;
   void PlacePenalty();
   void RemovePuckEntry(const engine::GameObject& object);
   bool QueenOnBoard() const;

@@ -6,10 +6,12 @@
 #include <glm/gtc/constants.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/advert_placement.h"
 #include "core/audio_manager.h"
 #include "core/balance.h"
+#include "core/free_spot.h"
 #include "core/leader_board_manager.h"
 #include "core/level_manager.h"
 #include "core/profile_keys.h"
@@ -322,11 +324,27 @@ void SoccerGameManager::SynchPucks() {
     const bool offThePitch = position.z < -PITCH_HALF_LENGTH || position.x > PITCH_HALF_WIDTH ||
                              position.x < -PITCH_HALF_WIDTH || position.z > PITCH_HALF_LENGTH;
     if (puck.isSoccerBall && offThePitch) {
-      view->Rpc("SyncPuck", RpcTarget::kAll, glm::vec3(0.0f, soccerYPosition, 0.0f), body.rotation(), true);
+      view->Rpc("SyncPuck", RpcTarget::kAll, BallSpot(), body.rotation(), true);
     } else {
       view->Rpc("SyncPuck", RpcTarget::kOthers, position, body.rotation(), false);
     }
   }
+}
+
+glm::vec3 SoccerGameManager::BallSpot() const {
+  // A ball set down on a disc that stands on the centre spot rests on top of it (or inside it), where no
+  // disc can reach it: it goes to the nearest spot beside the discs instead.
+  std::vector<core::Disc> discs;
+  for (const core::Puck& puck : pucks) {
+    const engine::Rigidbody* body = puck.body.get();
+    if (puck.isSoccerBall || !body) continue;
+    const glm::vec3 at = body->transform().position();
+    discs.push_back({{at.x, at.z}, pitch::kDiscRadius});
+  }
+  const core::Area inside{{PITCH_HALF_WIDTH - pitch::kBallRadius, PITCH_HALF_LENGTH - pitch::kBallRadius}};
+  const glm::vec2 spot =
+      core::NearestFreeSpot({0.0f, 0.0f}, pitch::kBallRadius, discs, inside).value_or(glm::vec2(0.0f));
+  return {spot.x, soccerYPosition, spot.y};
 }
 
 void SoccerGameManager::HandleOwnerShip(const engine::net::Player& next) {

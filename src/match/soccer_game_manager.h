@@ -143,6 +143,8 @@ class SoccerGameManager : public engine::Component,
   // Sends the playing device's positions: the ball back on the centre spot for everyone when it is off
   // the pitch, every other body to the other device.
   void SynchPucks();
+  // Where a ball that left the pitch is put back: the centre spot, or the nearest free spot beside it.
+  glm::vec3 BallSpot() const;
   // Moves the dots' ownership to `next` and gives it the turn.
   void HandleOwnerShip(const engine::net::Player& next);
   void ChangeOwnerShip(const engine::net::Player& next);

@@ -376,6 +376,8 @@ void BuildCarromOffline(engine::Device& device) {
   GameObject& controllerObject = device.CreateGameObject(std::string(carrom_objects::kController));
   auto& c = controllerObject.AddComponent<carrom::OfflineGameManager>();
   c.puckPositions = std::move(placements);
+  // A returned puck stays clear of the strikers' baselines.
+  c.returnAreaHalf = tune::kBoard.baselineY - tune::kBoard.strikerRadius - tune::kPuckRadius;
   c.playerStriker = playerStriker;
   c.opponentStriker = opponentStriker;
   c.playerStrikerAnimator = playerStriker.GetComponent<carrom::OfflineStrikerAnimator>();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "carrom/offline_game_manager.h"
+#include "platform/ads.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "scenes/art/carrom_art.h"
@@ -152,7 +153,9 @@ void BuildFoulBanner(B& b, GameObject& root, OfflineGameManager& c) {
 }
 
 void BuildQuit(B& b, GameObject& root, OfflineGameManager& c) {
-  GameObject& quit = B::FromBottom(b.Node("Quit", root), -265, 58, {170, 76});
+  // Above the advert banner's strip, which stays over the board's screen from the menu.
+  GameObject& quit =
+      B::FromBottom(b.Node("Quit", root), -265, 58 + engine::ads::BANNER_STRIP_HEIGHT, {170, 76});
   b.TextButton(quit, b.ButtonFace(palette::kSlate), "QUIT", 32,
                B::Calls(c, [](OfflineGameManager& m) { m.OnQuitClicked(); }));
 

@@ -18,13 +18,16 @@
 #include <glm/vec2.hpp>
 #include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../server/cloud_test_client.h"
+#include "app/game_setup.h"
 #include "carrom/carrom_planner.h"
 #include "platform/engine.h"
+#include "platform/ui.h"
 #include "scenes/carrom_master_strike_scene.h"
 #include "scenes/carrom_offline_scene.h"
 #include "scenes/carrom_tuning.h"
@@ -122,6 +125,88 @@ TEST(Driver, BadLinesGetAnErrorAndTheNextLineStillWorks) {
     EXPECT_TRUE(reply["error"].is_string() && !reply["error"].get<std::string>().empty()) << line;
     EXPECT_TRUE(driver.Execute(R"({"cmd":"scene"})")["ok"].get<bool>()) << "after " << line;
   }
+}
+
+// A list filled from one template: its three rows share one name, and so do their children.
+TEST(Driver, EveryRowOfAListHasAPathOfItsOwnThatTextClickAndActiveAccept) {
+  engine::Device device;
+  const app::GameSetup game = app::SetUpGame(device, {.headless = true});
+  std::vector<int> opened(3, 0);
+  device.catalog().RegisterScene("rows", [&opened](engine::Device& d) {
+    engine::GameObject& list = d.CreateGameObject("List");
+    list.AddComponent<engine::Canvas>();
+    engine::GameObject& content = d.CreateGameObject("Content", &list.transform());
+    content.AddComponent<engine::RectTransform>().Stretch();
+    for (int k = 0; k < 3; ++k) {
+      engine::GameObject& row = d.CreateGameObject("Row(Clone)", &content.transform());
+      row.AddComponent<engine::RectTransform>().Place({0.5f, 1.0f}, {0, -200.0f - 220.0f * k}, {600, 200});
+      engine::GameObject& name = d.CreateGameObject("Name", &row.transform());
+      name.AddComponent<engine::RectTransform>().Place({0.5f, 0.5f}, {-150, 0}, {280, 160});
+      name.AddComponent<engine::Text>("Player " + std::to_string(k + 1), 30, engine::TextAnchor::kMiddleLeft);
+      engine::GameObject& open = d.CreateGameObject("Open", &row.transform());
+      open.AddComponent<engine::RectTransform>().Place({0.5f, 0.5f}, {150, 0}, {240, 160});
+      open.AddComponent<engine::Image>();
+      open.AddComponent<engine::Button>().onClick.AddListener([&opened, k] { ++opened[k]; });
+      engine::GameObject& label = d.CreateGameObject("Label", &open.transform());
+      label.AddComponent<engine::RectTransform>().Stretch();
+      label.AddComponent<engine::Text>("OPEN", 30, engine::TextAnchor::kMiddleCenter);
+      if (k == 2) open.SetActive(false);
+    }
+    // A top-level object whose bare name the rows' labels share.
+    d.CreateGameObject("Label");
+  });
+  app::Driver driver(device, game.driverHooks);
+  const auto ok = [&driver](const json& command) {
+    const json reply = driver.Execute(command.dump());
+    EXPECT_EQ(reply.value("ok", false), true) << command << " -> " << reply;
+    return reply;
+  };
+  ok({{"cmd", "load"}, {"scene", "rows"}});
+
+  const std::string row = "List/Content/Row(Clone)";
+  std::vector<std::string> rowPaths, names;
+  std::set<std::string> paths;
+  const json objects = ok({{"cmd", "objects"}})["objects"];
+  for (const json& object : objects) {
+    const std::string path = object["path"];
+    EXPECT_TRUE(paths.insert(path).second) << path << " names two objects";
+    if (object["name"] == "Row(Clone)") rowPaths.push_back(path);
+    if (object["name"] == "Name") names.push_back(object.value("text", "<none>"));
+    if (object["name"] == "Row(Clone)" || object["name"] == "Content") {
+      EXPECT_FALSE(object.contains("text")) << path << " shows no text of its own";
+    }
+  }
+  EXPECT_EQ(rowPaths, (std::vector<std::string>{row, row + "#2", row + "#3"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"Player 1", "Player 2", "Player 3"}));
+  EXPECT_TRUE(paths.count("/Label")) << "the top-level Label, apart from the rows' labels";
+
+  // Each row read one by one; a path without an ordinal (or with #1) names the first, as it always did.
+  const struct {
+    std::string path;
+    std::string text;
+  } reads[] = {{row + "/Name", "Player 1"},   {row + "#1/Name", "Player 1"},
+               {row + "#2/Name", "Player 2"}, {row + "#3/Name", "Player 3"},
+               {row + "#2/Open", "OPEN"},     {"List/Content/Row(Clone)#3/Open/Label", "OPEN"}};
+  for (const auto& read : reads) {
+    EXPECT_EQ(ok({{"cmd", "text"}, {"path", read.path}})["text"], read.text) << read.path;
+  }
+  EXPECT_EQ(ok({{"cmd", "active"}, {"path", row + "#3/Open"}})["active"], false);
+  EXPECT_EQ(ok({{"cmd", "active"}, {"path", row + "#2/Open"}})["active"], true);
+  EXPECT_EQ(ok({{"cmd", "active"}, {"path", "/Label"}})["active"], true);
+
+  ok({{"cmd", "click"}, {"path", row + "#2/Open"}});
+  EXPECT_EQ(opened, (std::vector<int>{0, 1, 0})) << "the second row's control, and only it";
+  ok({{"cmd", "click"}, {"path", row + "/Open"}});
+  EXPECT_EQ(opened, (std::vector<int>{1, 1, 0}));
+
+  for (const std::string& missing : {row + "#4/Name", row + "#0/Name", row + "#2/Nobody"}) {
+    const json reply = driver.Execute(json{{"cmd", "text"}, {"path", missing}}.dump());
+    EXPECT_EQ(reply["ok"], false) << missing;
+    EXPECT_EQ(reply["error"], "no object at '" + missing + "'");
+  }
+  EXPECT_EQ(driver.Execute(json{{"cmd", "click"}, {"path", row + "#3/Open"}}.dump())["ok"], false)
+      << "a hidden row's control";
+  EXPECT_EQ(opened, (std::vector<int>{1, 1, 0}));
 }
 
 // The real program with its standard input and output on pipes (in the folder `cwd`, when one is given).
@@ -572,7 +657,8 @@ TEST(Driver, TheChallengeIsPlayedOncePaidOnceAndThenCountsDownFromTheMenu) {
          {"Pocket Bottom Left", "Pocket Bottom Right", "Pocket Top Left", "Pocket Top Right"})
       board.pockets.push_back(WorldOf(*FindObject(objects, std::string("Pockets/") + pocket)));
     for (const json& object : objects) {
-      if (object["path"] != std::string(scenes::kWhitePuckTemplate) + "(Clone)") continue;
+      // Every copy shares the name; each has a path of its own.
+      if (object["name"] != std::string(scenes::kWhitePuckTemplate) + "(Clone)") continue;
       const glm::vec2 at = WorldOf(object);
       const bool pocketed = std::any_of(board.pockets.begin(), board.pockets.end(),
                                         [&](glm::vec2 p) { return glm::length(p - at) < 0.2f; });

@@ -11,6 +11,7 @@
 #include "carrom_fixture.h"
 #include "core/level_manager.h"
 #include "scenes/carrom_screen.h"
+#include "scenes/carrom_tuning.h"
 
 namespace carrom::testing {
 namespace {
@@ -238,6 +239,66 @@ std::string CaseName(const ::testing::TestParamInfo<RulesCase>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Shots, CarromRules, ::testing::ValuesIn(kCases), CaseName);
+
+// Pucks sent back to the centre (a foul's own puck and the penalty, the returned queen) while something
+// lies there: they once landed inside it and stayed so, and a player saw fewer pucks than were in play.
+struct CentreTaken {
+  const char* name;
+  bool returnedQueen;  // the queen pocketed, then a shot without an own puck; else a foul with a penalty
+};
+
+class ReturnedPucks : public CarromTestWithParam<CentreTaken> {};
+
+TEST_P(ReturnedPucks, ComeToRestApartAndSolid) {
+  CarromDevice& dev = d();
+  std::size_t returning = 0;
+  if (GetParam().returnedQueen) {
+    ASSERT_TRUE(dev.WaitForTurn());
+    dev.ShotWith({Color::RED});
+    ASSERT_TRUE(dev.WaitForTurn());
+    ASSERT_TRUE(dev.c().player->playerPutQueen);
+    // The queen's spot is taken while it waits for its cover.
+    dev.Lay(*dev.PucksOf(Color::BLACK).front(), {0.0f, 0.0f});
+    dev.device.Advance(0.5);
+    dev.ShotWith({});
+    returning = 1;
+  } else {
+    // Player 1's last white with the queen on the centre: a foul; the white and a penalty come back.
+    dev.KeepOnBoard(1, 9);
+    ASSERT_TRUE(dev.WaitForTurn());
+    dev.ShotWith({Color::WHITE});
+    returning = 2;
+  }
+  // Judged, the flights of a second each, and the next striker in.
+  ASSERT_TRUE(dev.WaitForTurn());
+  dev.device.Advance(1.0);
+  ASSERT_EQ(dev.c().pucks.size(), GetParam().returnedQueen ? 19u : 12u);
+
+  std::vector<glm::vec2> centres;
+  for (const core::Puck& p : dev.c().pucks) {
+    engine::GameObject& object = p.puckcolor->gameObject();
+    const auto* collider = object.GetComponent<engine::CircleCollider2D>();
+    ASSERT_NE(collider, nullptr);
+    EXPECT_TRUE(collider->enabled && !collider->isTrigger) << object.name << " is solid again";
+    centres.emplace_back(object.transform().position());
+  }
+  std::size_t nearCentre = 0;
+  for (std::size_t a = 0; a < centres.size(); ++a) {
+    if (glm::length(centres[a]) < 4 * scenes::carrom_tuning::kPuckRadius) ++nearCentre;
+    for (std::size_t b = a + 1; b < centres.size(); ++b) {
+      // Pucks at rest against each other may sink into one another by the physics' slop; a puck inside
+      // another lies a whole radius or more in.
+      EXPECT_GE(glm::length(centres[a] - centres[b]), 2 * scenes::carrom_tuning::kPuckRadius - 0.01f)
+          << "pucks " << a << " and " << b << " overlap at (" << centres[a].x << ", " << centres[a].y << ")";
+    }
+  }
+  EXPECT_GE(nearCentre, returning + 1) << "the returned pucks lie beside what holds the centre";
+}
+
+INSTANTIATE_TEST_SUITE_P(CentreTaken, ReturnedPucks,
+                         ::testing::Values(CentreTaken{"AFoulsOwnPuckAndPenaltyOnTheQueen", false},
+                                           CentreTaken{"TheReturnedQueenOnABlackPuck", true}),
+                         [](const ::testing::TestParamInfo<CentreTaken>& c) { return c.param.name; });
 
 using CarromTurns = CarromTest;
 

@@ -558,7 +558,16 @@ TEST_F(MatchFlow, EachDevicePlaysItsOwnAmbienceFromTheKickOff) {
   EXPECT_FALSE(Active(kSecond, screen::kRain)) << "and not on the other device";
 }
 
-TEST_F(MatchFlow, ABallLeftOutsideThePitchIsOnTheCentreSpotOnBothDevicesBeforeTheNextTurn) {
+// A ball left off the pitch goes back to the centre spot; with a disc standing there it goes beside the
+// disc (set down on it, it rested on top where no disc could reach it).
+struct LeftOffThePitch {
+  const char* name;
+  bool discOnTheSpot;
+};
+
+class BallPutBack : public MatchFlow, public ::testing::WithParamInterface<LeftOffThePitch> {};
+
+TEST_P(BallPutBack, OnTheCentreSpotOrTheNearestFreeSpotOnBothDevicesBeforeTheNextTurn) {
   StartMatch({.kicker = 0});
   ASSERT_EQ(WaitForTurn(), kFirst);
   // The ball has come to rest just over the goal line, short of the goal's trigger.
@@ -567,14 +576,35 @@ TEST_F(MatchFlow, ABallLeftOutsideThePitchIsOnTheCentreSpotOnBothDevicesBeforeTh
     engine::Rigidbody& ball = *C(i).pucks.back().body;
     ball.transform().SetPosition({0.0f, 0.25f, 7.65f});
     ball.SetVelocity(glm::vec3(0.0f));
+    if (GetParam().discOnTheSpot) {
+      engine::Rigidbody& disc = *C(i).pucks[2].body;
+      disc.transform().SetPosition({0.1f, disc.transform().position().y, -0.05f});
+      disc.SetVelocity(glm::vec3(0.0f));
+    }
   }
   // The turn runs out; the playing device's settle puts the ball back for everyone.
   ASSERT_TRUE(h().AdvanceUntil([] { return TurnHolder() == kSecond; }, 40));
+  const glm::vec3 put = BallPosition(kFirst);
   for (int i : {kFirst, kSecond}) {
-    EXPECT_NEAR(glm::length(BallPosition(i) - glm::vec3(0, 0.25f, 0)), 0.0f, 1e-3f) << i;
+    EXPECT_NEAR(glm::length(BallPosition(i) - put), 0.0f, 1e-3f) << i << ": both devices agree";
+    EXPECT_NEAR(BallPosition(i).y, 0.25f, 0.02f) << i << ": on the grass";
+  }
+  const float fromTheSpot = glm::length(glm::vec2(put.x, put.z));
+  if (!GetParam().discOnTheSpot) {
+    EXPECT_NEAR(fromTheSpot, 0.0f, 1e-3f);
+  } else {
+    const glm::vec3 disc = C(kFirst).pucks[2].body->transform().position();
+    const float apart = glm::length(glm::vec2(put.x - disc.x, put.z - disc.z));
+    EXPECT_GE(apart, pitch::kDiscRadius + pitch::kBallRadius - 1e-3f) << "the ball is beside the disc";
+    EXPECT_LT(fromTheSpot, 2 * (pitch::kDiscRadius + pitch::kBallRadius)) << "and next to the spot";
   }
   EXPECT_EQ(C(kFirst).playerScore + C(kFirst).opponentScore, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Match, BallPutBack,
+                         ::testing::Values(LeftOffThePitch{"TheSpotIsFree", false},
+                                           LeftOffThePitch{"ADiscStandsOnTheSpot", true}),
+                         [](const ::testing::TestParamInfo<LeftOffThePitch>& c) { return c.param.name; });
 
 TEST_F(MatchFlow, ADisconnectWithTheRefundSettingGivesTheStakeBackOnce) {
   StartMatch({.kicker = 0});

@@ -124,8 +124,23 @@ TEST(LeaderboardDriver, ALoggedInPlayerOpensTheLeaderboardAndReadsTheSeededRows)
       ok({{"cmd", "text"}, {"path", std::string(kRowName) + "/Name"}})["text"].get<std::string>().empty());
   int rows = 0;
   const json objects = ok({{"cmd", "objects"}});
-  for (const json& object : objects["objects"]) rows += object["path"] == kRowName;
+  std::vector<std::string> listedNames;
+  for (const json& object : objects["objects"]) {
+    rows += object["name"] == "Leaderboard Row(Clone)";
+    const std::string path = object["path"];
+    if (path.starts_with(kRowName) && path.ends_with("/Name"))
+      listedNames.push_back(object.value("text", ""));
+  }
   EXPECT_EQ(rows, 100) << "a listing holds at most 100 rows";
+  ASSERT_EQ(listedNames.size(), 100u) << "each row's name is listed with its text";
+  // The rows one by one: each has a path of its own, and the listing showed the same names in order.
+  for (int k = 1; k <= 3; ++k) {
+    const std::string row = std::string(kRowName) + (k == 1 ? "" : "#" + std::to_string(k));
+    EXPECT_EQ(ok({{"cmd", "text"}, {"path", row + "/Rank"}})["text"], std::to_string(k)) << row;
+    const std::string name = ok({{"cmd", "text"}, {"path", row + "/Name"}})["text"];
+    EXPECT_FALSE(name.empty()) << row;
+    EXPECT_EQ(name, listedNames[static_cast<std::size_t>(k - 1)]) << row;
+  }
 
   // The pictures arrive after the rows.
   for (int i = 0; i < 20; ++i) {

@@ -42,9 +42,14 @@ const GameObject* PressTarget(GameObject* hit) {
 
 }  // namespace
 
-std::optional<std::string> ShownText(GameObject& object) {
+std::optional<std::string> OwnText(GameObject& object) {
   if (const Text* t = object.GetComponent<Text>()) return t->displayedText();
   if (const InputField* f = object.GetComponent<InputField>()) return f->text();
+  return std::nullopt;
+}
+
+std::optional<std::string> ShownText(GameObject& object) {
+  if (std::optional<std::string> own = OwnText(object)) return own;
   if (const Text* t = object.GetComponentInChildren<Text>()) return t->displayedText();
   return std::nullopt;
 }

@@ -13,6 +13,8 @@ class GameObject;
 // The text the object shows: its Text (markup removed), else its input field's text, else the first text
 // among its shown children (a button's label). Nothing when it shows none.
 std::optional<std::string> ShownText(GameObject& object);
+// The text the object itself shows: its Text (markup removed), else its input field's text.
+std::optional<std::string> OwnText(GameObject& object);
 
 // Where a click on an object lands, or why it cannot. Reads as true when the object can be clicked:
 //

@@ -108,18 +108,22 @@ Image CarromPuck(CarromPiece piece, int size) {
   Canvas c(image);
   const glm::vec2 o = c.Centre();
   const float r = static_cast<float>(size) * 0.5f;
-  Color base = Color::Hex(0xf4ead2);
-  Color groove = Color::Hex(0xc9b991);
+  // The whites are nearly white with a dark rim: a cream puck vanished into the light board.
+  Color base = Color::Hex(0xfbf8f0);
+  Color groove = Color::Hex(0xb3a27c);
+  Color rim = Color::Hex(0x5c4a36);
   if (piece == CarromPiece::kBlack) {
     base = Color::Hex(0x26201c);
     groove = Color::Hex(0x4f4540);
+    rim = base.Darker(0.35f);
   } else if (piece == CarromPiece::kQueen) {
     base = Color::Hex(0xd3221c);
     groove = Color::Hex(0x8f130f);
+    rim = base.Darker(0.35f);
   }
   c.FillCircle(o, r,
                Paint::Linear(o - glm::vec2(r), o + glm::vec2(r), base.Lighter(0.2f), base.Darker(0.25f)));
-  c.StrokeCircle(o, r * 0.93f, r * 0.05f, base.Darker(0.35f));
+  c.StrokeCircle(o, r * 0.93f, r * (piece == CarromPiece::kWhite ? 0.1f : 0.05f), rim);
   c.StrokeCircle(o, r * 0.68f, r * 0.07f, groove);
   c.StrokeCircle(o, r * 0.42f, r * 0.05f, groove);
   c.FillCircle(o, r * 0.16f, groove);
