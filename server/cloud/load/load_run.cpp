@@ -11,6 +11,8 @@
 #include <random>
 #include <thread>
 
+#include "cloud_api/functions.h"
+
 namespace cloud::load {
 
 namespace {
@@ -26,9 +28,9 @@ struct Player {
 };
 
 std::string FunctionOf(const std::string& period) {
-  if (period == "alltime") return "ZQLFetchAllTimeScores-dev";
-  if (period == "monthly") return "ZQLFetchMonthlyScores-dev";
-  return "ZQLFetchWeeklyScores-dev";
+  if (period == "alltime") return std::string(cloud_api::kFetchAllTimeScores);
+  if (period == "monthly") return std::string(cloud_api::kFetchMonthlyScores);
+  return std::string(cloud_api::kFetchWeeklyScores);
 }
 
 std::string Envelope(const ordered_json& inner) {
@@ -142,7 +144,7 @@ LoadReport RunLoad(const LoadSettings& settings) {
   std::vector<std::string> names;
   for (const std::string& period : settings.periods) names.push_back(FunctionOf(period));
   const std::uint8_t saveIndex = static_cast<std::uint8_t>(names.size());
-  names.push_back("ZQLSaveScore-dev");
+  names.push_back(std::string(cloud_api::kSaveScore));
 
   std::vector<std::vector<Sample>> samples(static_cast<std::size_t>(connections));
   const auto start = Clock::now();
