@@ -204,8 +204,15 @@ struct Functions {
     const std::optional<std::string> record = ParseRecord(*data, *userId, res);
     if (!record) return;
     const std::int64_t now = context.clock.NowSeconds();
-    context.storage.SaveScore(
-        ScoreSave{*userId, *score, std::max<std::int32_t>(*delta, 0), *record, MonthKey(now), WeekKey(now)});
+    const Limits& limits = context.settings.limits;
+    const GainBounds bounds{limits.max_xp_per_minute, limits.max_xp_per_day, limits.max_xp_per_day};
+    const SaveOutcome outcome =
+        context.storage.SaveScore(ScoreSave{*userId, *score, std::max<std::int32_t>(*delta, 0), *record,
+                                            MonthKey(now), WeekKey(now), now},
+                                  &bounds);
+    if (outcome == SaveOutcome::GainTooLarge) {
+      return Refuse(res, 400, "the XP gained is more than the game can have paid since the last save");
+    }
     Reply(res, 200, json{{cloud_api::field::kSaved, true}});
   }
 
