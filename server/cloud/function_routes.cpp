@@ -1,11 +1,13 @@
-// POST /functions/<name>: the five cloud functions the game invokes. The body is the client's request
-// envelope, {"body": "<the request's own JSON>"}; the answer is the function's JSON itself.
+// POST /functions/<name>: the five cloud functions the game invokes (their names and members are the
+// contract of cloud_api/functions.h). The body is the client's request envelope,
+// {"body": "<the request's own JSON>"}; the answer is the function's JSON itself.
 #include <algorithm>
 #include <mutex>
 #include <unordered_map>
 
 #include "cloud/internal/context.h"
 #include "cloud/periods.h"
+#include "cloud_api/functions.h"
 
 namespace cloud::internal {
 
@@ -37,8 +39,10 @@ class RenderedRows {
     ordered_json scores = ordered_json::array();
     for (const RankedRow& row : rows) {
       const auto score = static_cast<std::int32_t>(std::clamp<std::int64_t>(row.score, INT32_MIN, INT32_MAX));
-      scores.push_back(
-          ordered_json{{"userId", row.user_id}, {"rank", row.rank}, {"score", score}, {"data", row.data}});
+      scores.push_back(ordered_json{{cloud_api::field::kUserId, row.user_id},
+                                    {cloud_api::field::kRank, row.rank},
+                                    {cloud_api::field::kScore, score},
+                                    {cloud_api::field::kData, row.data}});
     }
     return scores.dump();
   }
@@ -60,15 +64,18 @@ struct Functions {
   std::optional<json> Unwrap(const httplib::Request& req, httplib::Response& res) {
     const std::optional<json> envelope = ParseObject(req.body, res, "the envelope");
     if (!envelope) return std::nullopt;
-    if (!HasExactly(*envelope, {"body"}) || !(*envelope)["body"].is_string()) {
+    if (!HasExactly(*envelope, {cloud_api::field::kBody}) ||
+        !(*envelope)[cloud_api::field::kBody].is_string()) {
       Refuse(res, 400, "the envelope must be {\"body\": \"<request JSON>\"}");
       return std::nullopt;
     }
-    return ParseObject((*envelope)["body"].get_ref<const std::string&>(), res, "the envelope's body");
+    return ParseObject((*envelope)[cloud_api::field::kBody].get_ref<const std::string&>(), res,
+                       "the envelope's body");
   }
 
   bool CheckKey(const json& request, httplib::Response& res) {
-    if (TextMember(request, "key", context.settings.limits.max_id_bytes) != context.settings.data_key) {
+    if (TextMember(request, cloud_api::field::kKey, context.settings.limits.max_id_bytes) !=
+        context.settings.data_key) {
       Refuse(res, 400, "unknown data key");
       return false;
     }
@@ -82,10 +89,12 @@ struct Functions {
   };
 
   std::optional<ListingRequest> ParseListing(const json& request, httplib::Response& res) {
-    const auto min = IntMember(request, "min");
-    const auto max = IntMember(request, "max");
-    const auto userId = TextMember(request, "userId", context.settings.limits.max_id_bytes);
-    if (!HasExactly(request, {"key", "min", "max", "userId"}) || !min || !max || !userId) {
+    const auto min = IntMember(request, cloud_api::field::kMin);
+    const auto max = IntMember(request, cloud_api::field::kMax);
+    const auto userId = TextMember(request, cloud_api::field::kUserId, context.settings.limits.max_id_bytes);
+    if (!HasExactly(request, {cloud_api::field::kKey, cloud_api::field::kMin, cloud_api::field::kMax,
+                              cloud_api::field::kUserId}) ||
+        !min || !max || !userId) {
       Refuse(res, 400,
              "the request must be {\"key\": text, \"min\": integer, \"max\": integer, \"userId\": text}");
       return std::nullopt;
@@ -140,7 +149,7 @@ struct Functions {
     const std::optional<ListingRequest> details = ParseListing(request, res);
     if (!details || !CheckOwner(identityId, details->userId, res)) return;
     const std::optional<std::string> data = context.storage.RecordData(details->userId);
-    Reply(res, 200, json{{"details", data.value_or("")}});
+    Reply(res, 200, json{{cloud_api::field::kDetails, data.value_or("")}});
   }
 
   // The record a save carries, checked member by member and written back in its declared order.
@@ -173,12 +182,13 @@ struct Functions {
   }
 
   void SaveScore(const std::string& identityId, const json& request, httplib::Response& res) {
-    const auto userId = TextMember(request, "userId", context.settings.limits.max_id_bytes);
-    const auto score = IntMember(request, "score");
-    const auto delta = IntMember(request, "scoreDelta");
-    const auto data = TextMember(request, "data", kMaxRecordBytes);
-    if (!HasExactly(request, {"key", "userId", "score", "scoreDelta", "data"}) || !userId || !score ||
-        !delta || !data) {
+    const auto userId = TextMember(request, cloud_api::field::kUserId, context.settings.limits.max_id_bytes);
+    const auto score = IntMember(request, cloud_api::field::kScore);
+    const auto delta = IntMember(request, cloud_api::field::kScoreDelta);
+    const auto data = TextMember(request, cloud_api::field::kData, kMaxRecordBytes);
+    if (!HasExactly(request, {cloud_api::field::kKey, cloud_api::field::kUserId, cloud_api::field::kScore,
+                              cloud_api::field::kScoreDelta, cloud_api::field::kData}) ||
+        !userId || !score || !delta || !data) {
       return Refuse(
           res, 400,
           "the request must be {\"key\": text, \"userId\": text, \"score\": integer, \"scoreDelta\": "
@@ -203,7 +213,7 @@ struct Functions {
     if (outcome == SaveOutcome::GainTooLarge) {
       return Refuse(res, 400, "the XP gained is more than the game can have paid since the last save");
     }
-    Reply(res, 200, json{{"saved", true}});
+    Reply(res, 200, json{{cloud_api::field::kSaved, true}});
   }
 
   void Invoke(const httplib::Request& req, httplib::Response& res) {
@@ -212,11 +222,11 @@ struct Functions {
     const std::string name = req.matches[1];
     enum class Function { AllTime, Monthly, Weekly, Details, Save };
     static const std::unordered_map<std::string, Function> kFunctions = {
-        {"ZQLFetchAllTimeScores-dev", Function::AllTime},
-        {"ZQLFetchMonthlyScores-dev", Function::Monthly},
-        {"ZQLFetchWeeklyScores-dev", Function::Weekly},
-        {"ZQLGetUserDetails-dev", Function::Details},
-        {"ZQLSaveScore-dev", Function::Save}};
+        {std::string(cloud_api::kFetchAllTimeScores), Function::AllTime},
+        {std::string(cloud_api::kFetchMonthlyScores), Function::Monthly},
+        {std::string(cloud_api::kFetchWeeklyScores), Function::Weekly},
+        {std::string(cloud_api::kGetUserDetails), Function::Details},
+        {std::string(cloud_api::kSaveScore), Function::Save}};
     const auto function = kFunctions.find(name);
     if (function == kFunctions.end()) return Refuse(res, 404, "unknown function");
     const std::optional<json> request = Unwrap(req, res);
@@ -241,7 +251,7 @@ struct Functions {
 void InstallFunctionRoutes(httplib::Server& server, Context& context) {
   auto functions = std::make_shared<Functions>(context);
   server.Post(
-      R"(/functions/([^/]{1,128}))",
+      std::string(cloud_api::kFunctionsRoute) + "([^/]{1,128})",
       [functions](const httplib::Request& req, httplib::Response& res) { functions->Invoke(req, res); });
 }
 

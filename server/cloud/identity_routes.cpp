@@ -2,6 +2,7 @@
 // binding of an identity to a social login that the service has verified itself.
 #include "cloud/internal/context.h"
 #include "cloud/random_id.h"
+#include "cloud_api/functions.h"
 
 namespace cloud::internal {
 
@@ -19,14 +20,16 @@ nlohmann::json IdentityAnswer(Context& context, const std::string& identityId) {
 }  // namespace
 
 void InstallIdentityRoutes(httplib::Server& server, Context& context) {
-  server.Post("/identity", [&context](const httplib::Request& req, httplib::Response& res) {
-    if (!context.creators.Allow(req.remote_addr)) return Refuse(res, 429, "too many requests");
-    const std::string identityId = NewIdentityId();
-    context.storage.CreateIdentity(identityId, context.clock.NowSeconds());
-    Reply(res, 200, IdentityAnswer(context, identityId));
-  });
+  server.Post(std::string(cloud_api::kIdentityRoute),
+              [&context](const httplib::Request& req, httplib::Response& res) {
+                if (!context.creators.Allow(req.remote_addr)) return Refuse(res, 429, "too many requests");
+                const std::string identityId = NewIdentityId();
+                context.storage.CreateIdentity(identityId, context.clock.NowSeconds());
+                Reply(res, 200, IdentityAnswer(context, identityId));
+              });
 
-  server.Post("/identity/link", [&context](const httplib::Request& req, httplib::Response& res) {
+  server.Post(std::string(cloud_api::kIdentityLinkRoute), [&context](const httplib::Request& req,
+                                                                     httplib::Response& res) {
     const std::optional<std::string> identityId = Authenticate(context, req, res);
     if (!identityId) return;
     const std::optional<nlohmann::json> body = ParseObject(req.body, res, "the request");
@@ -49,12 +52,14 @@ void InstallIdentityRoutes(httplib::Server& server, Context& context) {
     Reply(res, 200, IdentityAnswer(context, *identityId));
   });
 
-  server.Post("/identity/unlink", [&context](const httplib::Request& req, httplib::Response& res) {
-    const std::optional<std::string> identityId = Authenticate(context, req, res);
-    if (!identityId) return;
-    if (!context.storage.UnbindIdentity(*identityId)) return Refuse(res, 401, "the identity is unknown");
-    Reply(res, 200, nlohmann::json{{"identityId", *identityId}});
-  });
+  server.Post(std::string(cloud_api::kIdentityUnlinkRoute),
+              [&context](const httplib::Request& req, httplib::Response& res) {
+                const std::optional<std::string> identityId = Authenticate(context, req, res);
+                if (!identityId) return;
+                if (!context.storage.UnbindIdentity(*identityId))
+                  return Refuse(res, 401, "the identity is unknown");
+                Reply(res, 200, nlohmann::json{{"identityId", *identityId}});
+              });
 }
 
 }  // namespace cloud::internal

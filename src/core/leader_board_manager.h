@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cloud_api/functions.h"
 #include "core/leaderboard_source.h"
 #include "core/profile_keys.h"
 #include "platform/engine.h"
@@ -47,11 +48,11 @@ class LeaderBoardManager : public engine::Component {
   // Between the XP total and the target in the `level` label: a yellow slash.
   static constexpr std::string_view TARGET_SEPARATOR = "<color=#ffff00ff>/</color>";
   // The backend's functions: the three period listings, the player's own record and its save.
-  static constexpr std::string_view ZQLFetchAllTime = "ZQLFetchAllTimeScores-dev";
-  static constexpr std::string_view ZQLFetchMonthly = "ZQLFetchMonthlyScores-dev";
-  static constexpr std::string_view ZQLFetchWeekly = "ZQLFetchWeeklyScores-dev";
-  static constexpr std::string_view ZQLFetchUserData = "ZQLGetUserDetails-dev";
-  static constexpr std::string_view ZQLSaveUserData = "ZQLSaveScore-dev";
+  static constexpr std::string_view ZQLFetchAllTime = cloud_api::kFetchAllTimeScores;
+  static constexpr std::string_view ZQLFetchMonthly = cloud_api::kFetchMonthlyScores;
+  static constexpr std::string_view ZQLFetchWeekly = cloud_api::kFetchWeeklyScores;
+  static constexpr std::string_view ZQLFetchUserData = cloud_api::kGetUserDetails;
+  static constexpr std::string_view ZQLSaveUserData = cloud_api::kSaveScore;
 
   // The scene object that carries the menu's level-up check.
   static constexpr std::string_view MENU_MANAGER_OBJECT = "MenuManager";

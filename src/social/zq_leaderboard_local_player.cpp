@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "cloud_api/envelope.h"
+#include "cloud_api/functions.h"
 #include "core/profile_keys.h"
 #include "platform/social_network.h"
-#include "social/cloud_envelope.h"
 #include "social/cloud_uploads.h"
 
 namespace social::ZQModel {
@@ -14,11 +15,11 @@ using nlohmann::ordered_json;
 
 ordered_json ZQLeaderboardLocalPlayer::ZQLPayload::ToJson() const {
   ordered_json out;
-  out["key"] = key;
-  out["userId"] = userId;
-  out["score"] = score;
-  out["scoreDelta"] = scoreDelta;
-  out["data"] = data;
+  out[cloud_api::field::kKey] = key;
+  out[cloud_api::field::kUserId] = userId;
+  out[cloud_api::field::kScore] = score;
+  out[cloud_api::field::kScoreDelta] = scoreDelta;
+  out[cloud_api::field::kData] = data;
   return out;
 }
 
@@ -71,14 +72,14 @@ std::string ZQLeaderboardLocalPlayer::SavePayload(std::string_view userId, int32
   const std::string requestText =
       request.ToJson().dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   // 2. The record, escaped for the two strings it will sit in: the data member, then the envelope.
-  const std::string recordText = EscapeForEnvelope(EscapeForEnvelope(ToJsonText()));
+  const std::string recordText = cloud_api::EscapeForEnvelope(cloud_api::EscapeForEnvelope(ToJsonText()));
   // 3. The request escaped for the envelope, and the record in the placeholder's place. The placeholder
   // is the last member's value, so the last occurrence is the one the writer put there.
-  std::string inner = EscapeForEnvelope(requestText);
+  std::string inner = cloud_api::EscapeForEnvelope(requestText);
   const std::size_t at = inner.rfind(UserDataPlaceholder);
   inner.replace(at, UserDataPlaceholder.size(), recordText);
   // 4. The envelope.
-  return WrapInEnvelope(inner);
+  return cloud_api::WrapInEnvelope(inner);
 }
 
 void ZQLeaderboardLocalPlayer::Save(engine::Device& device, int32_t pointsDelta) {

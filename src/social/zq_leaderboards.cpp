@@ -2,6 +2,7 @@
 
 #include <cassert>
 
+#include "cloud_api/functions.h"
 #include "social/zq_leaderboard_local_player.h"
 
 namespace social::ZQModel {
@@ -28,10 +29,10 @@ ZQLeaderboards::~ZQLeaderboards() = default;
 
 ordered_json ZQLeaderboards::ZQLListingPayload::ToJson() const {
   ordered_json out;
-  out["key"] = key;
-  out["min"] = min;
-  out["max"] = max;
-  out["userId"] = userId;
+  out[cloud_api::field::kKey] = key;
+  out[cloud_api::field::kMin] = min;
+  out[cloud_api::field::kMax] = max;
+  out[cloud_api::field::kUserId] = userId;
   return out;
 }
 
@@ -39,7 +40,7 @@ std::optional<ZQLeaderboards::ZQLUserDataResponse> ZQLeaderboards::ZQLUserDataRe
     std::string_view text) {
   const json parsed = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!parsed.is_object()) return std::nullopt;
-  const auto details = parsed.find("details");
+  const auto details = parsed.find(cloud_api::field::kDetails);
   if (details == parsed.end() || !details->is_string()) return std::nullopt;
   return ZQLUserDataResponse{details->get<std::string>()};
 }
@@ -59,11 +60,11 @@ std::string_view ZQLeaderboardExtension::StringValue(ZQLeaderboards::Timestamp p
 std::string_view ZQLeaderboardExtension::AWSLambdaFunction(ZQLeaderboards::Timestamp period) {
   switch (period) {
     case ZQLeaderboards::Timestamp::AllTime:
-      return "ZQLFetchAllTimeScores-dev";
+      return cloud_api::kFetchAllTimeScores;
     case ZQLeaderboards::Timestamp::Monthly:
-      return "ZQLFetchMonthlyScores-dev";
+      return cloud_api::kFetchMonthlyScores;
     case ZQLeaderboards::Timestamp::Weekly:
-      return "ZQLFetchWeeklyScores-dev";
+      return cloud_api::kFetchWeeklyScores;
   }
   return {};
 }

@@ -5,12 +5,13 @@
 #include <limits>
 #include <variant>
 
+#include "cloud_api/envelope.h"
+#include "cloud_api/functions.h"
 #include "core/profile_keys.h"
 #include "platform/app.h"
 #include "platform/prefs.h"
 #include "platform/social_network.h"
 #include "social/aws_lambda.h"
-#include "social/cloud_envelope.h"
 #include "social/zq_leaderboard_local_player.h"
 #include "social/zq_leaderboards.h"
 
@@ -42,11 +43,11 @@ std::optional<ZQLeaderboards::ZQLListingResponse> ZQLeaderboards::ZQLListingResp
     std::string_view text) {
   const json parsed = json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (!parsed.is_object()) return std::nullopt;
-  const auto scores = parsed.find("scores");
+  const auto scores = parsed.find(cloud_api::field::kScores);
   if (scores == parsed.end() || !scores->is_array()) return std::nullopt;
   ZQLListingResponse response;
-  if (parsed.contains("rank")) {
-    const std::optional<int32_t> rank = IntMember(parsed, "rank");
+  if (parsed.contains(cloud_api::field::kRank)) {
+    const std::optional<int32_t> rank = IntMember(parsed, cloud_api::field::kRank);
     if (!rank) return std::nullopt;
     response.rank = *rank;
   }
@@ -54,14 +55,14 @@ std::optional<ZQLeaderboards::ZQLListingResponse> ZQLeaderboards::ZQLListingResp
     // An entry the reader cannot take is skipped, as one whose data is not a record is.
     if (!entry.is_object()) continue;
     ZQLListingResponseScore score;
-    const std::optional<int32_t> rank = IntMember(entry, "rank");
-    const std::optional<int32_t> points = IntMember(entry, "score");
-    const auto data = entry.find("data");
+    const std::optional<int32_t> rank = IntMember(entry, cloud_api::field::kRank);
+    const std::optional<int32_t> points = IntMember(entry, cloud_api::field::kScore);
+    const auto data = entry.find(cloud_api::field::kData);
     if (!rank || !points || data == entry.end() || !data->is_string()) continue;
     score.rank = *rank;
     score.score = *points;
     score.data = data->get<std::string>();
-    if (const auto user = entry.find("userId"); user != entry.end() && user->is_string()) {
+    if (const auto user = entry.find(cloud_api::field::kUserId); user != entry.end() && user->is_string()) {
       score.userId = user->get<std::string>();
     }
     response.scores.push_back(std::move(score));
@@ -140,7 +141,7 @@ void ZQLeaderboards::FetchPlayers(Timestamp period, PlayersCallback callback) {
   ZQLListingPayload request;
   if (network.IsLoggedIn()) request.userId = network.UserId();
   AWSLambda::Invoke(
-      ZQLeaderboardExtension::AWSLambdaFunction(period), Envelope(request.ToJson().dump()),
+      ZQLeaderboardExtension::AWSLambdaFunction(period), cloud_api::Envelope(request.ToJson().dump()),
       [weak = weak_from_this(), period, userId = request.userId,
        callback = std::move(callback)](const std::optional<engine::cloud::InvokeResult>& result) {
         const std::shared_ptr<ZQLeaderboards> self = weak.lock();

@@ -1,9 +1,9 @@
 // The download of the local player's own record.
+#include "cloud_api/envelope.h"
 #include "core/leader_board_manager.h"
 #include "core/profile_keys.h"
 #include "platform/social_network.h"
 #include "social/aws_lambda.h"
-#include "social/cloud_envelope.h"
 #include "social/zq_leaderboard_local_player.h"
 #include "social/zq_leaderboards.h"
 
@@ -24,7 +24,7 @@ void ZQLeaderboards::FetchPlayerData(std::function<void(bool)> callback) {
   request.min = 0;
   request.max = 0;
   request.userId = network.UserId();
-  AWSLambda::Invoke(core::LeaderBoardManager::ZQLFetchUserData, Envelope(request.ToJson().dump()),
+  AWSLambda::Invoke(core::LeaderBoardManager::ZQLFetchUserData, cloud_api::Envelope(request.ToJson().dump()),
                     [weak = weak_from_this(), userId = request.userId, callback = std::move(callback)](
                         const std::optional<engine::cloud::InvokeResult>& result) {
                       const std::shared_ptr<ZQLeaderboards> self = weak.lock();

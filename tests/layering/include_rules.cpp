@@ -28,26 +28,30 @@ const std::vector<Rule>& Rules() {
       // The engine never includes the game nor the services. Its public headers gather their kind's
       // files; the room client alone speaks the wire: the room protocol and the client's ENet host.
       {"src/platform/multiplayer", {"src/platform", "src/platform/*", "net/protocol", "net/transport"}},
+      // The backend's client speaks the cloud's contract.
+      {"src/platform/cloud", {"src/platform", "src/platform/*", "net/cloud_api"}},
       {"src/platform/*", {"src/platform", "src/platform/*"}},
       // The game: one folder per subsystem, each on the engine's public headers and core/.
-      {"src/core", {"src/platform"}},
+      {"src/core", {"src/platform", "net/cloud_api"}},
       {"src/match", {"src/platform", "src/core"}},
       {"src/carrom", {"src/platform", "src/core"}},
       {"src/menu", {"src/platform", "src/core"}},
-      {"src/social", {"src/platform", "src/core"}},
+      {"src/social", {"src/platform", "src/core", "net/cloud_api"}},
       {"src/cards", {"src/platform", "src/core"}},
       {"src/scenes",
        {"src/platform", "src/core", "src/match", "src/carrom", "src/menu", "src/social", "src/cards"}},
       // main() wires everything, and hosts the in-process room service of the demo and the driver.
       {"src/app", {"src/*", "net/protocol", "net/transport", "server/rooms"}},
-      // The wire between the game and the services includes neither: the protocol stands alone, the
-      // client's host on it, and the room service's host on it and the service it carries.
+      // The wire between the game and the services includes neither: the protocol and the cloud's
+      // contract stand alone, the client's host on the protocol, and the room service's host on it and
+      // the service it carries.
       {"net/protocol", {}},
       {"net/transport", {"net/protocol"}},
       {"net/rooms_enet", {"net/protocol", "server/rooms"}},
+      {"net/cloud_api", {}},
       // The services never include the game.
       {"server/rooms", {"net/protocol", "net/transport", "net/rooms_enet"}},
-      {"server/cloud", {}},
+      {"server/cloud", {"net/cloud_api"}},
       // Tests and benchmarks include what they test; those of the wire and the services stay off src/
       // (the services' tests may use the test rig, whose launchers start the service programs).
       {"tests/net", {"net/*"}, true},
@@ -81,7 +85,7 @@ bool SharesInternalsWith(std::string_view folder, std::string_view user) {
 }
 
 // Where a quoted include that names no existing file would live, by its first component.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kRootOf = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 16> kRootOf = {{
     {"platform", "src"},
     {"core", "src"},
     {"match", "src"},
@@ -94,6 +98,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kRootOf 
     {"protocol", "net"},
     {"transport", "net"},
     {"rooms_enet", "net"},
+    {"cloud_api", "net"},
     {"rooms", "server"},
     {"cloud", "server"},
     {"support", "tests"},

@@ -28,7 +28,7 @@ class LayeringFixture : public ::testing::Test {
          {"src/platform/engine.h", "src/platform/engine/device.h", "src/platform/audio/internal/pcm.h",
           "src/core/profile.h", "src/core/internal/singleton.h", "src/match/ball.h", "src/menu/menu.h",
           "net/protocol/message.h", "net/transport/enet_client.h", "net/rooms_enet/enet_server.h",
-          "server/rooms/service.h", "tests/support/harness.h"}) {
+          "net/cloud_api/functions.h", "server/rooms/service.h", "tests/support/harness.h"}) {
       Write(file, "#pragma once\n");
     }
   }
@@ -108,6 +108,12 @@ TEST_F(LayeringFixture, EachFolderIncludesOnlyWhatItsRuleAllows) {
       {"net/transport/a.cpp", "\"protocol/message.h\"", ""},
       {"net/protocol/a.cpp", "\"transport/enet_client.h\"", "not net/transport"},
       {"net/rooms_enet/a.cpp", "\"rooms/service.h\"", ""},
+      // The cloud's contract is shared by the service and the game's backend client alone.
+      {"server/cloud/a.cpp", "\"cloud_api/functions.h\"", ""},
+      {"src/social/a.cpp", "\"cloud_api/functions.h\"", ""},
+      {"src/platform/cloud/a.cpp", "\"cloud_api/functions.h\"", ""},
+      {"src/platform/render/a.cpp", "\"cloud_api/functions.h\"", "not net/cloud_api"},
+      {"net/cloud_api/a.cpp", "\"protocol/message.h\"", "not net/protocol"},
       {"net/rooms_enet/a.cpp", "\"platform/engine.h\"", "not src/platform/*.h"},
       {"server/cloud/a.cpp", "\"match/ball.h\"", "not src/match"},
       // Tests and benchmarks reach what they test, internals included; the services' tests stay on server/.

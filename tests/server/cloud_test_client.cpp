@@ -6,6 +6,8 @@
 #include <chrono>
 #include <sstream>
 
+#include "cloud_api/functions.h"
+
 namespace cloud::test {
 
 namespace fs = std::filesystem;
@@ -87,7 +89,7 @@ std::string CloudClient::Envelope(const nlohmann::ordered_json& inner) {
 
 Reply CloudClient::Invoke(const std::string& bearer, const std::string& function,
                           const nlohmann::ordered_json& inner) const {
-  return Post("/functions/" + function, Envelope(inner), bearer);
+  return Post(std::string(cloud_api::kFunctionsRoute) + function, Envelope(inner), bearer);
 }
 
 nlohmann::ordered_json CloudClient::Record(const Player& player, std::int32_t points) {
@@ -98,7 +100,7 @@ nlohmann::ordered_json CloudClient::Record(const Player& player, std::int32_t po
 }
 
 Reply CloudClient::Save(const Player& player, std::int32_t score, std::int32_t delta) const {
-  return Invoke(player.token, "ZQLSaveScore-dev",
+  return Invoke(player.token, std::string(cloud_api::kSaveScore),
                 {{"key", "brevanta"},
                  {"userId", player.userId},
                  {"score", score},
@@ -107,9 +109,9 @@ Reply CloudClient::Save(const Player& player, std::int32_t score, std::int32_t d
 }
 
 std::string FunctionOf(const std::string& period) {
-  if (period == "alltime") return "ZQLFetchAllTimeScores-dev";
-  if (period == "monthly") return "ZQLFetchMonthlyScores-dev";
-  return "ZQLFetchWeeklyScores-dev";
+  if (period == "alltime") return std::string(cloud_api::kFetchAllTimeScores);
+  if (period == "monthly") return std::string(cloud_api::kFetchMonthlyScores);
+  return std::string(cloud_api::kFetchWeeklyScores);
 }
 
 nlohmann::json CloudClient::List(const Player& requester, const std::string& period,
@@ -133,7 +135,7 @@ std::vector<std::string> CloudClient::Rows(const Player& requester, const std::s
 }
 
 Reply CloudClient::Details(const Player& player, const std::string& userId) const {
-  return Invoke(player.token, "ZQLGetUserDetails-dev",
+  return Invoke(player.token, std::string(cloud_api::kGetUserDetails),
                 {{"key", "brevanta"}, {"min", 0}, {"max", 0}, {"userId", userId}});
 }
 

@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "../server/cloud_test_client.h"
+#include "cloud_api/envelope.h"
 #include "core/profile_keys.h"
 #include "platform/render/texture.h"
 #include "platform/web.h"
-#include "social/cloud_envelope.h"
 
 namespace social {
 namespace {
@@ -42,7 +42,7 @@ class AWSLambdaTest : public ::testing::Test {
   Result Call(const std::string& function, const std::string& inner) {
     Result result;
     bool called = false;
-    AWSLambda::Invoke(function, Envelope(inner), [&](const Result& r) {
+    AWSLambda::Invoke(function, cloud_api::Envelope(inner), [&](const Result& r) {
       result = r;
       called = true;
     });
@@ -69,7 +69,8 @@ TEST_F(AWSLambdaTest, AListingArrivesOnTheMainLoopBetweenFrames) {
   bool called = false;
   std::thread::id calledOn;
   AWSLambda::Invoke("ZQLFetchAllTimeScores-dev",
-                    Envelope(R"({"key":"brevanta","min":0,"max":100,"userId":""})"), [&](const Result& r) {
+                    cloud_api::Envelope(R"({"key":"brevanta","min":0,"max":100,"userId":""})"),
+                    [&](const Result& r) {
                       result = r;
                       called = true;
                       calledOn = std::this_thread::get_id();
@@ -123,13 +124,14 @@ TEST_F(AWSLambdaTest, ALinkedLoginReadsItsOwnRecordAndUnlinkingForgetsTheIdentit
       {"avatar", -1}, {"coins", 5000},     {"level", 1},
       {"rank", 0},    {"gems", 10},        {"timestamp", "636913312439118356"},
       {"striker", 0}, {"strikers", "0:1"}, {"freeze", 20}};
-  std::string inner = EscapeForEnvelope(nlohmann::ordered_json{
+  std::string inner = cloud_api::EscapeForEnvelope(nlohmann::ordered_json{
       {"key", "brevanta"}, {"userId", userId}, {"score", 50}, {"scoreDelta", 50}, {"data", "__USER_DATA__"}}
-                                            .dump());
-  inner.replace(inner.find("__USER_DATA__"), 13, EscapeForEnvelope(EscapeForEnvelope(record.dump())));
+                                                       .dump());
+  inner.replace(inner.find("__USER_DATA__"), 13,
+                cloud_api::EscapeForEnvelope(cloud_api::EscapeForEnvelope(record.dump())));
   Result saved;
   bool savedCalled = false;
-  AWSLambda::Invoke("ZQLSaveScore-dev", WrapInEnvelope(inner), [&](const Result& r) {
+  AWSLambda::Invoke("ZQLSaveScore-dev", cloud_api::WrapInEnvelope(inner), [&](const Result& r) {
     saved = r;
     savedCalled = true;
   });

@@ -11,6 +11,8 @@
 #include <random>
 #include <thread>
 
+#include "cloud_api/functions.h"
+
 namespace cloud::load {
 
 namespace {
@@ -26,9 +28,9 @@ struct Player {
 };
 
 std::string FunctionOf(const std::string& period) {
-  if (period == "alltime") return "ZQLFetchAllTimeScores-dev";
-  if (period == "monthly") return "ZQLFetchMonthlyScores-dev";
-  return "ZQLFetchWeeklyScores-dev";
+  if (period == "alltime") return std::string(cloud_api::kFetchAllTimeScores);
+  if (period == "monthly") return std::string(cloud_api::kFetchMonthlyScores);
+  return std::string(cloud_api::kFetchWeeklyScores);
 }
 
 std::string Envelope(const ordered_json& inner) {
@@ -63,14 +65,15 @@ std::string SetUp(httplib::Client& client, const std::string& name, Player& play
     }
     return r && r->status == 200 ? nlohmann::json::parse(r->body, nullptr, false) : nlohmann::json();
   };
-  const nlohmann::json identity = json(client.Post("/identity", "{}", "application/json"));
+  const nlohmann::json identity =
+      json(client.Post(std::string(cloud_api::kIdentityRoute), "{}", "application/json"));
   if (!identity.is_object() || !identity.contains("token")) return "no identity: " + failure;
   const nlohmann::json login =
       json(client.Post("/social/login", nlohmann::json{{"name", name}, {"password", name + "-pw"}}.dump(),
                        "application/json"));
   if (!login.is_object() || !login.contains("access_token")) return "no login: " + failure;
   const nlohmann::json link =
-      json(client.Post("/identity/link", Bearer(identity["token"]),
+      json(client.Post(std::string(cloud_api::kIdentityLinkRoute), Bearer(identity["token"]),
                        nlohmann::json{{"logins", {{"graph.facebook.com", login["access_token"]}}}}.dump(),
                        "application/json"));
   if (!link.is_object() || !link.contains("token")) return "no link: " + failure;
@@ -124,8 +127,9 @@ LoadReport RunLoad(const LoadSettings& settings) {
         std::string error = SetUp(client, "load-" + run + "-" + std::to_string(i), players[i]);
         if (error.empty() && settings.rank_players) {
           players[i].score = 1 + static_cast<std::int32_t>(i % 1000);
-          const auto r = client.Post("/functions/ZQLSaveScore-dev", Bearer(players[i].token),
-                                     SaveBody(players[i], 1), "application/json");
+          const auto r =
+              client.Post(std::string(cloud_api::kFunctionsRoute) + std::string(cloud_api::kSaveScore),
+                          Bearer(players[i].token), SaveBody(players[i], 1), "application/json");
           if (!r || r->status != 200) error = "first save refused";
         }
         if (!error.empty()) {
@@ -142,7 +146,7 @@ LoadReport RunLoad(const LoadSettings& settings) {
   std::vector<std::string> names;
   for (const std::string& period : settings.periods) names.push_back(FunctionOf(period));
   const std::uint8_t saveIndex = static_cast<std::uint8_t>(names.size());
-  names.push_back("ZQLSaveScore-dev");
+  names.push_back(std::string(cloud_api::kSaveScore));
 
   std::vector<std::vector<Sample>> samples(static_cast<std::size_t>(connections));
   const auto start = Clock::now();
@@ -194,8 +198,8 @@ LoadReport RunLoad(const LoadSettings& settings) {
         } else {
           body = Envelope({{"key", "brevanta"}, {"min", 0}, {"max", 100}, {"userId", player.userId}});
         }
-        const httplib::Result result =
-            client.Post("/functions/" + names[function], Bearer(player.token), body, "application/json");
+        const httplib::Result result = client.Post(std::string(cloud_api::kFunctionsRoute) + names[function],
+                                                   Bearer(player.token), body, "application/json");
         const float ms = std::chrono::duration<float, std::milli>(Clock::now() - due).count();
         mine.push_back(Sample{function, !result || result->status != 200, ms});
       }

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "cloud_api/functions.h"
 #include "platform/cloud/internal/service_error.h"
 #include "platform/web/web_client.h"
 
@@ -29,7 +30,8 @@ InvokeResult InvokeNow(IdentityCredentials& credentials, const std::string& name
     const std::optional<std::string> token = credentials.AcquireToken(error);
     if (!token) return InvokeResult{error, {}};
     web::WebResponse response = web::Fetch(
-        web::MakeRequest("POST", credentials.serverOrigin() + "/functions/" + name, payload, *token));
+        web::MakeRequest("POST", credentials.serverOrigin() + std::string(cloud_api::kFunctionsRoute) + name,
+                         payload, *token));
     if (response.status == 401 && attempt == 0) {
       // An expired token: renew the identity once and try again.
       credentials.DiscardToken(*token);
@@ -57,7 +59,9 @@ void FunctionClient::InvokeAsync(std::string functionName, std::string payload,
 void FunctionClient::UnlinkAsync(std::string token) {
   if (token.empty()) return;
   web::WebClient::Ensure(device_).Send(
-      web::MakeRequest("POST", credentials_->serverOrigin() + "/identity/unlink", "{}", token), nullptr);
+      web::MakeRequest("POST", credentials_->serverOrigin() + std::string(cloud_api::kIdentityUnlinkRoute),
+                       "{}", token),
+      nullptr);
 }
 
 }  // namespace engine::cloud

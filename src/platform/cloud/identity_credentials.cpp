@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cloud_api/functions.h"
 #include "platform/cloud/internal/service_error.h"
 #include "platform/web/web_request.h"
 
@@ -66,7 +67,8 @@ std::optional<std::string> IdentityCredentials::AcquireToken(std::string& error)
     logins = logins_;
   }
   if (token.empty()) {
-    const web::WebResponse created = web::Fetch(web::MakeRequest("POST", origin_ + "/identity", "{}"));
+    const web::WebResponse created =
+        web::Fetch(web::MakeRequest("POST", origin_ + std::string(cloud_api::kIdentityRoute), "{}"));
     const nlohmann::json answer = nlohmann::json::parse(created.body, nullptr, false);
     if (!created.ok() || !answer.is_object() || !answer.contains("token") || !answer["token"].is_string() ||
         !answer.contains("identityId") || !answer["identityId"].is_string()) {
@@ -82,8 +84,8 @@ std::optional<std::string> IdentityCredentials::AcquireToken(std::string& error)
   }
   if (!logins.empty()) {
     nlohmann::json request = {{"logins", logins}};
-    const web::WebResponse linked =
-        web::Fetch(web::MakeRequest("POST", origin_ + "/identity/link", request.dump(), token));
+    const web::WebResponse linked = web::Fetch(web::MakeRequest(
+        "POST", origin_ + std::string(cloud_api::kIdentityLinkRoute), request.dump(), token));
     const nlohmann::json answer = nlohmann::json::parse(linked.body, nullptr, false);
     if (!linked.ok() || !answer.is_object() || !answer.contains("token") || !answer["token"].is_string()) {
       // A token the service no longer accepts is dropped, so the next invocation starts afresh.

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace social {
+namespace cloud_api {
 
 // `text` with every backslash doubled and every double quote preceded by a backslash.
 std::string EscapeForEnvelope(std::string_view text);
@@ -23,4 +23,4 @@ std::string WrapInEnvelope(std::string_view escapedInner);
 // WrapInEnvelope(EscapeForEnvelope(innerJson)).
 std::string Envelope(std::string_view innerJson);
 
-}  // namespace social
+}  // namespace cloud_api

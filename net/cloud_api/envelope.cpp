@@ -1,6 +1,6 @@
-#include "social/cloud_envelope.h"
+#include "cloud_api/envelope.h"
 
-namespace social {
+namespace cloud_api {
 
 std::string EscapeForEnvelope(std::string_view text) {
   std::string out;
@@ -23,4 +23,4 @@ std::string Envelope(std::string_view innerJson) {
   return WrapInEnvelope(EscapeForEnvelope(innerJson));
 }
 
-}  // namespace social
+}  // namespace cloud_api

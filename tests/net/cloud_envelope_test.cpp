@@ -1,11 +1,11 @@
 // The characters of the request envelope, and a record whose name holds a quote and a backslash.
-#include "social/cloud_envelope.h"
-
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-namespace social {
+#include "cloud_api/envelope.h"
+
+namespace cloud_api {
 namespace {
 
 TEST(CloudEnvelope, PlainRequestsGetExactlyTheFixedCharacters) {
@@ -36,4 +36,4 @@ TEST(CloudEnvelope, ANameWithAQuoteAndABackslashDecodesToTheSameName) {
 }
 
 }  // namespace
-}  // namespace social
+}  // namespace cloud_api
