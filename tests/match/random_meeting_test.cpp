@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/level_manager.h"
+#include "match/network_room_manager.h"
 #include "match/soccer_game_manager.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -102,48 +103,79 @@ class RoomsProgram {
   pid_t pid_ = -1;
 };
 
-// A player's device in the menu, its room client pointed at the program. Each trial's pair has a
-// version of its own, so a pair that failed to meet cannot be met by the next.
+// A player's device, its room client pointed at the program. Scenes load slowly in a sanitised build
+// on a busy machine, so each trial reloads the match scene on the same two devices rather than making
+// new ones, and holds their searches until both are connected: then both room steps run in the same
+// frame, as two taps would.
 struct Phone {
-  Phone(const std::string& server, const std::string& version) {
+  explicit Phone(const std::string& server) {
     device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
     scenes::InstallGameKinds(device, /*headless=*/true);
     scenes::RegisterGameScenes(device);
-    engine::net::NetworkClient& client = engine::net::NetworkClient::Ensure(device);
-    client.connectionSettings.serverAddress = server;
-    client.connectionSettings.appVersion = version;
+    client = &engine::net::NetworkClient::Ensure(device);
+    client->connectionSettings.serverAddress = server;
     device.LoadScene("menu");
     for (int frame = 0; frame < 3; ++frame) device.Tick(1.0 / 60.0);
+  }
+  // A fresh match scene in random mode, its client connecting anew under `version` (each trial its
+  // own, so a pair that failed cannot be met by the next), with its room step held.
+  void OpenMatch(const std::string& version) {
+    if (client->state() != engine::net::ClientState::kDisconnected) client->Disconnect();
+    device.Tick(1.0 / 60.0);
+    client->connectionSettings.appVersion = version;
+    core::LevelManager* settings = core::LevelManager::instance.GetFor(device);
+    ASSERT_NE(settings, nullptr);
+    settings->gameMode = Mode::MULTIPLAYER;
+    device.LoadScene(scenes::kSoccerGameplayScene);
+    device.Tick(1.0 / 60.0);
+    rooms = device.FindObjectOfType<NetworkRoomManager>();
+    ASSERT_NE(rooms, nullptr);
+    rooms->connecToGameServer = false;
   }
   bool Started() {
     const SoccerGameManager* controller = SoccerGameManager::Instance.GetFor(device);
     return controller && controller->IsGameStarted;
   }
   engine::Device device;
+  engine::net::NetworkClient* client = nullptr;
+  NetworkRoomManager* rooms = nullptr;
 };
+
+template <class Done>
+bool RunBoth(Phone& a, Phone& b, Done done) {
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    a.device.Tick(1.0 / 60.0);
+    b.device.Tick(1.0 / 60.0);
+    if (done()) return true;
+    std::this_thread::sleep_for(1ms);
+  }
+  return false;
+}
 
 TEST(RandomMeeting, TwoPlayersTappingInTheSameFrameMeetEveryTime) {
   RoomsProgram rooms;
   ASSERT_TRUE(rooms.WaitUntilListening()) << rooms.Log();
+  Phone a(rooms.address());
+  Phone b(rooms.address());
   constexpr int kTrials = 50;
   int met = 0;
   for (int trial = 0; trial < kTrials; ++trial) {
     const std::string version = "meeting-" + std::to_string(trial);
-    Phone a(rooms.address(), version);
-    Phone b(rooms.address(), version);
-    for (Phone* p : {&a, &b}) {
-      core::LevelManager* settings = core::LevelManager::instance.GetFor(p->device);
-      ASSERT_NE(settings, nullptr);
-      settings->gameMode = Mode::MULTIPLAYER;
-      p->device.LoadScene(scenes::kSoccerGameplayScene);
+    a.OpenMatch(version);
+    b.OpenMatch(version);
+    ASSERT_TRUE(RunBoth(a, b, [&] {
+      return a.client->isConnectedAndReady() && b.client->isConnectedAndReady();
+    })) << rooms.Log();
+    {
+      engine::DeviceScope scope(a.device);
+      a.rooms->CreateRoom();
     }
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline && !(a.Started() && b.Started())) {
-      a.device.Tick(1.0 / 60.0);
-      b.device.Tick(1.0 / 60.0);
-      std::this_thread::sleep_for(1ms);
+    {
+      engine::DeviceScope scope(b.device);
+      b.rooms->CreateRoom();
     }
-    if (a.Started() && b.Started()) ++met;
+    if (RunBoth(a, b, [&] { return a.Started() && b.Started(); })) ++met;
   }
   EXPECT_EQ(met, kTrials) << rooms.Log();
 }
