@@ -278,10 +278,19 @@ void NetworkRoomManager::OnJoinedRoom() {
   DisableSearchingUI();
   if (controller) controller->OpponentJoined();
   const core::LevelManager* settings = core::LevelManager::instance;
-  if (settings && settings->gameMode == Mode::MULTIPLAYER) {
-    Invoke("MatchStartTimeout", MATCH_START_TIMEOUT, [this] {
+  if (settings && settings->gameMode == Mode::MULTIPLAYER && client) {
+    // Timed on the service's clock, not this device's: a device catching up on slow frames runs its
+    // own clock ahead of the master's progress, and would leave an honest master's room too soon.
+    const std::int64_t since = client->serverTimestampMs();
+    InvokeRepeating("MatchStartTimeout", 0.25, 0.25, [this, since] {
       const SoccerGameManager* started = SoccerGameManager::Instance.GetFor(device());
-      if (!started || !started->IsGameStarted) SearchAgain("the room's master did not begin the match");
+      const engine::net::NetworkClient* link = engine::net::NetworkClient::Find(device());
+      if (started && started->IsGameStarted) {
+        CancelInvoke("MatchStartTimeout");
+      } else if (link && link->serverTimestampMs() - since >= MATCH_START_TIMEOUT * 1000) {
+        CancelInvoke("MatchStartTimeout");
+        SearchAgain("the room's master did not begin the match");
+      }
     });
   }
 }

@@ -29,7 +29,8 @@ class NetworkRoomManager : public engine::Component, public engine::net::Network
   static constexpr int SENT_COUNT_ALLOWANCE = 7;
   // Fresh codes drawn in a row when each one names somebody else's closed or full room.
   static constexpr int PRIVATE_ROOM_DRAWS = 20;
-  // Seconds a joiner of a random room waits for the room's master to begin the match. An honest master
+  // Seconds (of the service's clock) a joiner of a random room waits for the room's master to begin the
+  // match. An honest master
   // begins it the moment the joiner arrives, so this is only reached beside a player that holds its room
   // without playing: the joiner leaves and searches again rather than wait for the turn clock that never
   // starts.
