@@ -92,13 +92,13 @@ bool IsKnown(JoinOperation value) {
   return value <= JoinOperation::kRejoin;
 }
 bool IsKnown(JoinError value) {
-  return value >= JoinError::kNoRandomRoom && value <= JoinError::kRejoinRefused;
+  return value >= JoinError::kNoRandomRoom && value <= JoinError::kTooManyAttempts;
 }
 bool IsKnown(ErrorCode value) {
   return value >= ErrorCode::kNotConnected && value <= ErrorCode::kLimitReached;
 }
 bool IsKnown(DisconnectCause value) {
-  return value <= DisconnectCause::kTooManyFailedJoins ||
+  return value <= DisconnectCause::kMadeWay ||
          (value >= DisconnectCause::kTimeout && value <= DisconnectCause::kClosedByClient);
 }
 

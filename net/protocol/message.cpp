@@ -119,6 +119,8 @@ std::string_view Name(DisconnectCause cause) {
       return "IdleTimeout";
     case DisconnectCause::kTooManyFailedJoins:
       return "TooManyFailedJoins";
+    case DisconnectCause::kMadeWay:
+      return "MadeWay";
     case DisconnectCause::kTimeout:
       return "Timeout";
     case DisconnectCause::kConnectFailed:
@@ -149,6 +151,8 @@ std::string_view Name(JoinError code) {
       return "AlreadyInRoom";
     case JoinError::kRejoinRefused:
       return "RejoinRefused";
+    case JoinError::kTooManyAttempts:
+      return "TooManyAttempts";
   }
   return "Unknown";
 }

@@ -88,6 +88,9 @@ enum class JoinError : std::uint8_t {
   kInvalidRequest = 7,  // a name or option outside what the server accepts
   kAlreadyInRoom = 8,
   kRejoinRefused = 9,  // no inactive actor with that number and token (or its time-to-live ran out)
+  // Joins by name from this connection, its address or its network are refused for a while: too many
+  // names tried there failed. Decided before the name is looked up, so it says nothing of the room.
+  kTooManyAttempts = 10,
 };
 
 // Failures of operations other than entering a room. The connection stays up.
@@ -120,6 +123,7 @@ enum class DisconnectCause : std::uint8_t {
   kInvalidApplication = 10,
   kIdleTimeout = 11,         // sent nothing for the server's idle timeout
   kTooManyFailedJoins = 12,  // too many failed joins or creations by name (guessing room codes)
+  kMadeWay = 13,  // it had been in no room longest of its address's (or its host's), and a newcomer came
 
   kTimeout = 32,         // client end: the peer stopped answering
   kConnectFailed = 33,   // client end: the server could not be reached
@@ -129,7 +133,7 @@ enum class DisconnectCause : std::uint8_t {
 // The first group: what a server may name when it closes a connection. A client reading the transport's
 // disconnect data (outside input) takes anything else as a lost link. Extend it with the group.
 constexpr bool IsServerCause(DisconnectCause cause) {
-  return cause >= DisconnectCause::kServerShutdown && cause <= DisconnectCause::kTooManyFailedJoins;
+  return cause >= DisconnectCause::kServerShutdown && cause <= DisconnectCause::kMadeWay;
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -240,9 +244,14 @@ struct JoinOrCreateRoom {
   friend bool operator==(const JoinOrCreateRoom&, const JoinOrCreateRoom&) = default;
 };
 
+// With `create` the service decides in one step: it enters the oldest waiting room of that capacity or,
+// when there is none, makes a room of these options and enters it (RoomEntered::created). Two players who
+// search at once therefore always meet: whichever the service reads first makes the room the other
+// joins. The options must make a room random matching can offer (visible, open, of that capacity).
 struct JoinRandomRoom {
   static constexpr MessageType kType = MessageType::kJoinRandomRoom;
   std::int32_t expected_max_players = 0;  // 0: any capacity
+  std::optional<RoomOptions> create = std::nullopt;
   friend bool operator==(const JoinRandomRoom&, const JoinRandomRoom&) = default;
 };
 

@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
       std::chrono::duration_cast<std::chrono::milliseconds>(server.pending_timeout).count();
   std::int64_t idle_timeout_s =
       std::chrono::duration_cast<std::chrono::seconds>(service.idle_timeout).count();
+  std::int64_t guess_memory_s =
+      std::chrono::duration_cast<std::chrono::seconds>(service.guess_memory).count();
+  std::int64_t match_start_grace_ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(service.match_start_grace).count();
 
   CLI::App app{"brevanta-rooms: rooms, matchmaking and relay for online matches"};
   app.set_version_flag("--version", std::string("brevanta-rooms ") + BREVANTA_VERSION_LABEL_TEXT);
@@ -113,13 +117,64 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
   app.add_option("--name-attempts-per-minute-per-address", service.name_attempts_per_minute_per_address,
-                 "The same per source address, over all its connections")
+                 "The same per source address, over all its connections; past it the address's joins by "
+                 "name are refused (nobody is closed for it)")
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
   app.add_option("--name-attempt-burst-per-address", service.name_attempt_burst_per_address,
                  "Of those, how many at once per source address")
       ->capture_default_str()
       ->check(CLI::PositiveNumber);
+  app.add_option("--name-attempts-per-minute-per-prefix", service.name_attempts_per_minute_per_prefix,
+                 "The same per network (/24 or IPv6 /48); past it the network's joins by name are refused")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--name-attempt-burst-per-prefix", service.name_attempt_burst_per_prefix,
+                 "Of those, how many at once per network")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--name-attempts-per-minute-total", service.name_attempts_per_minute_total,
+                 "The same over the whole service; past it every address that missed lately is refused")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--name-attempt-burst-total", service.name_attempt_burst_total,
+                 "Of those, how many at once over the whole service")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--guess-memory-s", guess_memory_s,
+                 "Once the service-wide bound is passed, how long an address that missed is refused joins "
+                 "by name")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 86400));
+  app.add_option("--rooms-per-minute", service.rooms_per_minute, "Rooms one connection may make per minute")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--rooms-per-minute-per-address", service.rooms_per_minute_per_address,
+                 "Rooms one source address may make per minute, over all its connections")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  app.add_option("--memory-share-per-address", service.memory_share_per_address,
+                 "Share of the memory budget the rooms made from one address may hold")
+      ->capture_default_str()
+      ->check(CLI::Range(0.0001, 1.0));
+  app.add_option("--room-reserve-bytes", service.room_reserve_bytes,
+                 "Estimated memory set aside for every room, which it may always use: a match in play "
+                 "never loses a turn start or a property to a spent budget")
+      ->capture_default_str();
+  app.add_option("--max-roomless-per-address", service.max_roomless_per_address,
+                 "Connections in no room one address may hold; past it the one in no room longest makes way")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 65536));
+  app.add_option("--match-start-grace-ms", match_start_grace_ms,
+                 "A random room's joiner that leaves later than this after the room filled, with nothing of "
+                 "a match begun by the master, counts against the master")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 600000));
+  app.add_option("--squat-strikes", service.squat_strikes,
+                 "Rooms a connection may fill as master and never begin before its rooms are no longer "
+                 "offered to random matchmaking")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1000000));
   app.add_option("--idle-timeout-s", idle_timeout_s, "Close a connection that sends nothing for this long")
       ->capture_default_str()
       ->check(CLI::Range(5, 86400));
@@ -140,6 +195,8 @@ int main(int argc, char** argv) {
   service.limits.max_message_bytes = static_cast<std::size_t>(max_message_bytes);
   service.max_memory_bytes = static_cast<std::size_t>(max_memory_mb) << 20;
   service.idle_timeout = std::chrono::seconds(idle_timeout_s);
+  service.guess_memory = std::chrono::seconds(guess_memory_s);
+  service.match_start_grace = std::chrono::milliseconds(match_start_grace_ms);
   if (const auto problem = rooms::Validate(service)) {
     std::fprintf(stderr, "brevanta-rooms: %s\n", problem->c_str());
     return 2;

@@ -1,5 +1,6 @@
 #include "rooms/service.h"
 
+#include <malloc.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@ using internal::Actor;
 using internal::Address;
 using internal::CachedObject;
 using internal::Partition;
+using internal::Prefix;
 using internal::Room;
 using internal::RoomBudget;
 using internal::RoomId;
@@ -76,6 +78,23 @@ double PerSecond(double per_minute) {
   return per_minute / 60.0;
 }
 
+// The network an address belongs to, as guessers are counted: its /24 (IPv4) or /48 (IPv6). Anything
+// else (a test's name for a source) is its own network.
+std::string PrefixOf(std::string_view address) {
+  if (address.find(':') != std::string_view::npos) {
+    std::size_t end = 0;
+    for (int groups = 0; groups < 3 && end != std::string_view::npos; ++groups)
+      end = address.find(':', end == 0 ? 0 : end + 1);
+    return std::string(address.substr(0, end));
+  }
+  const std::size_t last = address.rfind('.');
+  return std::string(last == std::string_view::npos ? address : address.substr(0, last));
+}
+
+// Freed heap is handed back to the system once this much of the estimate has gone since the last time.
+constexpr std::size_t kTrimBytes = std::size_t{4} * 1024 * 1024;
+constexpr Micros kTrimInterval = std::chrono::seconds(1);
+
 }  // namespace
 
 class Service::Impl {
@@ -105,20 +124,18 @@ class Service::Impl {
       ++stats_.peers_closed;
       return;
     }
-    auto source = addresses_.find(address);
-    if (source == addresses_.end()) {
-      source =
-          addresses_.try_emplace(std::string(address), settings_.name_attempt_burst_per_address, Now()).first;
-    }
-    ++source->second.sessions;
+    Address& source = FindAddress(address);
+    ++source.sessions;
     Session& session = sessions_
                            .try_emplace(peer, peer, Now(), settings_.message_burst,
-                                        settings_.name_attempt_burst, &source->second)
+                                        settings_.name_attempt_burst, settings_.rooms_per_minute, &source)
                            .first->second;
     session.entry_bytes = budget_.Actor("", {});
     Recount(session, session.entry_bytes, {});
+    BecomeRoomless(session);
     Schedule(Now() + settings_.handshake_timeout, TimerKind::kHandshake, peer);
     Schedule(Now() + settings_.idle_timeout, TimerKind::kIdle, peer);
+    MakeWayAt(source, peer);
   }
 
   void OnPeerDisconnected(PeerId peer) {
@@ -166,6 +183,7 @@ class Service::Impl {
 
   void Tick() {
     const Micros now = Now();
+    TrimHeap(now);
     while (!timers_.empty() && timers_.top().at <= now) {
       const Timer timer = timers_.top();
       timers_.pop();
@@ -300,8 +318,10 @@ class Service::Impl {
 
   void ForgetSession(std::unordered_map<PeerId, Session>::iterator it) {
     Partition* partition = it->second.partition;
+    if (!it->second.in_room()) it->second.address->roomless.erase({it->second.roomless_since, it->first});
     --it->second.address->sessions;
     memory_ -= it->second.memory;
+    committed_ -= it->second.memory;
     sessions_.erase(it);
     if (partition != nullptr) {
       --partition->sessions;
@@ -315,50 +335,167 @@ class Service::Impl {
   // Sets what the session's own nick name and properties cost.
   void Recount(Session& session, std::size_t entry_bytes, const PropertyMap& properties) {
     memory_ -= session.memory;
+    committed_ -= session.memory;
     session.entry_bytes = entry_bytes;
     session.memory = RoomBudget::kSessionMemory + RoomBudget::PropertiesMemory(entry_bytes, properties);
     memory_ += session.memory;
+    committed_ += session.memory;
+  }
+
+  // What a room holds against the budget: its estimate, and never less than the reserve it set aside.
+  std::size_t Footprint(const Room& room) const {
+    return std::max(room.memory, settings_.room_reserve_bytes);
   }
 
   // Moves a part of `room` from `before` to `after` estimated bytes.
   void Recount(Room& room, std::size_t& part, std::size_t after) {
+    const std::size_t footprint = Footprint(room);
     room.memory = room.memory - part + after;
     memory_ = memory_ - part + after;
     part = after;
+    committed_ = committed_ - footprint + Footprint(room);
+    room.creator->memory = room.creator->memory - footprint + Footprint(room);
   }
 
-  bool MemorySpent() const { return memory_ >= settings_.max_memory_bytes; }
+  std::size_t AddressShare() const {
+    return static_cast<std::size_t>(static_cast<double>(settings_.max_memory_bytes) *
+                                    settings_.memory_share_per_address);
+  }
+  // Whether `growth` more bytes fit the budget, and the share of the address whose room it is.
+  bool Fits(std::size_t growth, const Address* owner) const {
+    if (committed_ + growth > settings_.max_memory_bytes) return false;
+    return owner == nullptr || owner->memory + growth <= AddressShare();
+  }
 
-  // A write that grows the service's state is refused once the memory budget is spent; one that keeps
-  // its size (a turn counter replaced, say) still goes through, so matches in play go on.
-  bool RefuseGrowth(Session& session, MessageType operation, std::size_t before, std::size_t after) {
-    if (after <= before || !MemorySpent()) return false;
+  // A write that grows the service's state past what is set aside for it is refused once the budget
+  // (or the share of the room's creator) is spent. One that keeps its size (a turn counter replaced,
+  // say), and any growth of a room within its reserve, still goes through, so matches in play go on.
+  bool RefuseGrowth(Session& session, const Room* room, MessageType operation, std::size_t before,
+                    std::size_t after) {
+    if (after <= before) return false;
+    const std::size_t growth = RoomBudget::Memory(after - before, 1);
+    if (room != nullptr) {
+      if (room->memory + growth <= settings_.room_reserve_bytes) return false;
+      if (Fits(growth, room->creator)) return false;
+    } else if (Fits(growth, nullptr)) {
+      return false;
+    }
     Fail(session, operation, ErrorCode::kLimitReached, "the server's memory budget is spent");
     return true;
   }
 
-  // One attempt at a room by name that a guesser would make (see Settings::name_attempts_per_minute).
-  // False when it was one too many: the peer has been closed.
-  bool ChargeNameAttempt(Session& session) {
+  // ---------------------------------------------------------------------------------------------------
+  // Guessed names (see Settings::name_attempts_per_minute)
+
+  Address& FindAddress(std::string_view name) {
+    if (const auto it = addresses_.find(name); it != addresses_.end()) return it->second;
+    const std::string network = PrefixOf(name);
+    auto prefix = prefixes_.find(network);
+    if (prefix == prefixes_.end())
+      prefix = prefixes_.try_emplace(network, settings_.name_attempt_burst_per_prefix, Now()).first;
+    ++prefix->second.addresses;
+    return addresses_
+        .try_emplace(std::string(name), settings_.name_attempt_burst_per_address,
+                     settings_.rooms_per_minute_per_address, Now(), &prefix->second)
+        .first->second;
+  }
+
+  // A name tried that found no room to enter, or a room made under a chosen name. False when it was one
+  // too many for the connection itself: the peer has been closed.
+  bool ChargeMiss(Session& session) {
     const Micros now = Now();
-    const bool own = session.name_attempts.Take(now, PerSecond(settings_.name_attempts_per_minute),
-                                                settings_.name_attempt_burst);
-    const bool shared =
-        session.address->name_attempts.Take(now, PerSecond(settings_.name_attempts_per_minute_per_address),
-                                            settings_.name_attempt_burst_per_address);
-    if (own && shared) return true;
+    Address& address = *session.address;
+    address.last_miss = now;
+    address.name_attempts.Take(now, PerSecond(settings_.name_attempts_per_minute_per_address),
+                               settings_.name_attempt_burst_per_address);
+    address.prefix->name_attempts.Take(now, PerSecond(settings_.name_attempts_per_minute_per_prefix),
+                                       settings_.name_attempt_burst_per_prefix);
+    if (!total_attempts_.Take(now, PerSecond(settings_.name_attempts_per_minute_total),
+                              settings_.name_attempt_burst_total)) {
+      if (!total_spent_at_) spdlog::warn("failed room names over the whole service past their bound");
+      total_spent_at_ = now;
+    }
+    if (session.name_attempts.Take(now, PerSecond(settings_.name_attempts_per_minute),
+                                   settings_.name_attempt_burst))
+      return true;
     Kick(session, DisconnectCause::kTooManyFailedJoins);
     return false;
+  }
+
+  // Whether joins by name from this connection are refused for now, whatever the name: the misses of
+  // its address, its network or the whole service. Decided before the name is looked up. (The
+  // connection's own misses close it instead, at the one that finds its allowance spent.)
+  bool Refused(const Session& session) const {
+    const Micros now = Now();
+    const Address& address = *session.address;
+    if (address.name_attempts.Empty(now, PerSecond(settings_.name_attempts_per_minute_per_address),
+                                    settings_.name_attempt_burst_per_address) ||
+        address.prefix->name_attempts.Empty(now, PerSecond(settings_.name_attempts_per_minute_per_prefix),
+                                            settings_.name_attempt_burst_per_prefix))
+      return true;
+    const auto recent = [&](const std::optional<Micros>& at) {
+      return at && now - *at < settings_.guess_memory;
+    };
+    return recent(total_spent_at_) && recent(address.last_miss);
+  }
+  // A room is always open by name to the address it was made from.
+  bool RefusedFor(const Session& session, const Room* room) const {
+    return (room == nullptr || room->creator != session.address) && Refused(session);
   }
 
   void SweepAddresses() {
     const Micros now = Now();
     const double rate = PerSecond(settings_.name_attempts_per_minute_per_address);
-    std::erase_if(addresses_, [&](const auto& entry) {
-      const Address& address = entry.second;
-      return address.sessions == 0 &&
-             address.name_attempts.Full(now, rate, settings_.name_attempt_burst_per_address);
+    const double room_rate = PerSecond(settings_.rooms_per_minute_per_address);
+    for (auto it = addresses_.begin(); it != addresses_.end();) {
+      const Address& address = it->second;
+      const bool forget = address.sessions == 0 && address.rooms_held == 0 &&
+                          address.name_attempts.Full(now, rate, settings_.name_attempt_burst_per_address) &&
+                          address.rooms.Full(now, room_rate, settings_.rooms_per_minute_per_address) &&
+                          (!address.last_miss || now - *address.last_miss >= settings_.guess_memory);
+      if (!forget) {
+        ++it;
+        continue;
+      }
+      --address.prefix->addresses;
+      it = addresses_.erase(it);
+    }
+    const double prefix_rate = PerSecond(settings_.name_attempts_per_minute_per_prefix);
+    std::erase_if(prefixes_, [&](const auto& entry) {
+      return entry.second.addresses == 0 &&
+             entry.second.name_attempts.Full(now, prefix_rate, settings_.name_attempt_burst_per_prefix);
     });
+  }
+
+  // Gives the heap that rooms and connections let go of back to the system, rather than keeping it for
+  // a flood that may never come again.
+  void TrimHeap(Micros now) {
+    trim_mark_ = std::max(trim_mark_, memory_);
+    if (trim_mark_ - memory_ < kTrimBytes || now < next_trim_) return;
+    malloc_trim(0);
+    trim_mark_ = memory_;
+    next_trim_ = now + kTrimInterval;
+  }
+
+  // ---------------------------------------------------------------------------------------------------
+  // Connections in no room
+
+  void BecomeRoomless(Session& session) {
+    session.roomless_since = Now();
+    session.address->roomless.emplace(session.roomless_since, session.peer);
+  }
+  void EnterRoomFrom(Session& session) {
+    session.address->roomless.erase({session.roomless_since, session.peer});
+  }
+  // Past the address's allowance of connections in no room, the one in no room longest makes way.
+  void MakeWayAt(Address& address, PeerId newcomer) {
+    while (address.roomless.size() > settings_.max_roomless_per_address) {
+      const PeerId oldest = address.roomless.begin()->second;
+      if (oldest == newcomer) break;
+      Session* session = FindSession(oldest);
+      assert(session != nullptr && !session->in_room());
+      Kick(*session, DisconnectCause::kMadeWay);
+    }
   }
 
   void ReleasePartition(Partition* partition) {
@@ -451,7 +588,7 @@ class Service::Impl {
     }
     Actor* actor = room != nullptr ? room->FindActor(session.actor) : nullptr;
     const std::size_t before = actor != nullptr ? actor->entry_bytes : session.entry_bytes;
-    if (RefuseGrowth(session, operation, before, bytes)) return false;
+    if (RefuseGrowth(session, room, operation, before, bytes)) return false;
     session.nick_name = nick_name;
     session.properties = properties;
     Recount(session, bytes, session.properties);
@@ -482,7 +619,7 @@ class Service::Impl {
       FailJoin(session, op, JoinError::kLimitReached, name);
       return false;
     }
-    if (MemorySpent()) {
+    if (!Fits(settings_.room_reserve_bytes, nullptr)) {
       // Logged once per crossing, not per refusal: a full server is refused rooms many times a second.
       if (!memory_warned_)
         spdlog::warn("memory budget of {} bytes spent: refusing new rooms", settings_.max_memory_bytes);
@@ -491,6 +628,21 @@ class Service::Impl {
       return false;
     }
     memory_warned_ = false;
+    Address& address = *session.address;
+    const Micros now = Now();
+    const bool share = Fits(settings_.room_reserve_bytes, &address);
+    if (!share ||
+        session.rooms.Empty(now, PerSecond(settings_.rooms_per_minute), settings_.rooms_per_minute) ||
+        address.rooms.Empty(now, PerSecond(settings_.rooms_per_minute_per_address),
+                            settings_.rooms_per_minute_per_address)) {
+      spdlog::debug("peer {}: room refused ({})", session.peer,
+                    share ? "rooms per minute" : "its address's share of the memory budget");
+      FailJoin(session, op, JoinError::kLimitReached, name);
+      return false;
+    }
+    session.rooms.Take(now, PerSecond(settings_.rooms_per_minute), settings_.rooms_per_minute);
+    address.rooms.Take(now, PerSecond(settings_.rooms_per_minute_per_address),
+                       settings_.rooms_per_minute_per_address);
     return true;
   }
 
@@ -500,12 +652,12 @@ class Service::Impl {
     if (session.in_room()) return FailJoin(session, op, JoinError::kAlreadyInRoom, shown);
     if (m.name && !ValidName(*m.name)) return FailJoin(session, op, JoinError::kInvalidRequest, shown);
     // A name the creator chose, taken or not, tells it whether the name exists.
-    if (m.name && !ChargeNameAttempt(session)) return;
+    if (m.name && !ChargeMiss(session)) return;
     if (m.name && session.partition->rooms_by_name.contains(*m.name)) {
       return FailJoin(session, op, JoinError::kNameExists, shown);
     }
     if (!ValidOptions(session, op, shown, m.options)) return;
-    Room& room = MakeRoom(*session.partition, m.name ? std::move(*m.name) : GenerateName(*session.partition),
+    Room& room = MakeRoom(session, m.name ? std::move(*m.name) : GenerateName(*session.partition),
                           std::move(m.options));
     Enter(session, room, op, /*created=*/true);
   }
@@ -514,10 +666,11 @@ class Service::Impl {
     constexpr JoinOperation op = JoinOperation::kJoin;
     if (session.in_room()) return FailJoin(session, op, JoinError::kAlreadyInRoom, m.name);
     Room* room = FindRoomByName(*session.partition, m.name);
+    if (RefusedFor(session, room)) return FailJoin(session, op, JoinError::kTooManyAttempts, m.name);
     // A private room that is full or closed looks missing: "full" would confirm a guessed code.
     const bool hidden = room != nullptr && !room->visible && (!room->open || room->Full());
     if (room == nullptr || hidden) {
-      if (ChargeNameAttempt(session)) FailJoin(session, op, JoinError::kRoomNotFound, m.name);
+      if (ChargeMiss(session)) FailJoin(session, op, JoinError::kRoomNotFound, m.name);
       return;
     }
     JoinExisting(session, *room, op);
@@ -527,11 +680,20 @@ class Service::Impl {
     constexpr JoinOperation op = JoinOperation::kJoinOrCreate;
     if (session.in_room()) return FailJoin(session, op, JoinError::kAlreadyInRoom, m.name);
     if (!ValidName(m.name)) return FailJoin(session, op, JoinError::kInvalidRequest, m.name);
-    if (Room* room = FindRoomByName(*session.partition, m.name)) return JoinExisting(session, *room, op);
-    // Creating a room of a chosen name is as good a probe as failing to join it.
-    if (!ChargeNameAttempt(session)) return;
+    if (Room* room = FindRoomByName(*session.partition, m.name)) {
+      // Refused as a room taken by others would be: this step has to say the name is in use (a fresh
+      // code is made under it otherwise), but it must not let a guesser in.
+      if (RefusedFor(session, room)) {
+        if (ChargeMiss(session)) FailJoin(session, op, JoinError::kRoomClosed, m.name);
+        return;
+      }
+      return JoinExisting(session, *room, op);
+    }
+    // Creating a room of a chosen name is as good a probe as failing to join it, but it is never
+    // refused for others' misses: a neighbour of a guesser still makes its private room.
+    if (!ChargeMiss(session)) return;
     if (!ValidOptions(session, op, m.name, m.options)) return;
-    Room& room = MakeRoom(*session.partition, std::move(m.name), std::move(m.options));
+    Room& room = MakeRoom(session, std::move(m.name), std::move(m.options));
     Enter(session, room, op, /*created=*/true);
   }
 
@@ -546,26 +708,40 @@ class Service::Impl {
         return;
       }
     }
-    FailJoin(session, op, JoinError::kNoRandomRoom, "");
+    if (!m.create) return FailJoin(session, op, JoinError::kNoRandomRoom, "");
+    // Made here, in the same step that found no room, so a second searcher read after this one joins it
+    // instead of making a room of its own.
+    const RoomOptions& options = *m.create;
+    const bool matchable = options.visible && options.open &&
+                           (m.expected_max_players == 0 || options.max_players == m.expected_max_players);
+    if (!matchable) return FailJoin(session, op, JoinError::kInvalidRequest, "");
+    if (!ValidOptions(session, op, "", options)) return;
+    Room& room = MakeRoom(session, GenerateName(*session.partition), std::move(*m.create));
+    Enter(session, room, op, /*created=*/true);
   }
 
   void Handle(Session& session, LeaveRoom&& m) {
     if (!session.in_room()) return Fail(session, m.kType, ErrorCode::kNotInRoom);
     Depart(session, m.inactive);
     SendTo(session.peer, LeftRoom{NowMs()});
+    MakeWayAt(*session.address, session.peer);
   }
 
   void Handle(Session& session, RejoinRoom&& m) {
     constexpr JoinOperation op = JoinOperation::kRejoin;
     if (session.in_room()) return FailJoin(session, op, JoinError::kAlreadyInRoom, m.name);
     Room* room = FindRoomByName(*session.partition, m.name);
+    Actor* actor = room != nullptr ? room->FindActor(m.actor) : nullptr;
+    // The token cannot be guessed, so a player coming back with its own is let in whatever others
+    // behind its address tried; every other answer waits, like a join by name.
+    const bool own = actor != nullptr && SameToken(actor->rejoin_token, m.token);
+    if (!own && Refused(session)) return FailJoin(session, op, JoinError::kTooManyAttempts, m.name);
     if (room == nullptr) {
-      if (ChargeNameAttempt(session)) FailJoin(session, op, JoinError::kRoomNotFound, m.name);
+      if (ChargeMiss(session)) FailJoin(session, op, JoinError::kRoomNotFound, m.name);
       return;
     }
-    Actor* actor = room->FindActor(m.actor);
-    if (actor == nullptr || !SameToken(actor->rejoin_token, m.token)) {
-      if (ChargeNameAttempt(session)) FailJoin(session, op, JoinError::kRejoinRefused, m.name);
+    if (!own) {
+      if (ChargeMiss(session)) FailJoin(session, op, JoinError::kRejoinRefused, m.name);
       return;
     }
     if (actor->active()) {
@@ -578,6 +754,7 @@ class Service::Impl {
       Kick(*old, DisconnectCause::kRejoinedElsewhere);
     }
     actor->peer = session.peer;
+    EnterRoomFrom(session);
     session.room = room->id;
     session.actor = actor->number;
     room->empty_since.reset();
@@ -608,7 +785,7 @@ class Service::Impl {
         settings_.max_room_state_bytes) {
       return Fail(session, m.kType, ErrorCode::kLimitReached, RoomStateFull());
     }
-    if (RefuseGrowth(session, m.kType, room->properties_bytes, bytes)) return;
+    if (RefuseGrowth(session, room, m.kType, room->properties_bytes, bytes)) return;
     room->properties = std::move(*applied);
     room->properties_bytes = bytes;
     Recount(*room, room->properties_memory, RoomBudget::PropertiesMemory(bytes, room->properties));
@@ -622,6 +799,7 @@ class Service::Impl {
   void Handle(Session& session, RemoteCall&& m) {
     Room* room = RoomOf(session);
     if (room == nullptr) return Fail(session, m.kType, ErrorCode::kNotInRoom);
+    MatchBegun(*room, session);
     const RelayedCall call{NowMs(), session.actor, m.view_id, std::move(m.method), std::move(m.args)};
     if (m.target == Target::kActor) {
       // A call to oneself already ran on the sender; one to an absent actor has nobody to run it.
@@ -642,6 +820,7 @@ class Service::Impl {
   void Handle(Session& session, Instantiate&& m) {
     Room* room = RoomOf(session);
     if (room == nullptr) return Fail(session, m.kType, ErrorCode::kNotInRoom);
+    MatchBegun(*room, session);
     if (m.view_ids.empty() || m.view_ids.size() > settings_.max_views_per_object) {
       return Fail(session, m.kType, ErrorCode::kInvalidRequest, "view count");
     }
@@ -667,7 +846,7 @@ class Service::Impl {
         settings_.max_room_state_bytes) {
       return Fail(session, m.kType, ErrorCode::kLimitReached, RoomStateFull());
     }
-    if (RefuseGrowth(session, m.kType, 0, cached.entry_bytes)) return;
+    if (RefuseGrowth(session, room, m.kType, 0, cached.entry_bytes)) return;
     const std::uint64_t object_id = room->next_object++;
     for (const std::int32_t view : cached.object.view_ids)
       room->views.emplace(view, ViewRecord{session.actor, object_id});
@@ -717,7 +896,7 @@ class Service::Impl {
       if (room->StateBytes(budget_.view_owner()) + budget_.view_owner() > settings_.max_room_state_bytes) {
         return Fail(session, m.kType, ErrorCode::kLimitReached, RoomStateFull());
       }
-      if (RefuseGrowth(session, m.kType, 0, budget_.view_owner())) return;
+      if (RefuseGrowth(session, room, m.kType, 0, budget_.view_owner())) return;
       view = room->views.emplace(m.view_id, ViewRecord{}).first;
       Recount(*room, room->scene_views_memory, room->scene_views_memory + RoomBudget::kEntryMemory);
     }
@@ -784,11 +963,17 @@ class Service::Impl {
     return name;
   }
 
-  Room& MakeRoom(Partition& partition, std::string name, RoomOptions&& options) {
+  Room& MakeRoom(Session& creator, std::string name, RoomOptions&& options) {
+    Partition& partition = *creator.partition;
     auto room = std::make_unique<Room>();
     room->id = next_room_id_++;
     room->sequence = room->id;
     room->partition = &partition;
+    room->creator = creator.address;
+    ++room->creator->rooms_held;
+    // The reserve is set aside at once: Recount moves only what passes it.
+    committed_ += settings_.room_reserve_bytes;
+    room->creator->memory += settings_.room_reserve_bytes;
     room->name = std::move(name);
     room->max_players = options.max_players == 0 ? settings_.max_actors_per_room : options.max_players;
     room->visible = options.visible;
@@ -816,6 +1001,9 @@ class Service::Impl {
 
   void DestroyRoom(Room& room) {
     memory_ -= room.memory;
+    committed_ -= Footprint(room);
+    room.creator->memory -= Footprint(room);
+    --room.creator->rooms_held;
     Partition* partition = room.partition;
     partition->joinable.erase({room.sequence, room.id});
     partition->rooms_by_name.erase(room.name);
@@ -834,7 +1022,7 @@ class Service::Impl {
 
   void JoinExisting(Session& session, Room& room, JoinOperation op) {
     if (!room.open || room.Full()) {
-      if (!ChargeNameAttempt(session)) return;
+      if (!ChargeMiss(session)) return;
       return FailJoin(session, op, room.open ? JoinError::kRoomFull : JoinError::kRoomClosed, room.name);
     }
     Enter(session, room, op, /*created=*/false);
@@ -851,10 +1039,13 @@ class Service::Impl {
     actor.entry_bytes = session.entry_bytes;
     Actor& entered = room.actors.emplace(actor.number, std::move(actor)).first->second;
     Recount(room, entered.memory, ActorMemory(entered));
+    EnterRoomFrom(session);
     session.room = room.id;
     session.actor = entered.number;
     room.empty_since.reset();
     if (room.master == 0) room.master = entered.number;
+    if (room.master == entered.number) room.withheld = session.squats >= settings_.squat_strikes;
+    if (op == JoinOperation::kJoinRandom && !created && room.Full()) room.filled_at = Now();
     SendTo(session.peer, Entered(room, entered, op, created));
     Broadcast(room, PlayerEntered{NowMs(), Info(entered), /*rejoined=*/false}, entered.number);
     UpdateJoinable(room);
@@ -902,8 +1093,10 @@ class Service::Impl {
     Room* room = RoomOf(session);
     if (room == nullptr) return;
     const std::int32_t number = session.actor;
+    CountSquat(*room, number);
     session.room = 0;
     session.actor = 0;
+    BecomeRoomless(session);
     Actor* actor = room->FindActor(number);
     assert(actor != nullptr && actor->peer == session.peer);
     actor->peer = 0;
@@ -916,6 +1109,30 @@ class Service::Impl {
       RemoveActor(*room, number);
     }
     CheckEmpty(*room);
+  }
+
+  // The master has sent something of a match since the room filled.
+  void MatchBegun(Room& room, const Session& session) {
+    if (room.filled_at && session.actor == room.master) room.filled_at.reset();
+  }
+
+  // `number` leaves a room that filled and saw nothing of a match from its master: a squat by the
+  // master when the master goes first, or when the joiner gave it the grace to begin.
+  void CountSquat(Room& room, std::int32_t number) {
+    if (!room.filled_at) return;
+    const bool counts = number == room.master || Now() - *room.filled_at >= settings_.match_start_grace;
+    room.filled_at.reset();
+    const Actor* master = room.FindActor(room.master);
+    Session* holder = master != nullptr ? FindSession(master->peer) : nullptr;
+    if (!counts || holder == nullptr) return;
+    if (++holder->squats == settings_.squat_strikes) {
+      spdlog::info("peer {}: filled {} rooms and began no match; its rooms are no longer offered",
+                   holder->peer, holder->squats);
+    }
+    if (holder->squats >= settings_.squat_strikes && number != room.master) {
+      room.withheld = true;
+      UpdateJoinable(room);
+    }
   }
 
   void RemoveActor(Room& room, std::int32_t number) {
@@ -935,6 +1152,9 @@ class Service::Impl {
     if (room.master == number) {
       room.master = room.LowestActive();
       Broadcast(room, MasterChanged{NowMs(), room.master});
+      const Actor* master = room.FindActor(room.master);
+      const Session* holder = master != nullptr ? FindSession(master->peer) : nullptr;
+      room.withheld = holder != nullptr && holder->squats >= settings_.squat_strikes;
     }
     UpdateJoinable(room);
   }
@@ -964,7 +1184,14 @@ class Service::Impl {
   const RoomBudget budget_;
   std::unordered_map<PeerId, Session> sessions_;
   std::map<std::string, Address, std::less<>> addresses_;
-  std::size_t memory_ = 0;  // the sum of every room's and connection's estimate
+  std::map<std::string, Prefix, std::less<>> prefixes_;
+  internal::TokenBucket total_attempts_{settings_.name_attempt_burst_total, Micros{0}};
+  std::optional<Micros> total_spent_at_;  // the last miss that found the service-wide bucket empty
+  std::size_t memory_ = 0;                // the sum of every room's and connection's estimate
+  // What the budget is measured against: connections' estimates and every room's footprint.
+  std::size_t committed_ = 0;
+  std::size_t trim_mark_ = 0;  // the highest estimate since the heap was last trimmed
+  Micros next_trim_{0};
   bool memory_warned_ = false;
   std::map<std::pair<std::string, std::string>, Partition> partitions_;
   std::unordered_map<RoomId, std::unique_ptr<Room>> rooms_;

@@ -53,14 +53,52 @@ struct Settings {
   std::size_t max_memory_bytes = std::size_t{256} * 1024 * 1024;
 
   // Private rooms are named by four-digit codes, so names must not be found by trying them. Every
-  // failed join by name, every creation by name and every failed rejoin takes a token from the
-  // connection's bucket and from its source address's; a peer that finds either empty is closed with
-  // kTooManyFailedJoins. An honest player makes one such attempt per match (a creator redrawing a
-  // taken code a few).
+  // failed join by name, every creation by name and every failed rejoin is a miss: it takes a token
+  // from the connection's bucket, its source address's, its network prefix's and the whole service's.
+  // An honest player makes one per match (a creator redrawing a taken code a few).
+  //
+  // A connection that finds its own bucket empty is closed with kTooManyFailedJoins: it made the misses.
+  // When a shared bucket (address, prefix) is empty, joins by name from it are refused with
+  // JoinError::kTooManyAttempts before the name is looked up, so a refusal tells nothing of the room; the
+  // connection stays, and a creation under a fresh code still goes through (a neighbour behind the
+  // guesser's address still makes its private room). Once the service-wide bucket has run dry, the
+  // same refusal meets, for guess_memory, every address that has missed in that time: a campaign from
+  // many addresses then gets about one look per address per guess_memory, while a friend who has not
+  // missed types the right code and is let in at once. A room is always open by name to its creator's
+  // own address (the creator's way back in, a friend on the same network).
   double name_attempts_per_minute = 6.0;
   double name_attempt_burst = 12.0;
   double name_attempts_per_minute_per_address = 20.0;
   double name_attempt_burst_per_address = 40.0;
+  double name_attempts_per_minute_per_prefix = 30.0;  // per /24 (IPv4) or /48 (IPv6)
+  double name_attempt_burst_per_prefix = 60.0;
+  double name_attempts_per_minute_total = 120.0;
+  double name_attempt_burst_total = 300.0;
+  Micros guess_memory = std::chrono::minutes(10);
+
+  // Rooms one connection, and one source address over all its connections, may make in a minute (a
+  // token bucket each, with the minute's worth as its burst). An honest player makes one per match.
+  double rooms_per_minute = 10.0;
+  double rooms_per_minute_per_address = 60.0;
+  // The share of max_memory_bytes the rooms made from one address may hold, so that a few addresses
+  // cannot spend what every player needs.
+  double memory_share_per_address = 1.0 / 16;
+  // Estimated heap every room may grow to whatever the budget says: a new room sets it aside, and is
+  // refused when that would pass the budget. A whole match's state fits it many times over, so a
+  // match in play never loses a turn start or a property to a spent budget.
+  std::size_t room_reserve_bytes = std::size_t{32} * 1024;
+
+  // Connections of one source address that are in no room. Past it, the one of that address that has
+  // been in no room longest makes way (closed with kMadeWay): held connections cost the holder its
+  // own, and a player waiting in a room keeps its place.
+  std::size_t max_roomless_per_address = 32;
+
+  // A random room whose master begins nothing of a match (no remote call, no creation) after it
+  // filled, and which its joiner leaves after at least match_start_grace or its master leaves, counts
+  // against the master's connection; after squat_strikes of them its rooms are no longer offered to
+  // random matchmaking. The game's master begins the match as the joiner arrives.
+  Micros match_start_grace = std::chrono::seconds(2);
+  int squat_strikes = 3;
 
   Micros max_empty_room_ttl = std::chrono::minutes(5);
   Micros max_player_ttl = std::chrono::minutes(5);

@@ -112,7 +112,9 @@ void NetworkRoomManager::CreateRoom() {
       break;
     case Mode::MULTIPLAYER:
       // No filter: the stake and the city play no part in matching; each device settles its own stake.
-      client.JoinRandomRoom(maxPlayersPerRoom);
+      // The service makes the room when it finds none, in the same step: two players who search at once
+      // would otherwise both miss, both make a room, and each wait alone.
+      client.JoinRandomOrCreateRoom(maxPlayersPerRoom, RandomRoomOptions());
       break;
     default:
       break;
@@ -208,11 +210,21 @@ void NetworkRoomManager::OnLeftRoom() {
   CreateRoom();
 }
 
-void NetworkRoomManager::OnJoinRandomFailed(engine::net::JoinError /*error*/, std::string_view /*message*/) {
+void NetworkRoomManager::OnJoinRandomFailed(engine::net::JoinError error, std::string_view message) {
   if (!active()) return;
+  // The search's own room was refused for want of room: a creation of our own would be refused too.
+  if (error == engine::net::JoinError::kLimitReached) {
+    device().log().info("Room creation failed: {}", message);
+    ShowServiceFull();
+    return;
+  }
+  engine::net::NetworkClient::Ensure(device()).CreateRoom("", RandomRoomOptions());
+}
+
+engine::net::RoomOptions NetworkRoomManager::RandomRoomOptions() const {
   engine::net::RoomOptions options;
   options.maxPlayers = maxPlayersPerRoom;
-  engine::net::NetworkClient::Ensure(device()).CreateRoom("", options);
+  return options;
 }
 
 void NetworkRoomManager::OnCreateRoomFailed(engine::net::JoinError error, std::string_view message) {
@@ -265,6 +277,33 @@ void NetworkRoomManager::OnJoinedRoom() {
   CloseTheRoom();
   DisableSearchingUI();
   if (controller) controller->OpponentJoined();
+  const core::LevelManager* settings = core::LevelManager::instance;
+  if (settings && settings->gameMode == Mode::MULTIPLAYER && client) {
+    // Timed on the service's clock, not this device's: a device catching up on slow frames runs its
+    // own clock ahead of the master's progress, and would leave an honest master's room too soon.
+    const std::int64_t since = client->serverTimestampMs();
+    InvokeRepeating("MatchStartTimeout", 0.25, 0.25, [this, since] {
+      const SoccerGameManager* started = SoccerGameManager::Instance.GetFor(device());
+      const engine::net::NetworkClient* link = engine::net::NetworkClient::Find(device());
+      if (started && started->IsGameStarted) {
+        CancelInvoke("MatchStartTimeout");
+      } else if (link && link->serverTimestampMs() - since >= MATCH_START_TIMEOUT * 1000) {
+        CancelInvoke("MatchStartTimeout");
+        SearchAgain("the room's master did not begin the match");
+      }
+    });
+  }
+}
+
+void NetworkRoomManager::SearchAgain(std::string_view why) {
+  device().log().info("Searching again: {}", why);
+  if (engine::net::NetworkClient* client = engine::net::NetworkClient::Find(device());
+      client && client->inRoom())
+    client->LeaveRoom(false);
+  // A fresh scene, so nothing of the room that never played (the second player's view of the pitch,
+  // a waiting banner) is left over; its room step waits for the client to be out of this room.
+  Stop(core::AudioManager::PLAY_TICK);
+  device().LoadScene(std::string(device().activeSceneName()));
 }
 
 void NetworkRoomManager::OnPlayerEnteredRoom(const engine::net::Player& newPlayer) {
@@ -281,6 +320,18 @@ void NetworkRoomManager::OnPlayerLeftRoom(const engine::net::Player& /*otherPlay
   if (!active()) return;
   const SoccerGameManager* controller = SoccerGameManager::Instance.GetFor(device());
   if (!controller || controller->isGameOver) return;
+  // Nobody wins a match that never began: a player who joins rooms and leaves before the first kick
+  // would otherwise hand out wins (and their XP) for nothing.
+  if (!controller->IsGameStarted) {
+    const core::LevelManager* settings = core::LevelManager::instance;
+    if (settings && settings->gameMode == Mode::MULTIPLAYER) {
+      SearchAgain("the opponent left before the match began");
+    } else {
+      Play(core::AudioManager::PLAYER_LEFT);
+      Show(disconnect, true);
+    }
+    return;
+  }
   Play(core::AudioManager::PLAYER_LEFT);
   Show(disconnect, true);
   Invoke("ShowGameOver", 1.0, [this] { ShowGameOver(); });

@@ -29,6 +29,12 @@ class NetworkRoomManager : public engine::Component, public engine::net::Network
   static constexpr int SENT_COUNT_ALLOWANCE = 7;
   // Fresh codes drawn in a row when each one names somebody else's closed or full room.
   static constexpr int PRIVATE_ROOM_DRAWS = 20;
+  // Seconds (of the service's clock) a joiner of a random room waits for the room's master to begin the
+  // match. An honest master
+  // begins it the moment the joiner arrives, so this is only reached beside a player that holds its room
+  // without playing: the joiner leaves and searches again rather than wait for the turn clock that never
+  // starts.
+  static constexpr double MATCH_START_TIMEOUT = 5.0;
 
   int maxPlayersPerRoom = 2;
   int roomId = -1;  // the code of the private room this device created in this scene; -1 while none
@@ -87,6 +93,10 @@ class NetworkRoomManager : public engine::Component, public engine::net::Network
   bool active() const { return active_; }
   void StopSearching();
   void ShowServiceFull();
+  // Out of this room, and the search begins again in a fresh match scene.
+  void SearchAgain(std::string_view why);
+  // A random room: visible and open, of the room capacity, otherwise the service's defaults.
+  engine::net::RoomOptions RandomRoomOptions() const;
 
   bool active_ = false;
   // The room step waits for the client to finish leaving the last match's room.

@@ -293,5 +293,128 @@ TEST_F(Matchmaking, PlayerPropertiesSetBeforeJoiningAreSeenByTheRoom) {
   EXPECT_EQ(self.properties.at("striker"), Value{std::int64_t{2}});
 }
 
+// Two players who search at once: with a miss and a creation as two steps, both missed and each waited
+// alone in a room of its own. The service now makes the room in the step that finds none, so the
+// second search it reads joins the first one's room, however close and over whatever link.
+TEST_F(Matchmaking, SearchesAtOnceMeetWhateverTheirSpacingAndLink) {
+  struct Case {
+    const char* name;
+    Micros latency;  // one way
+    Micros gap;      // between the two searches
+  };
+  const std::vector<Case> cases = {
+      {"same moment", 0ms, 0ms},
+      {"17 ms apart", 0ms, 17ms},
+      {"100 ms round trip, same moment", 50ms, 0ms},
+      {"100 ms round trip, 60 ms apart", 50ms, 60ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    memory::LinkSettings link;
+    link.latency = c.latency;
+    RoomTestClient& a = Add(link, "a", "1.5");
+    RoomTestClient& b = Add(link, "b", "1.5");
+    a.Send(JoinRandomRoom{2, Options(2)});
+    StepFor(c.gap, 1ms);
+    b.Send(JoinRandomRoom{2, Options(2)});
+    StepFor(500ms, 1ms);
+    const auto first = a.Last<RoomEntered>();
+    const auto second = b.Last<RoomEntered>();
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->room.name, second->room.name);
+    EXPECT_TRUE(first->created);
+    EXPECT_FALSE(second->created);
+    EXPECT_EQ(second->actors.size(), 2u);
+    EXPECT_EQ(first->operation, JoinOperation::kJoinRandom);
+    EXPECT_EQ(hub().service().stats().rooms, 1u);
+  }
+}
+
+TEST_F(Matchmaking, ASearchMakesOnlyARoomOtherSearchesCanFind) {
+  const std::vector<std::pair<const char*, JoinRandomRoom>> cases = {
+      {"invisible", JoinRandomRoom{2, Options(2, false)}},
+      {"closed", JoinRandomRoom{2, Options(2, true, false)}},
+      {"another capacity", JoinRandomRoom{2, Options(4)}},
+  };
+  for (const auto& [name, request] : cases) {
+    SCOPED_TRACE(name);
+    RoomTestClient& a = AddClient("a");
+    a.Send(request);
+    Step();
+    ASSERT_TRUE(a.Last<JoinFailed>().has_value());
+    EXPECT_EQ(a.Last<JoinFailed>()->code, JoinError::kInvalidRequest);
+    EXPECT_EQ(hub().service().stats().rooms, 0u);
+  }
+}
+
+// A connection that waits in random rooms and never begins the match held each joiner until the
+// joiner's deadline; after a few such rooms the service stops offering its rooms.
+class Squatting : public RoomFixture {
+ public:
+  // The squatter's room, and a joiner that arrives, waits `wait` and leaves.
+  void OneJoiner(RoomTestClient& master, Micros wait, bool master_plays = false) {
+    RoomTestClient& joiner = AddClient("joiner");
+    joiner.Send(JoinRandomRoom{2, Options(2)});
+    Step();
+    ASSERT_TRUE(joiner.Last<RoomEntered>().has_value());
+    ASSERT_FALSE(joiner.Last<RoomEntered>()->created) << "the joiner found the master's room";
+    if (master_plays) master.Send(RemoteCall{1, "BeginGame", Target::kAll, 0, {std::int64_t{0}}});
+    StepFor(wait, 100ms);
+    joiner.Send(LeaveRoom{});
+    Step();
+    // The master reopens its room to random matching, as a squatter would.
+    master.Send(SetRoomProperties{{}, std::nullopt, {}, true, true});
+    Step();
+  }
+  // Whether a fresh searcher is put into `master`'s room.
+  bool Offered(RoomTestClient& master) {
+    RoomTestClient& searcher = AddClient("searcher");
+    searcher.Send(JoinRandomRoom{2, Options(2)});
+    Step();
+    const auto entered = searcher.Last<RoomEntered>();
+    const bool offered = entered && entered->room.name == master.room;
+    searcher.Send(LeaveRoom{});
+    Step();
+    master.Send(SetRoomProperties{{}, std::nullopt, {}, true, true});
+    Step();
+    return offered;
+  }
+};
+
+TEST_F(Squatting, AMasterThatNeverBeginsLosesItsPlaceInRandomMatching) {
+  RoomTestClient& squatter = AddClient("squatter");
+  Enter(squatter, JoinRandomRoom{2, Options(2)});
+  // A joiner that leaves before the master could have begun anything is no evidence.
+  for (int i = 0; i < 5; ++i) OneJoiner(squatter, 500ms);
+  EXPECT_TRUE(Offered(squatter));
+  for (int i = 0; i < settings_.squat_strikes; ++i) OneJoiner(squatter, 5s);
+  EXPECT_FALSE(Offered(squatter));
+  EXPECT_FALSE(squatter.closed()) << "only its rooms are withheld";
+
+  // An honest master, whose joiners leave as late, keeps being offered.
+  RoomTestClient& honest = AddClient("honest");
+  Enter(honest, JoinRandomRoom{2, Options(2)});
+  for (int i = 0; i < settings_.squat_strikes + 1; ++i) OneJoiner(honest, 5s, /*master_plays=*/true);
+  EXPECT_TRUE(Offered(honest));
+}
+
+TEST_F(Squatting, AMasterThatLeavesEachJoinerIsWithheldInItsNextRoom) {
+  RoomTestClient& squatter = AddClient("squatter");
+  for (int i = 0; i < settings_.squat_strikes; ++i) {
+    Enter(squatter, JoinRandomRoom{2, Options(2)});
+    RoomTestClient& joiner = AddClient("joiner");
+    Enter(joiner, JoinRandomRoom{2, Options(2)});
+    StepFor(1s, 100ms);
+    squatter.Send(LeaveRoom{});
+    Step();
+    squatter.Take<LeftRoom>();
+    joiner.Send(LeaveRoom{});
+    Step();
+  }
+  Enter(squatter, JoinRandomRoom{2, Options(2)});
+  EXPECT_FALSE(Offered(squatter));
+}
+
 }  // namespace
 }  // namespace rooms::testing

@@ -112,6 +112,7 @@ void Fields(V& v, M& m) {
 template <class V, Is<JoinRandomRoom> M>
 void Fields(V& v, M& m) {
   v("max", m.expected_max_players);
+  v("create", m.create);
 }
 
 template <class V, Is<LeaveRoom> M>

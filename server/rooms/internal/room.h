@@ -17,6 +17,7 @@
 namespace rooms::internal {
 
 using RoomId = std::uint64_t;
+struct Address;
 
 // Players only meet players of the same application id and version.
 struct Partition {
@@ -58,6 +59,7 @@ struct Room {
   RoomId id = 0;
   std::uint64_t sequence = 0;
   Partition* partition = nullptr;
+  Address* creator = nullptr;  // whose share of the memory budget the room's state is counted in
   std::string name;
   std::int32_t max_players = 0;
   bool visible = true;
@@ -86,6 +88,12 @@ struct Room {
   // Set while no actor is active.
   std::optional<Micros> empty_since;
 
+  // From the moment a random join filled the room until its master sends anything of a match (a call,
+  // a creation): a departure meanwhile may be a squat (Settings::squat_strikes).
+  std::optional<Micros> filled_at;
+  // Not offered to random matchmaking: its master's connection keeps filling rooms it never plays.
+  bool withheld = false;
+
   std::size_t ActiveCount() const {
     std::size_t n = 0;
     for (const auto& [number, actor] : actors) n += actor.active() ? 1 : 0;
@@ -99,7 +107,7 @@ struct Room {
   }
   // Inactive actors keep their place: a rejoin must always fit.
   bool Full() const { return actors.size() >= static_cast<std::size_t>(max_players); }
-  bool Joinable() const { return visible && open && !Full() && ActiveCount() > 0; }
+  bool Joinable() const { return visible && open && !Full() && ActiveCount() > 0 && !withheld; }
   std::size_t StateBytes(std::size_t view_owner_bytes) const {
     return properties_bytes + objects_bytes + views.size() * view_owner_bytes;
   }
@@ -120,28 +128,49 @@ struct Room {
   }
 };
 
-// Per source address, kept a while after its last connection so that reconnecting does not refill it.
-struct Address {
-  explicit Address(double burst, Micros now) : name_attempts(burst, now) {}
-  std::size_t sessions = 0;
+// A network prefix (a /24, or an IPv6 /48): the misses of the addresses in it, together.
+struct Prefix {
+  explicit Prefix(double burst, Micros now) : name_attempts(burst, now) {}
+  std::size_t addresses = 0;
   TokenBucket name_attempts;
 };
 
+// Per source address, kept a while after its last connection (and while rooms it made stand) so that
+// reconnecting does not refill it.
+struct Address {
+  Address(double name_burst, double room_burst, Micros now, Prefix* network)
+      : name_attempts(name_burst, now), rooms(room_burst, now), prefix(network) {}
+  std::size_t sessions = 0;
+  std::set<std::pair<Micros, PeerId>> roomless;  // its sessions in no room, by since when
+  TokenBucket name_attempts;
+  std::optional<Micros> last_miss;
+  TokenBucket rooms;
+  std::size_t rooms_held = 0;  // rooms made from here that still stand
+  std::size_t memory = 0;      // their estimated heap, reserve included
+  Prefix* prefix;
+};
+
 struct Session {
-  Session(PeerId id, Micros now, double burst, double name_attempt_burst, Address* source)
+  Session(PeerId id, Micros now, double burst, double name_attempt_burst, double room_burst, Address* source)
       : peer(id),
         opened_at(now),
         last_heard(now),
+        roomless_since(now),
         bucket(burst, now),
         name_attempts(name_attempt_burst, now),
+        rooms(room_burst, now),
         address(source) {}
 
   PeerId peer;
   Micros opened_at;
   Micros last_heard;
+  Micros roomless_since;  // while in no room: since when
   TokenBucket bucket;
   TokenBucket name_attempts;
+  TokenBucket rooms;
   Address* address;
+  std::uint32_t group = 0;      // the transport's part of the service it came through (an ENet host)
+  int squats = 0;               // rooms it filled as master and never began a match in
   std::size_t entry_bytes = 0;  // nick name and properties, as they would enter a room
   std::size_t memory = 0;
   Partition* partition = nullptr;  // set by Connect

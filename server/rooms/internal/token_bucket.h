@@ -1,4 +1,4 @@
-// Per-peer message rate limit.
+// A rate limit: messages per peer, attempts per address, rooms per minute.
 #pragma once
 
 #include <algorithm>
@@ -19,6 +19,12 @@ class TokenBucket {
     if (tokens_ < 1.0) return false;
     tokens_ -= 1.0;
     return true;
+  }
+
+  // Whether a Take at `now` would fail, without taking anything.
+  bool Empty(Micros now, double rate, double burst) const {
+    const double elapsed = std::chrono::duration<double>(now - last_).count();
+    return std::min(burst, tokens_ + std::max(0.0, elapsed) * rate) < 1.0;
   }
 
   // Whether the bucket has refilled to `burst` by `now`, so that forgetting it changes nothing.

@@ -786,6 +786,15 @@ bool NetworkClient::JoinRandomRoom(int expectedMaxPlayers) {
   return StartJoin(protocol::JoinRandomRoom{expectedMaxPlayers});
 }
 
+bool NetworkClient::JoinRandomOrCreateRoom(int expectedMaxPlayers, const RoomOptions& options) {
+  if (!CanEnterRoom("JoinRandomOrCreateRoom")) return false;
+  if (offline_) {
+    EnterOfflineRoom("", options, /*created=*/true);
+    return true;
+  }
+  return StartJoin(protocol::JoinRandomRoom{expectedMaxPlayers, internal::ToWire(options)});
+}
+
 bool NetworkClient::CreateRoom(std::string_view name, const RoomOptions& options) {
   if (!CanEnterRoom("CreateRoom")) return false;
   if (offline_) {

@@ -127,6 +127,10 @@ class NetworkClient final : public Subsystem {
 
   // ---- matchmaking: each needs isConnectedAndReady() and not inRoom()
   bool JoinRandomRoom(int expectedMaxPlayers = 0);
+  // The same, except that the service makes a room of `options` and enters it when it finds none, in the
+  // same step (OnCreatedRoom, then OnJoinedRoom): two clients that search at once meet in one room
+  // instead of each making its own after a miss. The options must be visible, open and of that capacity.
+  bool JoinRandomOrCreateRoom(int expectedMaxPlayers, const RoomOptions& options);
   // An empty name lets the service pick one.
   bool CreateRoom(std::string_view name, const RoomOptions& options = {});
   bool JoinOrCreateRoom(std::string_view name, const RoomOptions& options = {});

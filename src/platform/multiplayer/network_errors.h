@@ -9,7 +9,7 @@
 
 namespace engine::net {
 
-// Named by the service when it closes the connection (kServerShutdown ... kTooManyFailedJoins), or seen
+// Named by the service when it closes the connection (kServerShutdown ... kMadeWay), or seen
 // by this end: kTimeout (the service stopped answering within the disconnect timeout), kConnectFailed
 // (it could not be reached, or its address setting is not HOST:PORT), kClosedByClient (Disconnect()).
 using DisconnectCause = rooms::protocol::DisconnectCause;
