@@ -1,5 +1,6 @@
 #pragma once
-// Wires the game into a device: its scenes and templates, and the kinds plugged into the frame.
+// Wires the game into a device: its scenes and templates, and the kinds plugged into the frame. The
+// programs and the tests (tests/support/game_device.h) set up every device this one way.
 
 #include <SDL.h>
 
@@ -15,6 +16,9 @@ struct SetupOptions {
   bool headless = false;
   // Every advert load fails, so the retry and not-available paths can be seen.
   bool adsFail = false;
+  // False: no ads client, so the advert manager does nothing and no banner or card lies over the screen
+  // (a test of something else than the adverts).
+  bool adverts = true;
 };
 
 struct GameSetup {

@@ -22,12 +22,12 @@
 #include "platform/audio.h"
 #include "platform/multiplayer.h"
 #include "platform/social_network.h"
-#include "scenes/game_scenes.h"
 #include "scenes/soccer_gameplay_scene.h"
 #include "social/cloud_uploads.h"
 #include "social/social_login.h"
 #include "social/zq_leaderboard_local_player.h"
 #include "social/zq_leaderboards.h"
+#include "support/game_device.h"
 #include "support/harness.h"
 
 namespace social {
@@ -46,9 +46,7 @@ class CloudProfileSync : public ::testing::Test {
     support::HarnessOptions options;
     const std::string server = "127.0.0.1:" + std::to_string(service_.port());
     options.setUpDevice = [server](engine::Device& device, int) {
-      device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
-      scenes::InstallGameKinds(device, /*headless=*/true);
-      scenes::RegisterGameScenes(device);
+      support::SetUpGame(device);
       profile::SetString(device.prefs(), profile::CLOUD_SERVER, server);
       device.LoadScene("menu");
     };
@@ -301,8 +299,7 @@ TEST(CloudProfileSyncEarly, ALoginBeforeTheMenuIsLinkedAndDownloadedWhenTheMenuC
   ASSERT_EQ(http.Save(ada, 640, 40).status, 200);
 
   engine::Device device;
-  scenes::InstallGameKinds(device, /*headless=*/true);
-  scenes::RegisterGameScenes(device);
+  support::SetUpGame(device);
   profile::SetString(device.prefs(), profile::CLOUD_SERVER, "127.0.0.1:" + std::to_string(service.port()));
   const auto runUntil = [&](const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);

@@ -22,7 +22,7 @@ engine::DeviceOptions Phone(const PhoneOptions& options) {
 }
 
 void SetUpGame(engine::Device& device, const GameOptions& options) {
-  app::SetUpGame(device, {.headless = true, .adsFail = options.adsFail});
+  app::SetUpGame(device, {.headless = true, .adsFail = options.adsFail, .adverts = options.adverts});
 }
 
 engine::GameObject* ObjectAt(engine::Device& device, std::string_view path) {

@@ -41,6 +41,9 @@ struct PhoneOptions {
 engine::DeviceOptions Phone(const PhoneOptions& options = {});
 
 struct GameOptions {
+  // The device's ads client: off, no advert manager shows anything, so no banner or card lies over the
+  // screen a test of something else taps.
+  bool adverts = false;
   bool adsFail = false;  // every advert load fails
 };
 // The game's own set-up of a device, as the programs make it headless.
