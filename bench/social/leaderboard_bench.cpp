@@ -102,12 +102,8 @@ struct Phone {
   }
   // Runs frames until the rows are shown.
   bool WaitForRows() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Loading()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      device.Tick(kFrame);
-    }
-    return true;
+    // No sleep between frames: the frames are what is timed.
+    return support::WaitUntil(device, [this] { return !Loading(); }, {.wall = std::chrono::seconds(10)});
   }
   // The menu's leaderboard button: the panel shown, so every frame draws its rows.
   void Open() {

@@ -118,15 +118,9 @@ class Phone {
     return object ? engine::ShownText(*object).value_or("") : "";
   }
   void Tap(std::string_view path) { support::Tap(device, path); }
-  // Runs frames until `done` holds, or ten seconds of wall clock have passed.
+  // Runs frames until `done` holds, or a minute of wall clock has passed (a guard against a hang only).
   bool Until(const std::function<bool()>& done) {
-    const auto deadline = steady_clock::now() + seconds(10);
-    while (!done()) {
-      if (steady_clock::now() > deadline) return false;
-      device.Tick(kFrame);
-      std::this_thread::sleep_for(milliseconds(2));
-    }
-    return true;
+    return support::WaitUntil(device, done, support::WallTime(60));
   }
   bool Idle() {
     return Until([this] { return web().pending() == 0; });
