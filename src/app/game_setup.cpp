@@ -59,7 +59,7 @@ GameSetup SetUpGame(engine::Device& device, const SetupOptions& options) {
         device, engine::ads::AdsOptions{.forceLoadFailures = options.adsFail}));
   }
   // Push messages arrive with the other platform events; the menu's handler registers through it.
-  device.AddSubsystem(std::make_unique<engine::push::PushClient>());
+  device.AddSubsystem(std::make_unique<engine::push::PushClient>(options.push));
   device.AddSubsystem(
       std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = options.headless}));
   // Screenshots are drawn at twice the size and averaged down for smooth edges; windows are unaffected.

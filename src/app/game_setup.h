@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include "app/driver.h"
+#include "platform/push.h"
 
 namespace engine {
 class Device;
@@ -19,6 +20,8 @@ struct SetupOptions {
   // False: no ads client, so the advert manager does nothing and no banner or card lies over the screen
   // (a test of something else than the adverts).
   bool adverts = true;
+  // The push client's retry pace (a test shortens it).
+  engine::push::PushOptions push{};
 };
 
 struct GameSetup {

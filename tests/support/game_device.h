@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/engine/device.h"
+#include "platform/push.h"
 #include "support/touch.h"
 #include "support/wait.h"
 
@@ -45,6 +46,7 @@ struct GameOptions {
   // screen a test of something else taps.
   bool adverts = false;
   bool adsFail = false;  // every advert load fails
+  engine::push::PushOptions push{};
 };
 // The game's own set-up of a device, as the programs make it headless.
 void SetUpGame(engine::Device& device, const GameOptions& options = {});
