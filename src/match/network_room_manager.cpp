@@ -296,7 +296,7 @@ void NetworkRoomManager::SearchAgain(std::string_view why) {
     client->LeaveRoom(false);
   // A fresh scene, so nothing of the room that never played (the second player's view of the pitch,
   // a waiting banner) is left over; its room step waits for the client to be out of this room.
-  Stop(core::AudioManager::PLAY_TICK);
+  core::StopSound(core::AudioManager::PLAY_TICK);
   device().LoadScene(std::string(device().activeSceneName()));
 }
 
