@@ -12,7 +12,7 @@
 #include "platform/engine.h"
 #include "platform/multiplayer.h"
 #include "platform/physics3d.h"
-#include "scenes/game_scenes.h"
+#include "support/game_device.h"
 
 namespace {
 
@@ -26,8 +26,7 @@ struct Pitch {
   std::vector<engine::Rigidbody*> bodies;
 
   Pitch() : device(Options()) {
-    scenes::InstallGameKinds(device, /*headless=*/true);
-    scenes::RegisterGameScenes(device);
+    support::SetUpGame(device);
     auto& client = *engine::net::NetworkClient::Find(device);
     client.SetOfflineMode(true);
     client.CreateRoom("");

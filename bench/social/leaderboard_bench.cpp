@@ -20,10 +20,10 @@
 #include "platform/social_network.h"
 #include "platform/ui.h"
 #include "platform/web.h"
-#include "scenes/game_scenes.h"
 #include "scenes/leaderboard_panel.h"
 #include "scenes/menu_screen.h"
 #include "social/social_login.h"
+#include "support/game_device.h"
 
 namespace {
 
@@ -79,10 +79,7 @@ struct Phone {
   engine::Device device;
 
   explicit Phone(int port) : device(Options()) {
-    engine::web::WebClient::Ensure(device);
-    device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
-    scenes::InstallGameKinds(device, /*headless=*/true);
-    scenes::RegisterGameScenes(device);
+    support::SetUpGame(device);
     core::profile::SetString(device.prefs(), core::profile::CLOUD_SERVER,
                              "127.0.0.1:" + std::to_string(port));
     core::profile::SetString(device.prefs(), core::profile::NAME, "Bench");
@@ -105,12 +102,8 @@ struct Phone {
   }
   // Runs frames until the rows are shown.
   bool WaitForRows() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Loading()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      device.Tick(kFrame);
-    }
-    return true;
+    // No sleep between frames: the frames are what is timed.
+    return support::WaitUntil(device, [this] { return !Loading(); }, {.wall = std::chrono::seconds(10)});
   }
   // The menu's leaderboard button: the panel shown, so every frame draws its rows.
   void Open() {

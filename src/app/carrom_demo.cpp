@@ -12,6 +12,7 @@
 #include "carrom/carrom_board_reader.h"
 #include "carrom/offline_game_manager.h"
 #include "carrom/offline_striker_animator.h"
+#include "core/scene_names.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -44,7 +45,7 @@ class CarromDemo {
     if (error) return Fail("cannot make the folder " + folder_.string() + ": " + error.message());
     out_ << "frames: " << std::filesystem::absolute(folder_).string() << "\n";
 
-    device_.LoadScene("menu");
+    device_.LoadScene(core::scene::kMenu);
     Advance(0.5);
     // The player's way in: the carrom control of whichever main panel the menu shows.
     const bool tapped = Tap(scenes::menu_screen::kCarrom) || Tap(scenes::menu_screen::kTutorialCarrom);

@@ -7,6 +7,7 @@
 #include "app/device_fleet.h"
 #include "app/soccer_scripted_player.h"
 #include "core/profile_keys.h"
+#include "core/scene_names.h"
 #include "match/soccer_game_manager.h"
 #include "platform/engine.h"
 #include "platform/render.h"
@@ -28,7 +29,7 @@ class Demo {
     for (int i = 0; i < Count(); ++i) {
       engine::DeviceScope scope(D(i));
       core::profile::SetString(D(i).prefs(), core::profile::NAME, Name(i));
-      D(i).LoadScene("menu");
+      D(i).LoadScene(core::scene::kMenu);
     }
     Advance(1.0);
     // Each player opens the city selection and picks Delhi, through the real controls. The first player

@@ -16,7 +16,9 @@
 #include "platform/ui.h"
 #include "platform/web.h"
 #include "scenes/game_scenes.h"
+#include "social/profile_cloud_sync.h"
 #include "social/social_login.h"
+#include "social/zq_leaderboards_source.h"
 
 namespace app {
 namespace {
@@ -52,16 +54,21 @@ GameSetup SetUpGame(engine::Device& device, const SetupOptions& options) {
   engine::Physics3D::Ensure(device);
   engine::Physics2D::Ensure(device);
   device.AddSubsystem(std::make_unique<engine::EventSystem>(device));
-  device.AddSubsystem(std::make_unique<engine::ads::AdsClient>(
-      device, engine::ads::AdsOptions{.forceLoadFailures = options.adsFail}));
+  if (options.adverts) {
+    device.AddSubsystem(std::make_unique<engine::ads::AdsClient>(
+        device, engine::ads::AdsOptions{.forceLoadFailures = options.adsFail}));
+  }
   // Push messages arrive with the other platform events; the menu's handler registers through it.
-  device.AddSubsystem(std::make_unique<engine::push::PushClient>());
+  device.AddSubsystem(std::make_unique<engine::push::PushClient>(options.push));
   device.AddSubsystem(
       std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = options.headless}));
   // Screenshots are drawn at twice the size and averaged down for smooth edges; windows are unaffected.
   device.AddSubsystem(std::make_unique<engine::Renderer>(device, engine::RendererOptions{.supersample = 2}));
 
-  scenes::InstallGameKinds(device, options.headless);  // adds only what the scenes need beyond the above
+  // The leaderboard screen's listings, login and pictures.
+  device.AddSubsystem(std::make_unique<social::ZQLeaderboardsSource>(device));
+  // Where the progression's cloud hooks upload to; they do nothing until a login has downloaded the copy.
+  social::ProfileCloudSync::Ensure(device);
   scenes::RegisterGameScenes(device);
 
   GameSetup setup;

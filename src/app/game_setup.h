@@ -1,9 +1,11 @@
 #pragma once
-// Wires the game into a device: its scenes and templates, and the kinds plugged into the frame.
+// Wires the game into a device: its scenes and templates, and the kinds plugged into the frame. The
+// programs and the tests (tests/support/game_device.h) set up every device this one way.
 
 #include <SDL.h>
 
 #include "app/driver.h"
+#include "platform/push.h"
 
 namespace engine {
 class Device;
@@ -15,6 +17,11 @@ struct SetupOptions {
   bool headless = false;
   // Every advert load fails, so the retry and not-available paths can be seen.
   bool adsFail = false;
+  // False: no ads client, so the advert manager does nothing and no banner or card lies over the screen
+  // (a test of something else than the adverts).
+  bool adverts = true;
+  // The push client's retry pace (a test shortens it).
+  engine::push::PushOptions push{};
 };
 
 struct GameSetup {

@@ -26,6 +26,7 @@
 #include "app/game_setup.h"
 #include "app/solo_demos.h"
 #include "app/terminal_password.h"
+#include "core/scene_names.h"
 #include "platform/app.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -55,7 +56,7 @@ struct Options {
   bool profileInMemory = false;  // --profile :memory:
   std::uint64_t seed = 0;
   std::optional<std::int64_t> clockTicks;
-  std::string scene = "menu";
+  std::string scene{core::scene::kMenu};
   int devices = 1;
   std::string rooms;        // HOST:PORT of a running brevanta-rooms; empty: in-process for several devices
   std::string demo;         // folder for the demo's frames; empty: no demo

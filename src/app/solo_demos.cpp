@@ -14,6 +14,7 @@
 #include "carrom/offline_striker.h"
 #include "carrom/striker_mover.h"
 #include "core/profile_keys.h"
+#include "core/scene_names.h"
 #include "platform/engine.h"
 #include "platform/physics2d.h"
 #include "platform/physics3d.h"
@@ -124,7 +125,7 @@ int RunChallengeDemo(engine::Device& device, const std::filesystem::path& folder
   namespace paths = scenes::master_strike_screen;
   SoloDemo demo(device, folder, out);
   if (!demo.Prepare()) return 1;
-  device.LoadScene("menu");
+  device.LoadScene(core::scene::kMenu);
   demo.Advance(0.5);
   if (!demo.Tap(scenes::menu_screen::kChallenge)) return demo.Fail("the menu shows no challenge control");
   const auto controller = [&] { return carrom::MasterStrikeManager::Instance.GetFor(device); };
@@ -188,7 +189,7 @@ int RunTutorialDemo(engine::Device& device, const std::filesystem::path& folder,
   namespace paths = scenes::soccer_help;
   SoloDemo demo(device, folder, out);
   if (!demo.Prepare()) return 1;
-  device.LoadScene("menu");
+  device.LoadScene(core::scene::kMenu);
   demo.Advance(0.5);
   if (!demo.Tap(scenes::menu_screen::kStartTutorial)) return demo.Fail("the menu offers no tutorial");
   const auto controller = [&] { return carrom::HelpManager::instance.GetFor(device); };

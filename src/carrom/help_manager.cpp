@@ -6,17 +6,12 @@
 #include "core/audio_manager.h"
 #include "core/level_manager.h"
 #include "core/profile_keys.h"
+#include "core/scene_views.h"
 
 namespace carrom {
+
+using core::Show;
 namespace {
-
-void Play(std::string_view sound) {
-  if (core::AudioManager* audio = core::AudioManager::instance) audio->PlaySound(sound);
-}
-
-void Show(const engine::Ref<engine::GameObject>& object, bool on) {
-  if (engine::GameObject* o = object.get()) o->SetActive(on);
-}
 
 // Where the disc stands: in front of the ball, on the near half.
 constexpr glm::vec3 kDiscStart{0.0f, 0.21f, -2.0f};
@@ -46,8 +41,8 @@ void HelpManager::ContinueTutorial() {
   } else {
     device().log().warn("tutorial: no disc template \"{}\"", playerObject);
   }
-  Play(core::AudioManager::PLAY_CLICK);
-  Play(core::AudioManager::PLAY_WHISTLE);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_WHISTLE);
   Show(helpPanel, true);
   if (engine::Text* text = helpText.get()) text->text = std::string(PULL_HINT);
   Show(tutorialWelcomePanel, false);
@@ -70,7 +65,7 @@ void HelpManager::HelpComplete() {
   if (complete_) return;
   complete_ = true;
   Show(gameoverPartile, true);
-  Play(core::AudioManager::PLAY_GOALED);
+  core::PlaySound(core::AudioManager::PLAY_GOALED);
   Show(hepCompletePanel, true);
   Show(helpPanel, false);
 }
@@ -78,7 +73,7 @@ void HelpManager::HelpComplete() {
 void HelpManager::PlayGame() {
   if (core::AudioManager* audio = core::AudioManager::instance)
     audio->StopSound(core::AudioManager::PLAY_WIN);
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   core::profile::SetInt(device().prefs(), core::profile::SHOW_HELP, 0);
   if (core::LevelManager* settings = core::LevelManager::getInstance()) {
     settings->gameMode = core::LevelManager::GameMode::MULTIPLAYER;

@@ -11,6 +11,7 @@
 
 #include <string_view>
 
+#include "core/scene_names.h"
 #include "platform/engine.h"
 #include "platform/physics3d.h"
 #include "platform/ui.h"
@@ -19,7 +20,7 @@ namespace carrom {
 
 class HelpManager : public engine::Component {
  public:
-  static constexpr std::string_view MATCH_SCENE = "soccergameplay";
+  static constexpr std::string_view MATCH_SCENE = core::scene::kSoccerGameplay;
   static constexpr std::string_view PULL_HINT = "Pull the player coin down to aim and release";
   static constexpr std::string_view STRIKER_HINT = "Now pull the striker down to aim and release";
   // Speed (world units per second) at or below which the lesson's shot counts as done.

@@ -9,28 +9,17 @@
 #include "core/audio_manager.h"
 #include "core/balance.h"
 #include "core/leader_board_manager.h"
+#include "core/leave_for_menu.h"
 #include "core/level_manager.h"
+#include "core/scene_views.h"
 #include "platform/app.h"
 
 namespace carrom {
+
+using core::SetText;
+using core::Show;
+using core::Shown;
 namespace {
-
-void Play(std::string_view sound) {
-  if (core::AudioManager* audio = core::AudioManager::instance) audio->PlaySound(sound);
-}
-
-void Show(const engine::Ref<engine::GameObject>& object, bool on) {
-  if (engine::GameObject* o = object.get()) o->SetActive(on);
-}
-
-bool Shown(const engine::Ref<engine::GameObject>& object) {
-  const engine::GameObject* o = object.get();
-  return o && o->activeSelf();
-}
-
-void SetText(const engine::Ref<engine::Text>& view, std::string text) {
-  if (engine::Text* t = view.get()) t->text = std::move(text);
-}
 
 // The reward settings of the match settings object, or their defaults without one.
 struct RewardSettings {
@@ -187,7 +176,7 @@ void MasterStrikeManager::Update() {
 // ---------------------------------------------------------------------------------------------- the round
 
 void MasterStrikeManager::PlayFree() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   // The play control lies on the help panel, which only a ready challenge shows; a second press in the
   // same frame, or one reached some other way, must not open a round the clock does not allow.
   if (playing_ || !isMasterStrikeReady()) return;
@@ -261,7 +250,7 @@ void MasterStrikeManager::ShowUserRewards() {
   isShownRewarded = true;
   SetText(rewardMessage, std::string(REWARD_PREFIX) + std::to_string(reward.amount) +
                              (reward.type == RewardType::GEMS ? " gems" : " coins"));
-  Play(goaled == 3 ? core::AudioManager::GAME_OVER : core::AudioManager::PLAY_WIN);
+  core::PlaySound(goaled == 3 ? core::AudioManager::GAME_OVER : core::AudioManager::PLAY_WIN);
   Show(rewardedPanel, true);
 }
 
@@ -270,7 +259,7 @@ void MasterStrikeManager::CollectReward() {
   // The panel closes on the first press; a second press in the same frame pays nothing more.
   if (collected_ || !isShownRewarded) return;
   collected_ = true;
-  Play(core::AudioManager::PLAY_COIN_COLLECT);
+  core::PlaySound(core::AudioManager::PLAY_COIN_COLLECT);
   engine::Prefs& prefs = device().prefs();
   if (reward.type == RewardType::COINS) core::ChangeBalance(prefs, core::profile::COINS, reward.amount);
   if (reward.type == RewardType::GEMS) core::ChangeBalance(prefs, core::profile::GEMS, reward.amount);
@@ -278,13 +267,13 @@ void MasterStrikeManager::CollectReward() {
 }
 
 void MasterStrikeManager::GoToHome() {
-  if (core::AdvertPlacement* adverts = core::AdvertPlacement::Find(device())) adverts->showAd();
-  Play(core::AudioManager::PLAY_CLICK);
-  device().LoadScene(MENU_SCENE);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
+  // The banner hidden during the challenge comes back; only a match ends with the interstitial.
+  core::LeaveForMenu(device(), {.interstitial = false});
 }
 
 void MasterStrikeManager::PlayAgain() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   device().LoadScene(device().activeSceneName());
 }
 

@@ -38,7 +38,6 @@ class MasterStrikeManager : public engine::Component {
   };
 
   static constexpr const core::profile::TextKey& KEY_TIME = core::profile::MASTER_STRIKE_TIME;
-  static constexpr std::string_view MENU_SCENE = "menu";
   static constexpr int64_t TICKS_PER_MILLISECOND = 10'000;
   static constexpr std::string_view DESTROY_COIN = "DestroyPocketedCoin";
   static constexpr std::string_view HELP_PREFIX = "Plot all coins using ";

@@ -9,29 +9,21 @@
 #include "carrom/offline_striker_animator.h"
 #include "carrom/puck_animator.h"
 #include "carrom/striker_mover.h"
-#include "core/advert_placement.h"
 #include "core/audio_manager.h"
 #include "core/free_spot.h"
+#include "core/leave_for_menu.h"
 #include "core/level_manager.h"
 #include "core/profile_keys.h"
+#include "core/scene_views.h"
 
 namespace carrom {
+
+using core::SetText;
+using core::Show;
 namespace {
 
 constexpr glm::vec3 kBoardCentre{0.0f, 0.0f, 0.0f};
 
-void Play(std::string_view sound) {
-  if (core::AudioManager* audio = core::AudioManager::instance) audio->PlaySound(sound);
-}
-void Stop(std::string_view sound) {
-  if (core::AudioManager* audio = core::AudioManager::instance) audio->StopSound(sound);
-}
-void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
-  if (engine::GameObject* o = object.get()) o->SetActive(shown);
-}
-void SetText(const engine::Ref<engine::Text>& view, std::string_view text) {
-  if (engine::Text* t = view.get()) t->text = std::string(text);
-}
 void Tint(const engine::Ref<engine::SpriteRenderer>& renderer, const engine::Color& color) {
   if (engine::SpriteRenderer* r = renderer.get()) r->color = color;
 }
@@ -103,7 +95,7 @@ void OfflineGameManager::Start() {
   SetText(opponentNameView, OPPONENT_NAME);
   Show(movementPadBottom, true);
   PlayerTurn();
-  Play(core::AudioManager::PLAY_PLAYER_TURN);
+  core::PlaySound(core::AudioManager::PLAY_PLAYER_TURN);
 }
 
 void OfflineGameManager::LayOutBoard() {
@@ -154,7 +146,7 @@ void OfflineGameManager::SetSliderEnabled(bool bottom, bool on) {
 void OfflineGameManager::PlayerTurn() {
   SetSliderEnabled(IsPlayerOnePlaying(), true);
   if (OfflineStrikerAnimator* animator = PlayingStrikerAnimator()) animator->MoveStrikerIn();
-  Play(core::AudioManager::PLAY_PLAYER_TURN);
+  core::PlaySound(core::AudioManager::PLAY_PLAYER_TURN);
   RoundBegin();
 }
 
@@ -257,7 +249,7 @@ void OfflineGameManager::RoundComplete(float delay) {
 
   SetText(foulDetail, verdict.judgement.text);
   if (verdict.judgement.foul.isFoul) {
-    Play(core::AudioManager::PLAY_FOUL);
+    core::PlaySound(core::AudioManager::PLAY_FOUL);
     if (engine::Animator* animator = foulAnimator.get()) animator->SetTrigger("foul");
   }
   if (verdict.queenBackFirst) RespawnQueen();
@@ -280,7 +272,7 @@ void OfflineGameManager::RoundComplete(float delay) {
       case rules::Fate::kScoredForPlaying:
       case rules::Fate::kScoredForOther:
         if (object) DestroyPuck(*object);
-        Play(core::AudioManager::PLAY_POINT_SCORED);
+        core::PlaySound(core::AudioManager::PLAY_POINT_SCORED);
         break;
     }
   }
@@ -460,7 +452,7 @@ void OfflineGameManager::GameOver(OfflinePlayer& winner) {
   // A turn pass still pending would bring a striker in and sound a new turn over the result.
   CancelInvoke(NEXT_TURN);
   isPlayerTurn = false;
-  Play(core::AudioManager::GAME_OVER);
+  core::PlaySound(core::AudioManager::GAME_OVER);
   const bool playerOneWon = &winner == &*player;
   SetText(winnerView, std::string(playerOneWon ? PLAYER_NAME : OPPONENT_NAME) + " wins!");
   Show(home, false);
@@ -477,33 +469,28 @@ void OfflineGameManager::GameOver(OfflinePlayer& winner) {
 // --------------------------------------------------------------------------------------------- controls
 
 void OfflineGameManager::OnQuitClicked() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   Show(quitPanel, true);
 }
 
 void OfflineGameManager::OnCancelQuitClicked() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   Show(quitPanel, false);
 }
 
 void OfflineGameManager::LeaveAndGoHome() {
-  Play(core::AudioManager::PLAY_CLICK);
-  Stop(core::AudioManager::GAME_OVER);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
+  core::StopSound(core::AudioManager::GAME_OVER);
   GoBackToMenu();
 }
 
 void OfflineGameManager::GoBackToMenu() {
-  Stop(core::AudioManager::PLAY_TICK);
-  device().LoadScene(MENU_SCENE);
-  // The advert manager outlives the scene, so the card shows over the menu the load brings.
-  if (core::AdvertPlacement* adverts = core::AdvertPlacement::Find(device())) {
-    adverts->ShowInterstitial();
-    adverts->showAd();
-  }
+  core::StopSound(core::AudioManager::PLAY_TICK);
+  core::LeaveForMenu(device());
 }
 
 void OfflineGameManager::ShareScore() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   // The platform has no share sheet yet; the invitation text waits for it.
   device().log().info("carrom: sharing is not available on this platform");
 }

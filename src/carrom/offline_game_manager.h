@@ -49,7 +49,6 @@ class OfflineGameManager : public engine::Component {
     bool playerPutQueen = false;  // pocketed the queen and not yet covered it
   };
 
-  static constexpr std::string_view MENU_SCENE = "menu";
   static constexpr std::string_view PLAYER_NAME = "Player 1";
   static constexpr std::string_view OPPONENT_NAME = "Player 2";
   static constexpr std::string_view STRIKER_FOUL = rules::STRIKER_FOUL;

@@ -1,11 +1,14 @@
 #pragma once
-// What the match, the carrom board and the challenge ask of the application's advert manager: the
-// banner, the interstitial on the way back to the menu, and the match's double-coins video. The manager
-// lives in the menu's folder, which these may not include; they find it by this interface:
+// What the modes and the menu ask of the application's advert manager: the banner, the interstitial on
+// the way back to the menu (core/leave_for_menu.h shows it), the match's double-coins video and the
+// menu's coin video. The manager lives in the menu's folder, which the modes may not include; they and
+// the menu find it by this interface:
 //
 //   if (core::AdvertPlacement* adverts = core::AdvertPlacement::Find(device())) adverts->hideAd();
 //
 // Nothing found means a build or a test without adverts: the caller simply skips the advert.
+
+#include <cstdint>
 
 #include "platform/engine.h"
 
@@ -25,6 +28,13 @@ class AdvertPlacement {
   virtual bool showRewardedVideoToDoubleCoins() = 0;
   // Whether a rewarded video is loaded and could be shown now.
   virtual bool IsRewardedVideoAvailable() const = 0;
+  // Shows the rewarded video of the menu's coin offer; the outcome comes back through the menu's
+  // showCoinRewardPanel, showRewardedReTryPanel or showRewardedNotAvailable.
+  virtual bool showRewardedVideo() = 0;
+  // Loads a new rewarded video after a failed one.
+  virtual void RetryRewardedVideo() = 0;
+  // Coins credited for one watched rewarded video.
+  virtual int32_t watchAdCoins() const = 0;
 
   static AdvertPlacement* Find(const engine::Device& device) {
     return device.FindObjectOfType<AdvertPlacement>();

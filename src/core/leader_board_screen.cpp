@@ -4,6 +4,7 @@
 
 #include "core/audio_manager.h"
 #include "core/leader_board_manager.h"
+#include "core/scene_views.h"
 #include "platform/prefs.h"
 #include "platform/web.h"
 
@@ -13,10 +14,6 @@ namespace {
 // The tab of each period, in the order of `titles`.
 std::size_t TabOf(LeaderboardPeriod period) {
   return static_cast<std::size_t>(period);
-}
-
-void SetText(const engine::Ref<engine::Text>& label, std::string text) {
-  if (engine::Text* shown = label.get()) shown->text = std::move(text);
 }
 
 void SetActive(const engine::Ref<engine::GameObject>& object, bool active) {

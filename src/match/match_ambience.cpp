@@ -4,31 +4,25 @@
 
 #include "core/audio_manager.h"
 #include "core/level_manager.h"
+#include "core/scene_views.h"
 
 namespace match {
-namespace {
 
-void Play(std::string_view sound) {
-  if (core::AudioManager* audio = core::AudioManager::instance) audio->PlaySound(sound);
-}
-void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
-  if (engine::GameObject* o = object.get()) o->SetActive(shown);
-}
-
-}  // namespace
+using core::Show;
+namespace {}  // namespace
 
 void MatchAmbience::PlayWhistle() {
   Invoke("BlowWhistle", 0.5, [this] { BlowWhistle(); });
-  Play(core::AudioManager::PLAY_CROWD);
+  core::PlaySound(core::AudioManager::PLAY_CROWD);
   Invoke("PlayClap", device().random().Range(60, 70), [this] { PlayClap(); });
 }
 
 void MatchAmbience::BlowWhistle() {
-  Play(core::AudioManager::PLAY_WHISTLE);
+  core::PlaySound(core::AudioManager::PLAY_WHISTLE);
 }
 
 void MatchAmbience::PlayClap() {
-  Play(core::AudioManager::PLAY_CLAP);
+  core::PlaySound(core::AudioManager::PLAY_CLAP);
   Invoke("PlayClap", device().random().Range(60, 180), [this] { PlayClap(); });
 }
 

@@ -5,24 +5,18 @@
 #include "core/audio_manager.h"
 #include "core/level_manager.h"
 #include "core/profile_keys.h"
+#include "core/scene_names.h"
+#include "core/scene_views.h"
 #include "match/purse.h"
 #include "match/soccer_game_manager.h"
 #include "match/trajectory_script.h"
 
 namespace match {
+
+using core::Show;
 namespace {
 
 using Mode = core::LevelManager::GameMode;
-
-void Play(std::string_view sound) {
-  if (core::AudioManager* audio = core::AudioManager::instance) audio->PlaySound(sound);
-}
-void Stop(std::string_view sound) {
-  if (core::AudioManager* audio = core::AudioManager::instance) audio->StopSound(sound);
-}
-void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
-  if (engine::GameObject* o = object.get()) o->SetActive(shown);
-}
 
 bool IsPrivate(Mode mode) {
   return mode == Mode::JOIN_ROOM || mode == Mode::CREATE_ROOM;
@@ -31,8 +25,8 @@ bool IsPrivate(Mode mode) {
 }  // namespace
 
 void NetworkRoomManager::PlayOffline() {
-  Stop(core::AudioManager::PLAY_TICK);
-  Play(core::AudioManager::PLAY_CLICK);
+  core::StopSound(core::AudioManager::PLAY_TICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   if (engine::net::NetworkClient* client = engine::net::NetworkClient::Find(device());
       client && client->inRoom())
     client->LeaveRoom(false);
@@ -49,7 +43,7 @@ void NetworkRoomManager::Awake() {
   const core::LevelManager* settings = core::LevelManager::instance;
   active_ = settings != nullptr;
   if (!active_) return;
-  Play(core::AudioManager::PLAY_TICK);
+  core::PlaySound(core::AudioManager::PLAY_TICK);
   engine::net::NetworkClient& client = engine::net::NetworkClient::Ensure(device());
   client.parameters.logLevel = loglevel;
   client.parameters.quickResendAttempts = QUICK_RESEND_ATTEMPTS;
@@ -141,7 +135,7 @@ void NetworkRoomManager::CloseTheRoom() {
 
 void NetworkRoomManager::StopSearching() {
   if (engine::Animator* animation = playerSearchingAnim.get()) animation->enabled = false;
-  Stop(core::AudioManager::PLAY_TICK);
+  core::StopSound(core::AudioManager::PLAY_TICK);
 }
 
 void NetworkRoomManager::DisableSearchingUI() {
@@ -174,10 +168,10 @@ void NetworkRoomManager::ShowServiceFull() {
 }
 
 void NetworkRoomManager::TryAgain() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   Show(serviceFullPanel, false);
   if (engine::Animator* animation = playerSearchingAnim.get()) animation->enabled = true;
-  Play(core::AudioManager::PLAY_TICK);
+  core::PlaySound(core::AudioManager::PLAY_TICK);
   Connect();
 }
 
@@ -186,8 +180,8 @@ void NetworkRoomManager::GoHome() {
   if (SoccerGameManager* controller = SoccerGameManager::Instance.GetFor(device())) {
     controller->OnHomeClicked();
   } else {
-    Stop(core::AudioManager::PLAY_TICK);
-    device().LoadScene(SoccerGameManager::MENU_SCENE);
+    core::StopSound(core::AudioManager::PLAY_TICK);
+    device().LoadScene(core::scene::kMenu);
   }
 }
 
@@ -302,7 +296,7 @@ void NetworkRoomManager::SearchAgain(std::string_view why) {
     client->LeaveRoom(false);
   // A fresh scene, so nothing of the room that never played (the second player's view of the pitch,
   // a waiting banner) is left over; its room step waits for the client to be out of this room.
-  Stop(core::AudioManager::PLAY_TICK);
+  core::StopSound(core::AudioManager::PLAY_TICK);
   device().LoadScene(std::string(device().activeSceneName()));
 }
 
@@ -327,12 +321,12 @@ void NetworkRoomManager::OnPlayerLeftRoom(const engine::net::Player& /*otherPlay
     if (settings && settings->gameMode == Mode::MULTIPLAYER) {
       SearchAgain("the opponent left before the match began");
     } else {
-      Play(core::AudioManager::PLAYER_LEFT);
+      core::PlaySound(core::AudioManager::PLAYER_LEFT);
       Show(disconnect, true);
     }
     return;
   }
-  Play(core::AudioManager::PLAYER_LEFT);
+  core::PlaySound(core::AudioManager::PLAYER_LEFT);
   Show(disconnect, true);
   Invoke("ShowGameOver", 1.0, [this] { ShowGameOver(); });
 }

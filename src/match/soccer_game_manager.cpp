@@ -13,8 +13,10 @@
 #include "core/balance.h"
 #include "core/free_spot.h"
 #include "core/leader_board_manager.h"
+#include "core/leave_for_menu.h"
 #include "core/level_manager.h"
 #include "core/profile_keys.h"
+#include "core/scene_views.h"
 #include "match/fake_shadow_handler.h"
 #include "match/game_over_animator.h"
 #include "match/match_ambience.h"
@@ -25,26 +27,13 @@
 #include "match/trajectory_script.h"
 
 namespace match {
+
+using core::SetText;
+using core::Show;
+using core::ShowOwner;
 namespace {
 
 using engine::net::RpcTarget;
-
-void Play(std::string_view sound) {
-  if (core::AudioManager* audio = core::AudioManager::instance) audio->PlaySound(sound);
-}
-void Stop(std::string_view sound) {
-  if (core::AudioManager* audio = core::AudioManager::instance) audio->StopSound(sound);
-}
-void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
-  if (engine::GameObject* o = object.get()) o->SetActive(shown);
-}
-template <class C>
-void ShowOwner(const engine::Ref<C>& component, bool shown) {
-  if (C* c = component.get()) c->gameObject().SetActive(shown);
-}
-void SetText(const engine::Ref<engine::Text>& view, std::string text) {
-  if (engine::Text* t = view.get()) t->text = std::move(text);
-}
 
 // A sprite over the whole texture, its pivot at the centre.
 engine::Sprite WholeSprite(const std::shared_ptr<engine::Texture>& texture) {
@@ -83,7 +72,7 @@ void SoccerGameManager::Awake() {
   if (core::LevelManager* settings = core::LevelManager::instance) {
     OPPONENT_WAITING_TIME = settings->opponentWaitingTime;
   }
-  Stop(core::AudioManager::PLAY_BACKGROUND);
+  core::StopSound(core::AudioManager::PLAY_BACKGROUND);
 }
 
 void SoccerGameManager::OnDestroy() {
@@ -239,7 +228,7 @@ void SoccerGameManager::DelayedPlayerTurn() {
   if (const engine::net::NetworkClient* client = Client()) playingPlayer = client->localPlayer();
   ShowPlayerTurnIndicator();
   SendAll("BeginNewRound");
-  Play(core::AudioManager::PLAY_PLAYER_TURN);
+  core::PlaySound(core::AudioManager::PLAY_PLAYER_TURN);
   RoundBegin();
 }
 
@@ -434,8 +423,8 @@ void SoccerGameManager::Goaled(PlayerType side) {
 void SoccerGameManager::GoaledSoccer(int actorNumber) {
   isGoaled = true;
   if (engine::Animator* banner = views.foulAnimator.get()) banner->SetTrigger("foul");
-  Play(core::AudioManager::PLAY_GOALED);
-  Play(core::AudioManager::PLAY_WHISTLE_SLOW);
+  core::PlaySound(core::AudioManager::PLAY_GOALED);
+  core::PlaySound(core::AudioManager::PLAY_WHISTLE_SLOW);
   const int local = LocalActorNumber();
   if (actorNumber == local) {
     ++playerScore;
@@ -510,15 +499,15 @@ void SoccerGameManager::GameOver(int playerId) {
   core::LeaderBoardManager* progression = core::LeaderBoardManager::instance;
   int xp = 0;
   if (IsPlayerWon) {
-    Play(core::AudioManager::PLAY_WHISTLE);
-    Play(core::AudioManager::GAME_OVER);
-    Play(core::AudioManager::PLAY_BACKGROUND);
+    core::PlaySound(core::AudioManager::PLAY_WHISTLE);
+    core::PlaySound(core::AudioManager::GAME_OVER);
+    core::PlaySound(core::AudioManager::PLAY_BACKGROUND);
     if (GameOverAnimator* avatar = views.leftAvatar.get()) avatar->AnimateWinner();
     if (GameOverAnimator* avatar = views.rightAvatar.get()) avatar->AnimateLooser();
     RewardPlayer(purse::WinReward(StakeOfTheMatch()));
     if (progression) xp = progression->WIN_MATCH_XP;
   } else {
-    Play(core::AudioManager::GAME_OVER);
+    core::PlaySound(core::AudioManager::GAME_OVER);
     if (GameOverAnimator* avatar = views.rightAvatar.get()) avatar->AnimateWinner();
     if (GameOverAnimator* avatar = views.leftAvatar.get()) avatar->AnimateLooser();
     if (progression) xp = progression->LOST_MATCH_XP;
@@ -550,8 +539,8 @@ void SoccerGameManager::RewardPlayer(int coins) {
 }
 
 void SoccerGameManager::OnHomeClicked() {
-  Play(core::AudioManager::PLAY_CLICK);
-  Stop(core::AudioManager::GAME_OVER);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
+  core::StopSound(core::AudioManager::GAME_OVER);
   // The service may keep the player as inactive for the room's player time-to-live.
   if (engine::net::NetworkClient* client = Client(); client && client->inRoom()) client->LeaveRoom(true);
   GoBackToMenu();
@@ -561,21 +550,16 @@ void SoccerGameManager::GoBackToMenu() {
   if (isGameOver && IsPlayerWon) {
     if (core::LevelManager* settings = core::LevelManager::instance) settings->showRateUs();
   }
-  Stop(core::AudioManager::PLAY_TICK);
-  Stop(core::AudioManager::PLAY_CROWD);
-  Stop(core::AudioManager::PLAY_WHISTLE);
-  device().LoadScene(MENU_SCENE);
-  // The advert manager outlives the scene, so the card shows over the menu the load brings.
-  if (core::AdvertPlacement* adverts = core::AdvertPlacement::Find(device())) {
-    adverts->ShowInterstitial();
-    adverts->showAd();
-  }
+  core::StopSound(core::AudioManager::PLAY_TICK);
+  core::StopSound(core::AudioManager::PLAY_CROWD);
+  core::StopSound(core::AudioManager::PLAY_WHISTLE);
+  core::LeaveForMenu(device());
 }
 
 void SoccerGameManager::OnDoubleCoinsClicked() {
   if (const auto today = engine::CivilFromTicks(device().app().LocalTicks()))
     core::profile::SetInt(device().prefs(), core::profile::DOUBLE_COIN, today->day);
-  Stop(core::AudioManager::GAME_OVER);
+  core::StopSound(core::AudioManager::GAME_OVER);
   if (core::AdvertPlacement* adverts = core::AdvertPlacement::Find(device()))
     adverts->showRewardedVideoToDoubleCoins();
 }
@@ -599,7 +583,7 @@ void SoccerGameManager::showCoinRewardPanel(int32_t coins, int32_t /*xp: granted
 }
 
 void SoccerGameManager::PlayRewardedAudio() {
-  Play(core::AudioManager::PLAY_COIN_COLLECT);
+  core::PlaySound(core::AudioManager::PLAY_COIN_COLLECT);
 }
 
 void SoccerGameManager::OnCloseRewardedPanel() {
@@ -607,8 +591,8 @@ void SoccerGameManager::OnCloseRewardedPanel() {
 }
 
 void SoccerGameManager::PlayOffline() {
-  Stop(core::AudioManager::PLAY_TICK);
-  Play(core::AudioManager::PLAY_CLICK);
+  core::StopSound(core::AudioManager::PLAY_TICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   device().LoadScene(OFFLINE_SCENE);
 }
 

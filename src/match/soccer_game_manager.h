@@ -23,6 +23,7 @@
 #include "core/carrom_coin.h"
 #include "core/player_type.h"
 #include "core/puck.h"
+#include "core/scene_names.h"
 #include "match/match_views.h"
 #include "match/pitch_geometry.h"
 #include "platform/engine.h"
@@ -47,8 +48,8 @@ class SoccerGameManager : public engine::Component,
   static constexpr std::string_view TRAJECTORY_DOTS = "Trajectory Dots";
   static constexpr std::string_view TRAJECTORY_DOTS_CLONE = "Trajectory Dots(Clone)";
   static constexpr std::string_view SOCCER_BALL_TEMPLATE = "SoccerBall";
-  static constexpr std::string_view MENU_SCENE = "menu";
-  static constexpr std::string_view OFFLINE_SCENE = "CarromOffline";
+  static constexpr std::string_view MENU_SCENE = core::scene::kMenu;
+  static constexpr std::string_view OFFLINE_SCENE = core::scene::kCarromOffline;
   // The player property with the picture reference ("Empty:<avatar index>" or a social-network user id).
   static constexpr std::string_view PIC_PROPERTY = "pic";
   static constexpr std::string_view EMPTY_PICTURE = "Empty";

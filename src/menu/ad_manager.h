@@ -30,7 +30,7 @@ namespace menu {
 
 class MenuManager;
 
-class AdManager : public engine::Component, public MenuAdverts, public core::AdvertPlacement {
+class AdManager : public engine::Component, public core::AdvertPlacement {
  public:
   // Profile keys (text) that replace the scene's unit ids, so another advert unit can be tried without a
   // new build.
@@ -64,7 +64,7 @@ class AdManager : public engine::Component, public MenuAdverts, public core::Adv
   // Main thread only.
   bool isDoubleCoins = false;
 
-  // MenuAdverts and core::AdvertPlacement.
+  // core::AdvertPlacement.
   void showAd() override;
   void hideAd() override;
   void ShowInterstitial() override;

@@ -6,14 +6,18 @@
 #include <string>
 #include <system_error>
 
+#include "core/advert_placement.h"
 #include "core/audio_manager.h"
 #include "core/balance.h"
 #include "core/leader_board_manager.h"
 #include "core/profile_keys.h"
+#include "core/scene_views.h"
 #include "menu/menu_neighbours.h"
 #include "platform/app.h"
 
 namespace menu {
+
+using core::Show;
 namespace {
 
 namespace profile = core::profile;
@@ -25,10 +29,6 @@ std::string TwoDecimals(float value) {
   char buffer[32];
   const int n = std::snprintf(buffer, sizeof buffer, "%.2f", static_cast<double>(value));
   return std::string(buffer, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
-}
-
-void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
-  if (object) object->SetActive(shown);
 }
 
 }  // namespace
@@ -103,7 +103,7 @@ void MenuManager::OpenGameRoom(std::string_view code) const {
 }
 
 void MenuManager::HandleBannerAd(bool show) {
-  MenuAdverts* adverts = Neighbour<MenuAdverts>();
+  core::AdvertPlacement* adverts = Neighbour<core::AdvertPlacement>();
   if (!adverts) return;
   if (show) {
     adverts->showAd();
@@ -163,7 +163,7 @@ void MenuManager::Start() {
   }
 
   Invoke(std::string(MUSIC_INVOKE), MUSIC_DELAY, [this] {
-    if (profile::IsOn(device().prefs(), profile::MUSIC)) Play(core::AudioManager::PLAY_BACKGROUND);
+    if (profile::IsOn(device().prefs(), profile::MUSIC)) core::PlaySound(core::AudioManager::PLAY_BACKGROUND);
   });
 }
 
@@ -174,7 +174,7 @@ void MenuManager::Update() {
     if (forceUpdateText) forceUpdateText->text = forceUpdateMessage;
   }
   if (device().input().GetKeyDown(engine::Key::kEscape)) {
-    Play(core::AudioManager::PLAY_CLICK);
+    core::PlaySound(core::AudioManager::PLAY_CLICK);
     Show(quitPanel, true);
   }
 }
@@ -184,7 +184,7 @@ void MenuManager::Update() {
 void MenuManager::OnMultiplyerClicked() {
   Fade();
   for (const auto* item : {&gameTitle, &menuPanel, &menuPanelHelp, &rewardContainer}) Show(*item, false);
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   if (core::LevelManager* settings = core::LevelManager::getInstance()) {
     settings->gameMode = GameMode::MULTIPLAYER;
   }
@@ -203,7 +203,7 @@ void MenuManager::GoBackToMenu() {
   Show(betPanel, false);
   const bool tutorialPending = profile::IsOn(device().prefs(), profile::SHOW_HELP);
   Show(tutorialPending ? menuPanelHelp : menuPanel, true);
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   for (const auto* item :
        {&settingsButton, &leaderBoardButton, &helpButton, &shopIcon, &masterStrikeIcon, &masterStrikeLable}) {
     Show(*item, true);
@@ -218,7 +218,7 @@ void MenuManager::OnPlayGameClicked(City city) {
     settings->city = city;
     settings->gameBet = stake;
   }
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   coins = profile::GetInt(device().prefs(), profile::COINS);
   if (coins < stake) {
     // Widened: a stored balance is outside input and may be any 32-bit value.
@@ -238,18 +238,18 @@ void MenuManager::OnPlayGameClicked(City city) {
 
 void MenuManager::OnPlayWithFriendsClicked() {
   Fade();
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   Show(privateGamePanel, true);
 }
 
 void MenuManager::ClosePrivateMatchPanel() {
   Fade();
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   Show(privateGamePanel, false);
 }
 
 void MenuManager::OnCreateRoomClicked() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   core::LevelManager* settings = core::LevelManager::getInstance();
   if (!settings) {
     device().log().warn("menu: no match settings to carry the choice; staying in the menu");
@@ -261,17 +261,17 @@ void MenuManager::OnCreateRoomClicked() {
 }
 
 void MenuManager::OnJoinRoomClicked() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   Show(roomIdPanel, true);
 }
 
 void MenuManager::closeEnterJoinPanel() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   Show(roomIdPanel, false);
 }
 
 void MenuManager::OnJoinUserEnteredRoom() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   const std::string code = roomNameField ? roomNameField->text() : std::string();
   if (code.empty()) return;
   core::LevelManager* settings = core::LevelManager::getInstance();
@@ -286,7 +286,7 @@ void MenuManager::OnJoinUserEnteredRoom() {
 }
 
 void MenuManager::OnOfflineClicked() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   core::LevelManager* settings = core::LevelManager::getInstance();
   if (!settings) {
     device().log().warn("menu: no match settings to carry the choice; staying in the menu");
@@ -298,7 +298,7 @@ void MenuManager::OnOfflineClicked() {
 }
 
 void MenuManager::LaunchHelpMode() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   HandleBannerAd(CanShowBannerAdInGame());
   LoadModeScene(HELP_SCENE);
 }
@@ -308,7 +308,7 @@ void MenuManager::HelpItemClicked() {
 }
 
 void MenuManager::LaunchMasterStrike() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   LoadModeScene(MASTER_STRIKE_SCENE);
 }
 
@@ -323,7 +323,7 @@ bool MenuManager::LoadModeScene(std::string_view scene) {
 // ---- Alerts and the store ----
 
 void MenuManager::closeNoCoinsAlert() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   Show(noCoinsPanel, false);
 }
 
@@ -333,37 +333,37 @@ void MenuManager::OpenStore() {
 }
 
 void MenuManager::CloseStore() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   Fade();
   Show(storePanel, false);
 }
 
 void MenuManager::QuitGame() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   device().app().Quit();
 }
 
 void MenuManager::CancelQuit() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   Show(quitPanel, false);
 }
 
 void MenuManager::UpdateApp() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   device().app().OpenURL(std::string(STORE_PAGE_PREFIX) + packagname);
 }
 
 // ---- Leaderboard and social ----
 
 void MenuManager::ShowLeaderBoard() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   if (auto* board = Neighbour<LeaderboardScreen>()) board->LoadData();
   HandleBannerAd(false);
   Show(leaderBoardPanel, true);
 }
 
 void MenuManager::HideLeaderBoard() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   Show(leaderBoardPanel, false);
   HandleBannerAd(true);
 }
@@ -386,12 +386,12 @@ void MenuManager::ClearLeadeboard() {
 }
 
 void MenuManager::InviteFacebookFriends() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   if (auto* social = Neighbour<SocialSharing>()) social->Challenge();
 }
 
 void MenuManager::ShareFacebook() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   if (auto* social = Neighbour<SocialSharing>()) social->ShareFacebook();
 }
 
@@ -403,7 +403,7 @@ void MenuManager::showCoinRewardPanel(int32_t rewardCoins, int32_t /*xp: accepte
   if (rewardMessage) rewardMessage->text = "You have received " + std::to_string(rewardCoins) + " coins.";
   // The caller has already credited the coins; the dialog only reports them.
   ShowBalance();
-  Play(core::AudioManager::PLAY_COIN_COLLECT);
+  core::PlaySound(core::AudioManager::PLAY_COIN_COLLECT);
 }
 
 void MenuManager::showRewardedReTryPanel() const {
@@ -417,9 +417,9 @@ void MenuManager::showRewardedNotAvailable() const {
 }
 
 void MenuManager::watchAdClicked() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   Show(watchAdPanel, true);
-  if (auto* adverts = Neighbour<MenuAdverts>(); adverts && watchAddMessage) {
+  if (auto* adverts = Neighbour<core::AdvertPlacement>(); adverts && watchAddMessage) {
     watchAddMessage->text = "Watch a video to get " + std::to_string(adverts->watchAdCoins()) + " coins.";
   }
   if (core::LeaderBoardManager* progression = core::LeaderBoardManager::getInstance();
@@ -429,12 +429,12 @@ void MenuManager::watchAdClicked() {
 }
 
 void MenuManager::WatchVideoClicked() {
-  Play(core::AudioManager::PLAY_CLICK);
-  if (auto* adverts = Neighbour<MenuAdverts>()) adverts->showRewardedVideo();
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
+  if (auto* adverts = Neighbour<core::AdvertPlacement>()) adverts->showRewardedVideo();
 }
 
 void MenuManager::watchAdCloseClicked() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   Show(watchAdPanel, false);
 }
 
@@ -444,16 +444,16 @@ void MenuManager::rewardedDialogOkClicked() const {
 
 void MenuManager::rewardedDialogRetryClicked() {
   Show(adRewardedRetryPanel, false);
-  if (auto* adverts = Neighbour<MenuAdverts>()) adverts->RetryRewardedVideo();
+  if (auto* adverts = Neighbour<core::AdvertPlacement>()) adverts->RetryRewardedVideo();
 }
 
 void MenuManager::CloseRewardNotAvailable() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   Show(adRewardedNotAvailablePanel, false);
 }
 
 void MenuManager::FacebooInviteClicked() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   Show(invitePanel, true);
   if (core::LeaderBoardManager* progression = core::LeaderBoardManager::getInstance()) {
     if (facebookXp) facebookXp->text = std::to_string(progression->FACEBOOK_SHARE_XP) + " XP";
@@ -462,7 +462,7 @@ void MenuManager::FacebooInviteClicked() {
 }
 
 void MenuManager::FacebookInviteCloseClicked() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   Show(invitePanel, false);
 }
 
@@ -470,7 +470,7 @@ void MenuManager::CanShowLevelUp() {
   engine::Prefs& prefs = device().prefs();
   if (!profile::IsOn(prefs, profile::LEVEL_UP)) return;
   profile::SetInt(prefs, profile::LEVEL_UP, 0);
-  Play(core::AudioManager::PLAY_WIN);
+  core::PlaySound(core::AudioManager::PLAY_WIN);
   Show(levelUpPanel, true);
   if (levelNumber) levelNumber->text = std::to_string(profile::GetInt(prefs, profile::LEVEL));
 }
@@ -479,7 +479,7 @@ void MenuManager::CollectLevelUpCoins() {
   Show(levelUpPanel, false);
   engine::Prefs& prefs = device().prefs();
   profile::SetInt(prefs, profile::LEVEL_UP, 0);
-  Play(core::AudioManager::PLAY_COIN_COLLECT);
+  core::PlaySound(core::AudioManager::PLAY_COIN_COLLECT);
   core::ChangeBalance(prefs, profile::COINS, LEVEL_UP_COINS);
   ShowBalance();
 }
@@ -489,7 +489,7 @@ void MenuManager::CollectLevelUpCoins() {
 void MenuManager::ShowSettings() {
   Fade();
   HandleBannerAd(false);
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   hideMenuItems();
   Show(settingsPanel, true);
   Show(playerPanel, false);
@@ -503,7 +503,7 @@ void MenuManager::CloseSettings() {
   Show(playerPanel, true);
   showMenuItems();
   HandleBannerAd(true);
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   Show(settingsPanel, false);
 }
 
@@ -513,7 +513,7 @@ void MenuManager::ToggleAudio() {
   profile::SetInt(prefs, profile::AUDIO, on ? 1 : 0);
   ShowSwitch(audioToggle, on);
   // Turning sound on confirms itself with the click; turning it off stays silent.
-  if (on) Play(core::AudioManager::PLAY_CLICK);
+  if (on) core::PlaySound(core::AudioManager::PLAY_CLICK);
 }
 
 void MenuManager::ToggleMusic() {
@@ -535,7 +535,7 @@ void MenuManager::ToggleVibration() {
   const bool on = !profile::IsOn(prefs, profile::VIBRATE);
   profile::SetInt(prefs, profile::VIBRATE, on ? 1 : 0);
   ShowSwitch(vibrationToggle, on);
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
 }
 
 void MenuManager::ToggleCustomMessage() {
@@ -544,14 +544,10 @@ void MenuManager::ToggleCustomMessage() {
   const bool on = !profile::IsOn(prefs, profile::SHOW_CUSTOM_MESSAGE);
   profile::SetInt(prefs, profile::SHOW_CUSTOM_MESSAGE, on ? 1 : 0);
   ShowSwitch(messageToggle, on);
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
 }
 
 // ---- Helpers ----
-
-void MenuManager::Play(std::string_view sound) const {
-  if (core::AudioManager* audio = core::AudioManager::getInstance()) audio->PlaySound(sound);
-}
 
 void MenuManager::Fade() const {
   if (anim) anim->SetTrigger(FADE_TRIGGER);

@@ -16,6 +16,7 @@
 
 #include "core/level_manager.h"
 #include "core/level_up_announcer.h"
+#include "core/scene_names.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -28,10 +29,10 @@ class MenuManager : public engine::Component, public core::LevelUpAnnouncer {
 
   static constexpr std::string_view OBJECT_NAME = "MenuManager";
   // The scenes the launchers load.
-  static constexpr std::string_view SOCCER_SCENE = "soccergameplay";
-  static constexpr std::string_view CARROM_OFFLINE_SCENE = "CarromOffline";
-  static constexpr std::string_view MASTER_STRIKE_SCENE = "CarromMasterStrike";
-  static constexpr std::string_view HELP_SCENE = "soccerhelp";
+  static constexpr std::string_view SOCCER_SCENE = core::scene::kSoccerGameplay;
+  static constexpr std::string_view CARROM_OFFLINE_SCENE = core::scene::kCarromOffline;
+  static constexpr std::string_view MASTER_STRIKE_SCENE = core::scene::kCarromMasterStrike;
+  static constexpr std::string_view HELP_SCENE = core::scene::kSoccerHelp;
   // The trigger of the menu animator that plays the panel-change fade.
   static constexpr std::string_view FADE_TRIGGER = "fade";
   // Seconds after the menu starts before the background music begins.
@@ -160,7 +161,6 @@ class MenuManager : public engine::Component, public core::LevelUpAnnouncer {
   void Update() override;
 
  private:
-  void Play(std::string_view sound) const;
   void Fade() const;
   // Loads `scene`, or logs and stays in the menu when this build has no such scene.
   bool LoadModeScene(std::string_view scene);

@@ -12,11 +12,14 @@
 #include "core/leader_board_manager.h"
 #include "core/profile_cloud.h"
 #include "core/profile_keys.h"
+#include "core/scene_views.h"
 #include "menu/button_tag.h"
 #include "menu/menu_manager.h"
 #include "platform/analytics.h"
 
 namespace menu {
+
+using core::Show;
 namespace {
 
 namespace profile = core::profile;
@@ -47,10 +50,6 @@ std::vector<int32_t> Numbers(std::string_view list) {
 
 const profile::IntKey& BalanceKey(BuyMode mode) {
   return mode == BuyMode::GEM ? profile::GEMS : profile::COINS;
-}
-
-void Show(const engine::Ref<engine::GameObject>& object, bool shown) {
-  if (object) object->SetActive(shown);
 }
 
 template <class T>
@@ -172,7 +171,7 @@ void StoreManager::ShowBalances() const {
 }
 
 void StoreManager::ShowStrore() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   BindRows();
   ComputeStates();
   for (Striker& entry : strikers) ShowFace(entry);
@@ -181,7 +180,7 @@ void StoreManager::ShowStrore() {
 }
 
 void StoreManager::CloseStore() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   if (anim) anim->SetTrigger(MenuManager::FADE_TRIGGER);
   Show(storePanel, false);
 }
@@ -197,14 +196,14 @@ void StoreManager::BoughtStriker(int32_t index) {
     case State::EQIPPED:
       return;
     case State::EQIP:
-      Play(core::AudioManager::PLAY_CLICK);
+      core::PlaySound(core::AudioManager::PLAY_CLICK);
       EquipStriker(index);
       return;
     case State::BUY:
       break;
   }
   strikerIndex = index;
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   // A stored balance below zero counts as none, as it does for every change of a balance.
   const int64_t have = std::max<int32_t>(0, profile::GetInt(device().prefs(), BalanceKey(entry.buyMode)));
   const bool gems = entry.buyMode == BuyMode::GEM;
@@ -227,7 +226,7 @@ void StoreManager::BoughtStriker(int32_t index) {
 
 void StoreManager::BuyStriker() {
   Show(buyConfirmDialog, false);
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   if (!purchasePending_ || !IsEntry(strikerIndex)) return;
   purchasePending_ = false;
   const Striker& entry = strikers[static_cast<std::size_t>(strikerIndex)];
@@ -250,7 +249,7 @@ void StoreManager::BuyStriker() {
     if (auto* menu = device().FindObjectOfType<MenuManager>(true); menu && menu->coinsText)
       menu->coinsText->text = MenuManager::getRepresentationcoins(balance);
   }
-  Play(core::AudioManager::PLAY_COIN_COLLECT);
+  core::PlaySound(core::AudioManager::PLAY_COIN_COLLECT);
   OnStrikerPurchased(strikerIndex);
 }
 
@@ -263,7 +262,7 @@ void StoreManager::OnStrikerPurchased(int32_t index) {
 }
 
 void StoreManager::CanceBuyStriker() {
-  Play(core::AudioManager::PLAY_CLICK);
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
   purchasePending_ = false;
   Show(buyConfirmDialog, false);
 }
@@ -303,10 +302,6 @@ void StoreManager::LogStrikerEvent(std::string_view event, const Striker& entry,
 void StoreManager::SaveStrikerToCloud() const {
   if (core::LeaderBoardManager* progression = core::LeaderBoardManager::getInstance())
     progression->UpdatePlayerStriker();
-}
-
-void StoreManager::Play(std::string_view sound) const {
-  if (core::AudioManager* audio = core::AudioManager::getInstance()) audio->PlaySound(sound);
 }
 
 }  // namespace menu

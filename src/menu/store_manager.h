@@ -102,7 +102,6 @@ class StoreManager : public engine::Component, public StrikerStoreScreen {
   void OnStrikerPurchased(int32_t index);
   void LogStrikerEvent(std::string_view event, const Striker& entry, int32_t index) const;
   void SaveStrikerToCloud() const;
-  void Play(std::string_view sound) const;
   bool IsEntry(int32_t index) const {
     return index >= 0 && static_cast<std::size_t>(index) < strikers.size();
   }

@@ -5,11 +5,12 @@
 
 #include <string_view>
 
+#include "core/scene_names.h"
 #include "platform/engine.h"
 
 namespace scenes {
 
-inline constexpr std::string_view kCarromMasterStrikeScene = "CarromMasterStrike";
+inline constexpr std::string_view kCarromMasterStrikeScene = core::scene::kCarromMasterStrike;
 
 // Names of the scene's objects, for tests and the automation driver.
 namespace master_strike_objects {

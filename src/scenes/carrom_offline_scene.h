@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "core/scene_names.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 
@@ -17,7 +18,7 @@ class StrikerMover;
 
 namespace scenes {
 
-inline constexpr std::string_view kCarromOfflineScene = "CarromOffline";
+inline constexpr std::string_view kCarromOfflineScene = core::scene::kCarromOffline;
 inline constexpr std::string_view kWhitePuckTemplate = "WhitePuck";
 inline constexpr std::string_view kBlackPuckTemplate = "BlackPuck";
 inline constexpr std::string_view kRedPuckTemplate = "RedPuck";

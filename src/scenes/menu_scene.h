@@ -5,12 +5,13 @@
 
 #include <string_view>
 
+#include "core/scene_names.h"
 #include "platform/engine.h"
 #include "scenes/menu_screen.h"
 
 namespace scenes {
 
-inline constexpr std::string_view kMenuScene = "menu";
+inline constexpr std::string_view kMenuScene = core::scene::kMenu;
 // Paths of the two level labels, for the automation driver and tests.
 inline constexpr std::string_view kLevelNumberLabel = menu_screen::kLevelNumberText;
 inline constexpr std::string_view kLevelLabel = menu_screen::kLevelXpText;

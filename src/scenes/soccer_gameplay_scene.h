@@ -4,11 +4,12 @@
 
 #include <string_view>
 
+#include "core/scene_names.h"
 #include "platform/engine.h"
 
 namespace scenes {
 
-inline constexpr std::string_view kSoccerGameplayScene = "soccergameplay";
+inline constexpr std::string_view kSoccerGameplayScene = core::scene::kSoccerGameplay;
 // The disc templates, one per side: a template fixes its disc's side, since creations carry no data.
 inline constexpr std::string_view kFirstPlayerDisc = "FirstPlayerDisc";
 inline constexpr std::string_view kSecondPlayerDisc = "SecondPlayerDisc";

@@ -6,11 +6,12 @@
 
 #include <string_view>
 
+#include "core/scene_names.h"
 #include "platform/engine.h"
 
 namespace scenes {
 
-inline constexpr std::string_view kSoccerHelpScene = "soccerhelp";
+inline constexpr std::string_view kSoccerHelpScene = core::scene::kSoccerHelp;
 inline constexpr std::string_view kHelpPlayerTemplate = "HelpPlayer";
 
 // Paths of the scene's objects, for tests and the automation driver.
@@ -35,7 +36,7 @@ inline constexpr std::string_view kHandHint = "Hand Hint";
 // The striker lesson, "carromhelp": the carrom board with the striker on its baseline, the slider, a
 // few pucks to aim at and the hints. The hint panel, the completion panel and the confetti have the
 // paths of soccer_help.
-inline constexpr std::string_view kCarromHelpScene = "carromhelp";
+inline constexpr std::string_view kCarromHelpScene = core::scene::kCarromHelp;
 namespace carrom_help {
 inline constexpr std::string_view kStriker = "Help Striker";
 inline constexpr std::string_view kSlider = "Help Striker Mover";

@@ -2,8 +2,6 @@
 #include "app/driver.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -35,6 +33,7 @@
 #include "scenes/match_screen.h"
 #include "scenes/menu_screen.h"
 #include "scenes/soccer_help_scene.h"
+#include "support/program.h"
 
 namespace {
 
@@ -209,59 +208,13 @@ TEST(Driver, EveryRowOfAListHasAPathOfItsOwnThatTextClickAndActiveAccept) {
   EXPECT_EQ(opened, (std::vector<int>{1, 1, 0}));
 }
 
-// The real program with its standard input and output on pipes (in the folder `cwd`, when one is given).
-struct Spawned {
-  pid_t pid = -1;
-  int input = -1;   // the program's standard input
-  int output = -1;  // its standard output
-  int errors = -1;  // its standard error, when asked for
-};
-Spawned Spawn(const std::vector<std::string>& args, const std::filesystem::path& cwd = {},
-              bool captureErrors = false) {
-  int toChild[2], fromChild[2], errorsFromChild[2] = {-1, -1};
-  EXPECT_EQ(pipe(toChild), 0);
-  EXPECT_EQ(pipe(fromChild), 0);
-  if (captureErrors) {
-    EXPECT_EQ(pipe(errorsFromChild), 0);
-  }
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(toChild[0], 0);
-    dup2(fromChild[1], 1);
-    if (captureErrors) {
-      dup2(errorsFromChild[1], 2);
-      close(errorsFromChild[0]);
-    }
-    close(toChild[1]);
-    close(fromChild[0]);
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(126);
-    std::vector<char*> argv;
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(toChild[0]);
-  close(fromChild[1]);
-  if (captureErrors) close(errorsFromChild[1]);
-  return {pid, toChild[1], fromChild[0], errorsFromChild[0]};
-}
-
-// Runs the real program with `input` on standard input and returns its standard output.
-std::string RunProgram(const std::vector<std::string>& args, const std::string& input,
+// Runs the real program with `input` on standard input (in the folder `cwd`, when one is given) and
+// returns its standard output; it must end well.
+std::string RunProgram(std::vector<std::string> args, const std::string& input,
                        const std::filesystem::path& cwd = {}) {
-  const Spawned program = Spawn(args, cwd);
-  EXPECT_EQ(write(program.input, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  close(program.input);
-  std::string output;
-  std::array<char, 4096> buffer;
-  for (ssize_t n; (n = read(program.output, buffer.data(), buffer.size())) > 0;)
-    output.append(buffer.data(), n);
-  close(program.output);
-  int status = 0;
-  waitpid(program.pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
-  return output;
+  const support::Finished run = support::Run(std::move(args), input, cwd);
+  EXPECT_EQ(run.status, 0) << run.output << run.log;
+  return run.output;
 }
 
 TEST(Driver, TheProgramAnswersLineByLineAndKeepsTheProfileAcrossRuns) {
@@ -334,27 +287,15 @@ TEST(Program, ALoginAtStartBringsTheAccountsCloudCopyIntoTheProfile) {
              "{\"cmd\":\"prefs.set\",\"key\":\"cloud_server\",\"text\":\"127.0.0.1:" +
                  std::to_string(service.port()) + "\"}\n");
 
-  const Spawned program = Spawn({BREVANTA_BINARY, "--headless", "--profile", profile, "--login", "Ada"}, {},
-                                /*captureErrors=*/true);
-  const std::string password = "tulip-47\n";
-  ASSERT_EQ(write(program.input, password.data(), password.size()), static_cast<ssize_t>(password.size()));
-  std::string log;
-  std::array<char, 4096> buffer;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  support::Launch launch;
+  launch.argv = {BREVANTA_BINARY, "--headless", "--profile", profile, "--login", "Ada"};
+  launch.pipes = true;
+  support::Program program(std::move(launch));
+  ASSERT_TRUE(program.WriteLine("tulip-47"));
   // The download follows the login once the menu is up, and says so in the log.
-  while (log.find("Success: Fetched data Ada") == std::string::npos &&
-         log.find("could not log in") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    pollfd ready{program.errors, POLLIN, 0};
-    if (poll(&ready, 1, 200) <= 0) continue;
-    const ssize_t n = read(program.errors, buffer.data(), buffer.size());
-    if (n <= 0) break;
-    log.append(buffer.data(), n);
-  }
-  kill(program.pid, SIGTERM);
-  waitpid(program.pid, nullptr, 0);
-  close(program.input);
-  close(program.output);
-  close(program.errors);
+  program.WaitForLog(std::regex("Success: Fetched data Ada|could not log in"), std::chrono::seconds(60));
+  program.Stop(SIGTERM);
+  const std::string log = program.Log();
   EXPECT_NE(log.find("logged in to the social network as Ada (user " + ada.userId + ")"), std::string::npos)
       << log;
   EXPECT_EQ(log.find("tulip-47"), std::string::npos) << "the password is never logged";
@@ -506,48 +447,10 @@ TEST(Demo, TwoScriptedCarromSidesPlayAWholeMatchOnOneDevice) {
 
 // The real program under the driver, talked to a line at a time as a QA engineer's script does: each
 // command waits for its answer, so a script can read the screen before it decides what to do.
-class DriverProcess {
+class DriverProcess : public support::DriverProgram {
  public:
-  explicit DriverProcess(const std::vector<std::string>& args) {
-    const Spawned program = Spawn(args);
-    pid_ = program.pid;
-    in_ = fdopen(program.input, "w");
-    out_ = fdopen(program.output, "r");
-  }
-  ~DriverProcess() {
-    if (in_) fclose(in_);
-    if (out_) fclose(out_);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-  DriverProcess(const DriverProcess&) = delete;
-  DriverProcess& operator=(const DriverProcess&) = delete;
+  using DriverProgram::DriverProgram;
 
-  json Send(const json& command) {
-    const std::string line = command.dump() + "\n";
-    fputs(line.c_str(), in_);
-    fflush(in_);
-    std::string reply;
-    for (int c; (c = fgetc(out_)) != EOF && c != '\n';) reply.push_back(static_cast<char>(c));
-    if (reply.empty()) {
-      ADD_FAILURE() << "no answer to " << command.dump();
-      return json{{"ok", false}};
-    }
-    return json::parse(reply);
-  }
-  // A command that must succeed.
-  json Do(const json& command) {
-    json reply = Send(command);
-    EXPECT_TRUE(reply["ok"].get<bool>()) << command.dump() << " -> " << reply.dump();
-    return reply;
-  }
-  bool Active(std::string_view path) { return Do({{"cmd", "active"}, {"path", path}})["active"].get<bool>(); }
-  std::string Text(std::string_view path) {
-    const json reply = Do({{"cmd", "text"}, {"path", path}});
-    return reply.contains("text") ? reply["text"].get<std::string>() : std::string();
-  }
-  std::string Scene() { return Do({{"cmd", "scene"}})["scene"].get<std::string>(); }
   // The profile's value, or the game's `fallback` for a key never written.
   int Int(std::string_view key, int fallback) {
     const json reply = Do({{"cmd", "prefs.get"}, {"key", key}});
@@ -567,11 +470,6 @@ class DriverProcess {
     Do({{"cmd", "drag"}, {"from", {from.x, from.y}}, {"to", {to.x, to.y}}, {"seconds", seconds}});
   }
   json Objects() { return Do({{"cmd", "objects"}})["objects"]; }
-
- private:
-  pid_t pid_ = -1;
-  FILE* in_ = nullptr;
-  FILE* out_ = nullptr;
 };
 
 glm::vec2 ScreenOf(const json& object) {
@@ -582,7 +480,7 @@ glm::vec2 WorldOf(const json& object) {
 }
 
 TEST(Driver, ANewPlayerGoesFromTheMenuThroughTheTutorialIntoTheSearchingScreen) {
-  DriverProcess game({BREVANTA_BINARY, "--driver", "--profile", ":memory:", "--seed", "5"});
+  DriverProcess game({"--profile", ":memory:", "--seed", "5"});
   game.Do({{"cmd", "prefs.set"}, {"key", "name"}, {"text", "Ada"}});
   game.Do({{"cmd", "load"}, {"scene", "menu"}});
   game.Step(0.5);
@@ -630,7 +528,7 @@ struct BoardToScreen {
 
 TEST(Driver, TheChallengeIsPlayedOncePaidOnceAndThenCountsDownFromTheMenu) {
   namespace screen = scenes::master_strike_screen;
-  DriverProcess game({BREVANTA_BINARY, "--driver", "--profile", ":memory:", "--seed", "2"});
+  DriverProcess game({"--profile", ":memory:", "--seed", "2"});
   // A player who has done the tutorial: the menu marks a due round only then.
   game.Do({{"cmd", "prefs.set"}, {"key", "name"}, {"text", "Ada"}});
   game.Do({{"cmd", "prefs.set"}, {"key", "show_help"}, {"int", 0}});

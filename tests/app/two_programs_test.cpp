@@ -1,14 +1,8 @@
 // Two separate `brevanta` programs meet through a real `brevanta-rooms` on loopback and play a whole
 // random match (to one goal): the players' machines as they are, with real sockets and the service's own
 // clock.
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,52 +15,11 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "support/program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// A child program whose standard output and error go to files; killed if the test ends first.
-class Child {
- public:
-  Child(const std::vector<std::string>& args, const fs::path& out, const fs::path& err) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  ~Child() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  bool started() const { return pid_ > 0; }
-  // The exit status, or -1 when the program did not end by itself within `limit`.
-  int Wait(std::chrono::seconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 std::string Read(const fs::path& file) {
   std::ifstream in(file);
@@ -75,52 +28,34 @@ std::string Read(const fs::path& file) {
   return text.str();
 }
 
-// A UDP port nobody listens on right now (the kernel's pick), for the service to take.
-int FreeUdpPort() {
-  const int s = socket(AF_INET, SOCK_DGRAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof(address);
-  if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 ||
-      getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    close(s);
-    return 0;
-  }
-  close(s);
-  return ntohs(address.sin_port);
-}
-
 TEST(TwoPrograms, MeetThroughTheRoomServiceAndPlayAWholeMatch) {
   // Headless programs: no display or sound device is needed.
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   const fs::path dir = fs::temp_directory_path() / ("brevanta-two-programs-" + std::to_string(getpid()));
   fs::create_directories(dir);
-  const int port = FreeUdpPort();
-  ASSERT_NE(port, 0);
-  const std::string address = "127.0.0.1:" + std::to_string(port);
+  support::RoomsProgram service;
+  ASSERT_TRUE(service.started()) << service.Log();
+  const std::string address = service.address();
 
-  Child service({BREVANTA_ROOMS_BINARY, "--listen", address, "--stats-interval-s", "0"}, dir / "rooms.log",
-                dir / "rooms.err");
-  ASSERT_TRUE(service.started());
-  // The service says so once its port is open.
-  const auto listening = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (Read(dir / "rooms.log").find("listening") == std::string::npos &&
-         std::chrono::steady_clock::now() < listening) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  ASSERT_NE(Read(dir / "rooms.log").find("listening"), std::string::npos) << Read(dir / "rooms.log");
-
-  std::vector<std::unique_ptr<Child>> players;
+  std::vector<std::unique_ptr<support::Program>> players;
   for (const char* seat : {"0", "1"}) {
     const std::string name = std::string("seat") + seat;
     // A match to one goal: what crosses the sockets is the same as in a longer one, and it ends sooner.
-    const std::vector<std::string> args = {
-        BREVANTA_BINARY, "--demo", (dir / name).string(), "--rooms", address, "--seat", seat,
-        "--rounds",      "2"};
-    players.push_back(std::make_unique<Child>(args, dir / (name + ".out"), dir / (name + ".log")));
+    const std::vector<std::string> args = {support::GameProgramPath(),
+                                           "--demo",
+                                           (dir / name).string(),
+                                           "--rooms",
+                                           address,
+                                           "--seat",
+                                           seat,
+                                           "--rounds",
+                                           "2"};
+    support::Launch launch;
+    launch.argv = args;
+    launch.output = dir / (name + ".out");
+    launch.log = dir / (name + ".log");
+    players.push_back(std::make_unique<support::Program>(std::move(launch)));
     ASSERT_TRUE(players.back()->started());
   }
   // The match runs on the wall clock: usually about a minute. A match that has not ended within five is
@@ -131,7 +66,9 @@ TEST(TwoPrograms, MeetThroughTheRoomServiceAndPlayAWholeMatch) {
   for (int i = 0; i < 2; ++i) {
     const auto left =
         std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
-    status[i] = players[static_cast<std::size_t>(i)]->Wait(std::max(left, std::chrono::seconds(1)));
+    status[i] = players[static_cast<std::size_t>(i)]
+                    ->WaitForExit(std::max<std::chrono::milliseconds>(left, std::chrono::seconds(1)))
+                    .value_or(-1);
     out[i] = Read(dir / ("seat" + std::to_string(i) + ".out"));
   }
   // On a failure both sides' reports and logs tell what happened.

@@ -20,7 +20,7 @@
 #include "platform/ui.h"
 #include "scenes/cards_offline_scene.h"
 #include "scenes/cards_screen.h"
-#include "scenes/game_scenes.h"
+#include "support/game_device.h"
 
 namespace cards::testing {
 
@@ -31,9 +31,7 @@ class CardsDevice {
  public:
   explicit CardsDevice(std::uint64_t seed = 1, int width = 450, int height = 800)
       : device(fleet.Add(Options(seed, width, height))) {
-    device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
-    scenes::InstallGameKinds(device, /*headless=*/true);
-    scenes::RegisterGameScenes(device);
+    support::SetUpGame(device);
     device.LoadScene("menu");
     device.Tick(kFrame);
     device.Tick(kFrame);

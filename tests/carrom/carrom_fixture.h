@@ -30,7 +30,7 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "scenes/carrom_offline_scene.h"
-#include "scenes/game_scenes.h"
+#include "support/game_device.h"
 
 namespace carrom::testing {
 
@@ -40,9 +40,7 @@ using Color = PuckColor::Color;
 class CarromDevice {
  public:
   explicit CarromDevice(int width = 450, int height = 800) : device(fleet.Add(Options(width, height))) {
-    device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
-    scenes::InstallGameKinds(device, /*headless=*/true);
-    scenes::RegisterGameScenes(device);
+    support::SetUpGame(device);
     Load("menu");
   }
 

@@ -65,7 +65,7 @@ TEST(CarromScreen, QuitLiesClearOfTheBannerStripAtEverySize) {
     support::PhoneOptions options;
     options.width = width;
     options.height = height;
-    support::GameDevice phone(support::Phone(options));
+    support::GameDevice phone(support::Phone(options), {.adverts = true});
     phone.Load("menu");
     // The banner has loaded (a second) before the player leaves for the board.
     ASSERT_TRUE(phone.WaitUntil([&] { return phone.Shown("House Ads/Banner"); }, support::DeviceTime(3)));

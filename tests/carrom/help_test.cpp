@@ -22,10 +22,10 @@
 #include "platform/physics3d.h"
 #include "platform/render.h"
 #include "platform/ui.h"
-#include "scenes/game_scenes.h"
 #include "scenes/match_screen.h"
 #include "scenes/menu_screen.h"
 #include "scenes/soccer_help_scene.h"
+#include "support/game_device.h"
 
 namespace carrom::testing {
 namespace {
@@ -39,12 +39,9 @@ constexpr double kFrame = 1.0 / 60.0;
 class TutorialTest : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
-    if (!shared_) shared_ = std::make_unique<engine::Device>(Options());
-    engine::Device& d = *shared_;
-    if (!d.GetSubsystem<engine::Audio>())
-      d.AddSubsystem(std::make_unique<engine::Audio>(d, engine::AudioOptions{.headless = true}));
-    scenes::InstallGameKinds(d, /*headless=*/true);
-    scenes::RegisterGameScenes(d);
+    if (shared_) return;
+    shared_ = std::make_unique<engine::Device>(Options());
+    support::SetUpGame(*shared_);
   }
   static void TearDownTestSuite() { shared_.reset(); }
 
@@ -90,17 +87,7 @@ class TutorialTest : public ::testing::Test {
     }
     return done();
   }
-  void Tap(std::string_view path) {
-    engine::GameObject* object = device().FindIncludingInactive(path);
-    ASSERT_NE(object, nullptr) << path;
-    const engine::ClickPoint click = engine::ClickTarget(*object);
-    ASSERT_TRUE(click) << path << ": " << click.refusal;
-    const glm::vec2 at{click.x, static_cast<float>(device().screen().height) - click.y};
-    device().input().InjectPointer({Kind::kDown, at});
-    device().input().InjectPointer({Kind::kUp, at});
-    device().Tick(kFrame);
-    device().Tick(kFrame);
-  }
+  void Tap(std::string_view path) { support::Tap(device(), path, 2); }
   bool Shown(std::string_view path) {
     engine::GameObject* object = device().FindIncludingInactive(path);
     return object && object->activeInHierarchy();

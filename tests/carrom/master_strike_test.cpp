@@ -26,9 +26,9 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "scenes/carrom_master_strike_scene.h"
-#include "scenes/game_scenes.h"
 #include "scenes/master_strike_screen.h"
 #include "scenes/menu_screen.h"
+#include "support/game_device.h"
 
 namespace carrom::testing {
 namespace {
@@ -50,9 +50,7 @@ class ChallengeDevice {
  public:
   ChallengeDevice()
       : clock(std::make_shared<engine::ManualLocalClock>(TicksOf(2026, 12, 24))), device(Options()) {
-    device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
-    scenes::InstallGameKinds(device, /*headless=*/true);
-    scenes::RegisterGameScenes(device);
+    support::SetUpGame(device);
     SetUpPlayer();
     Load("menu");
   }
@@ -157,21 +155,8 @@ class ChallengeDevice {
   }
 
   // Taps the control at `path` at the centre of its screen rectangle; fails when it cannot be tapped.
-  void Tap(std::string_view path) {
-    engine::GameObject* object = device.FindIncludingInactive(path);
-    ASSERT_NE(object, nullptr) << path;
-    const engine::ClickPoint click = engine::ClickTarget(*object);
-    ASSERT_TRUE(click) << path << ": " << click.refusal;
-    const glm::vec2 at{click.x, static_cast<float>(device.screen().height) - click.y};
-    device.input().InjectPointer({Kind::kDown, at});
-    device.input().InjectPointer({Kind::kUp, at});
-    device.Tick(kFrame);
-    device.Tick(kFrame);
-  }
-  bool Tappable(std::string_view path) {
-    engine::GameObject* object = device.FindIncludingInactive(path);
-    return object && engine::ClickTarget(*object).ok;
-  }
+  void Tap(std::string_view path) { support::Tap(device, path, 2); }
+  bool Tappable(std::string_view path) { return support::Tappable(device, path); }
   bool Shown(std::string_view path) {
     engine::GameObject* object = device.FindIncludingInactive(path);
     return object && object->activeInHierarchy();

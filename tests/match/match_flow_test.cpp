@@ -23,9 +23,9 @@
 #include "platform/physics3d.h"
 #include "platform/render.h"
 #include "platform/ui.h"
-#include "scenes/game_scenes.h"
 #include "scenes/match_screen.h"
 #include "scenes/soccer_gameplay_scene.h"
+#include "support/game_device.h"
 #include "support/harness.h"
 
 namespace match::testing {
@@ -55,9 +55,7 @@ class MatchFlow : public ::testing::Test {
     support::HarnessOptions options;
     options.hub.link = link;
     options.setUpDevice = [](engine::Device& device, int) {
-      device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
-      scenes::InstallGameKinds(device, /*headless=*/true);
-      scenes::RegisterGameScenes(device);
+      support::SetUpGame(device);
       // The menu brings up the persistent match settings, sound player and progression, as every run.
       device.LoadScene("menu");
     };

@@ -17,7 +17,7 @@
 #include "platform/multiplayer.h"
 #include "platform/physics3d.h"
 #include "platform/render.h"
-#include "scenes/game_scenes.h"
+#include "support/game_device.h"
 
 namespace match::testing {
 
@@ -37,9 +37,7 @@ class PitchDevice {
  public:
   explicit PitchDevice(int width = 720, int height = 1280, const std::string& name = "pitch")
       : device(PitchDeviceOptions(width, height, name)) {
-    device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
-    scenes::InstallGameKinds(device, /*headless=*/true);
-    scenes::RegisterGameScenes(device);
+    support::SetUpGame(device);
     Load("menu");
     EXPECT_TRUE(client().SetOfflineMode(true));
     EXPECT_TRUE(client().CreateRoom(""));

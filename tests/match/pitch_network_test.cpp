@@ -16,8 +16,8 @@
 #include "platform/multiplayer.h"
 #include "platform/physics3d.h"
 #include "platform/render.h"
-#include "scenes/game_scenes.h"
 #include "scenes/soccer_gameplay_scene.h"
+#include "support/game_device.h"
 #include "support/harness.h"
 
 namespace match::testing {
@@ -32,11 +32,7 @@ class TwoDevices : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     support::HarnessOptions options;
-    options.setUpDevice = [](engine::Device& device, int) {
-      device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
-      scenes::InstallGameKinds(device, /*headless=*/true);
-      scenes::RegisterGameScenes(device);
-    };
+    options.setUpDevice = [](engine::Device& device, int) { support::SetUpGame(device); };
     harness_ = std::make_unique<support::Harness>(2, options);
   }
   static void TearDownTestSuite() { harness_.reset(); }

@@ -26,8 +26,8 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/multiplayer.h"
-#include "scenes/game_scenes.h"
 #include "scenes/soccer_gameplay_scene.h"
+#include "support/game_device.h"
 
 extern char** environ;
 
@@ -109,9 +109,7 @@ class RoomsProgram {
 // frame, as two taps would.
 struct Phone {
   explicit Phone(const std::string& server) {
-    device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
-    scenes::InstallGameKinds(device, /*headless=*/true);
-    scenes::RegisterGameScenes(device);
+    support::SetUpGame(device);
     client = &engine::net::NetworkClient::Ensure(device);
     client->connectionSettings.serverAddress = server;
     device.LoadScene("menu");

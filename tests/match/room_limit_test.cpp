@@ -19,9 +19,9 @@
 #include "platform/multiplayer.h"
 #include "platform/render.h"
 #include "platform/ui.h"
-#include "scenes/game_scenes.h"
 #include "scenes/match_screen.h"
 #include "scenes/soccer_gameplay_scene.h"
+#include "support/game_device.h"
 #include "support/harness.h"
 
 namespace match::testing {
@@ -49,9 +49,7 @@ class RoomLimit : public ::testing::Test {
     options.setUpDevice = [](engine::Device& device, int) {
       device.screen().width = kWidth;
       device.screen().height = kHeight;
-      device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
-      scenes::InstallGameKinds(device, /*headless=*/true);
-      scenes::RegisterGameScenes(device);
+      support::SetUpGame(device);
       device.LoadScene("menu");
     };
     harness_ = std::make_unique<support::Harness>(3, options);
@@ -99,16 +97,7 @@ class RoomLimit : public ::testing::Test {
     ASSERT_EQ(Rooms(), 1u);
   }
   // A finger's tap on the control at `path`.
-  void Tap(int i, std::string_view path) {
-    engine::GameObject* control = Object(i, path);
-    ASSERT_NE(control, nullptr) << path;
-    const engine::ClickPoint click = engine::ClickTarget(*control);
-    ASSERT_TRUE(click) << path << ": " << click.refusal;
-    const glm::vec2 at{click.x, static_cast<float>(kHeight) - click.y};
-    D(i).input().InjectPointer({engine::PointerEvent::Kind::kDown, at});
-    D(i).input().InjectPointer({engine::PointerEvent::Kind::kUp, at});
-    h().Advance(3.0 / 60.0);
-  }
+  void Tap(int i, std::string_view path) { support::Tap(h(), i, path); }
   bool Ticking(int i) {
     const core::AudioManager* audio = core::AudioManager::instance.GetFor(D(i));
     return audio && audio->IsPlaying(core::AudioManager::PLAY_TICK);

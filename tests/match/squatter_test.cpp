@@ -13,7 +13,7 @@
 #include "match/soccer_game_manager.h"
 #include "platform/audio.h"
 #include "platform/multiplayer.h"
-#include "scenes/game_scenes.h"
+#include "support/game_device.h"
 #include "support/harness.h"
 
 namespace match::testing {
@@ -32,9 +32,7 @@ class Squatter : public ::testing::Test {
   void SetUp() override {
     support::HarnessOptions options;
     options.setUpDevice = [](engine::Device& device, int) {
-      device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
-      scenes::InstallGameKinds(device, /*headless=*/true);
-      scenes::RegisterGameScenes(device);
+      support::SetUpGame(device);
       device.LoadScene("menu");
     };
     harness_ = std::make_unique<support::Harness>(3, options);

@@ -25,11 +25,11 @@
 #include "scenes/carrom_master_strike_scene.h"
 #include "scenes/carrom_offline_scene.h"
 #include "scenes/carrom_screen.h"
-#include "scenes/game_scenes.h"
 #include "scenes/master_strike_screen.h"
 #include "scenes/menu_scene.h"
 #include "scenes/menu_screen.h"
 #include "scenes/soccer_gameplay_scene.h"
+#include "support/game_device.h"
 
 namespace menu {
 namespace {
@@ -50,10 +50,8 @@ struct Phone {
   engine::ads::AdsClient* ads;
 
   Phone() : device(Options()) {
-    device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
-    scenes::InstallGameKinds(device, /*headless=*/true);
-    ads = &device.AddSubsystem(std::make_unique<engine::ads::AdsClient>(device));
-    scenes::RegisterGameScenes(device);
+    support::SetUpGame(device, {.adverts = true});
+    ads = device.GetSubsystem<engine::ads::AdsClient>();
   }
   static engine::DeviceOptions Options() {
     engine::DeviceOptions options;
@@ -97,20 +95,8 @@ struct Phone {
     engine::GameObject* object = device.FindIncludingInactive(path);
     return object ? engine::ShownText(*object).value_or("") : "";
   }
-  bool Tappable(std::string_view path) {
-    engine::GameObject* object = device.FindIncludingInactive(path);
-    return object && engine::ClickTarget(*object).ok;
-  }
-  void Tap(std::string_view path) {
-    engine::GameObject* object = device.FindIncludingInactive(path);
-    ASSERT_NE(object, nullptr) << path;
-    const engine::ClickPoint click = engine::ClickTarget(*object);
-    ASSERT_TRUE(click) << path << ": " << click.refusal;
-    const glm::vec2 at{click.x, static_cast<float>(device.screen().height) - click.y};
-    device.input().InjectPointer({engine::PointerEvent::Kind::kDown, at});
-    device.input().InjectPointer({engine::PointerEvent::Kind::kUp, at});
-    device.Advance(3 * kFrame);
-  }
+  bool Tappable(std::string_view path) { return support::Tappable(device, path); }
+  void Tap(std::string_view path) { support::Tap(device, path); }
   void Picture(const std::string& name) {
     std::filesystem::create_directories(PictureDir());
     EXPECT_FALSE(device.GetSubsystem<engine::Renderer>()->Screenshot(PictureDir() / name));

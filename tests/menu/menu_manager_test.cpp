@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/advert_placement.h"
 #include "menu/menu_neighbours.h"
 #include "menu_test_device.h"
 #include "scenes/leaderboard_panel.h"
@@ -26,11 +27,17 @@ namespace profile = core::profile;
 
 // Stand-ins for the parts beside the menu that this build does not have (the advert network cannot exist
 // on this machine at all): each only records what the menu asked of it.
-class RecordingAdverts : public engine::Component, public MenuAdverts {
+class RecordingAdverts : public engine::Component, public core::AdvertPlacement {
  public:
   explicit RecordingAdverts(Calls& calls) : calls_(calls) {}
   void showAd() override { calls_.push_back("showAd"); }
   void hideAd() override { calls_.push_back("hideAd"); }
+  void ShowInterstitial() override { calls_.push_back("ShowInterstitial"); }
+  bool showRewardedVideoToDoubleCoins() override {
+    calls_.push_back("showRewardedVideoToDoubleCoins");
+    return true;
+  }
+  bool IsRewardedVideoAvailable() const override { return true; }
   bool showRewardedVideo() override {
     calls_.push_back("showRewardedVideo");
     return true;

@@ -26,6 +26,7 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "scenes/menu_screen.h"
+#include "support/touch.h"
 
 namespace menu::testing {
 
@@ -103,22 +104,9 @@ class MenuTestDevice {
   // Taps the control at `path` the way a finger would, at the centre of its screen rectangle, and runs
   // the frames in which the tap is handled. Fails the test when the control cannot be tapped (hidden,
   // covered or off the screen).
-  void Tap(std::string_view path) {
-    engine::GameObject* object = Object(path);
-    ASSERT_NE(object, nullptr) << path;
-    const engine::ClickPoint click = engine::ClickTarget(*object);
-    ASSERT_TRUE(click) << path << ": " << click.refusal;
-    // The driver's coordinates have their origin at the top-left; the engine's at the bottom-left.
-    const glm::vec2 at{click.x, static_cast<float>(device.screen().height) - click.y};
-    device.input().InjectPointer({engine::PointerEvent::Kind::kDown, at});
-    device.input().InjectPointer({engine::PointerEvent::Kind::kUp, at});
-    device.Advance(3 * kFrame);
-  }
+  void Tap(std::string_view path) { support::Tap(device, path); }
   // Whether the control at `path` could be tapped now.
-  bool Tappable(std::string_view path) {
-    engine::GameObject* object = Object(path);
-    return object && engine::ClickTarget(*object).ok;
-  }
+  bool Tappable(std::string_view path) { return support::Tappable(device, path); }
   void Type(std::string_view path, const std::string& text) {
     engine::GameObject* object = Object(path);
     ASSERT_NE(object, nullptr) << path;

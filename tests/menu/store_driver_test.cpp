@@ -14,6 +14,7 @@
 
 #include "scenes/menu_screen.h"
 #include "scenes/store_panel.h"
+#include "support/program.h"
 
 namespace {
 
@@ -28,21 +29,13 @@ json Command(std::string cmd, json fields = json::object()) {
 
 // Runs the program over `commands` and returns one reply per command.
 std::vector<json> RunDriver(const fs::path& dir, const std::vector<json>& commands) {
-  const fs::path input = dir / "script.jsonl";
-  {
-    std::ofstream out(input);
-    for (const json& c : commands) out << c.dump() << "\n";
-  }
-  const std::string line = std::string(BREVANTA_BINARY) + " --headless --driver --profile '" +
-                           (dir / "profile.db").string() + "' < '" + input.string() + "'";
-  FILE* pipe = popen(line.c_str(), "r");
-  EXPECT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[4096];
-  for (std::size_t n; pipe && (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
-  if (pipe) {
-    EXPECT_EQ(pclose(pipe), 0) << output;
-  }
+  std::string script;
+  for (const json& c : commands) script += c.dump() + "\n";
+  const support::Finished run = support::Run(
+      {support::GameProgramPath(), "--headless", "--driver", "--profile", (dir / "profile.db").string()},
+      script);
+  EXPECT_EQ(run.status, 0) << run.output << run.log;
+  const std::string& output = run.output;
   std::vector<json> replies;
   std::istringstream lines(output);
   for (std::string reply; std::getline(lines, reply);) replies.push_back(json::parse(reply));

@@ -16,12 +16,12 @@
 #include "scenes/art_cache.h"
 #include "scenes/carrom_master_strike_scene.h"
 #include "scenes/carrom_offline_scene.h"
-#include "scenes/game_scenes.h"
 #include "scenes/master_strike_screen.h"
 #include "scenes/menu_scene.h"
 #include "scenes/menu_screen.h"
 #include "scenes/soccer_gameplay_scene.h"
 #include "scenes/store_panel.h"
+#include "support/game_device.h"
 #include "support/harness.h"
 
 namespace menu::testing {
@@ -38,27 +38,14 @@ class StoreInTheModes : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     support::HarnessOptions options;
-    options.setUpDevice = [](engine::Device& device, int) {
-      device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
-      scenes::InstallGameKinds(device, /*headless=*/true);
-      scenes::RegisterGameScenes(device);
-    };
+    options.setUpDevice = [](engine::Device& device, int) { support::SetUpGame(device); };
     harness_ = std::make_unique<support::Harness>(2, options);
   }
   static void TearDownTestSuite() { harness_.reset(); }
   static support::Harness& h() { return *harness_; }
 
-  static void Tap(int device, std::string_view path) {
-    engine::Device& d = h().device(device);
-    engine::GameObject* object = d.FindIncludingInactive(path);
-    ASSERT_NE(object, nullptr) << path;
-    const engine::ClickPoint click = engine::ClickTarget(*object);
-    ASSERT_TRUE(click) << path << ": " << click.refusal;
-    const glm::vec2 at{click.x, static_cast<float>(d.screen().height) - click.y};
-    d.input().InjectPointer({engine::PointerEvent::Kind::kDown, at});
-    d.input().InjectPointer({engine::PointerEvent::Kind::kUp, at});
-    h().Advance(0.1);
-  }
+  // A tap, then a tenth of a second of every device.
+  static void Tap(int device, std::string_view path) { support::Tap(h(), device, path, 6); }
 
   // Loads the menu on `device` and buys and equips design kBought through the store's controls.
   // A returning player with enough coins for the design and a match after it.

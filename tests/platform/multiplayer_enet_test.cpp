@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,8 +23,7 @@
 #include "platform/multiplayer.h"
 #include "rooms_enet/enet_server.h"
 #include "support/network_recorder.h"
-
-extern char** environ;
+#include "support/program.h"
 
 namespace {
 
@@ -138,83 +136,9 @@ TEST_F(MultiplayerEnet, TwoClientsMeetInARandomRoomAndExchangeACall) {
   EXPECT_TRUE(b.client->isMasterClient());
 }
 
-// A brevanta-rooms program on a free loopback port, its log in a folder of its own; stopped (SIGTERM)
-// when the test ends if the test has not ended it.
-class RoomsProgram {
- public:
-  RoomsProgram()
-      : folder_(std::filesystem::temp_directory_path() / ("brevanta-rooms-" + std::to_string(getpid()))) {
-    std::filesystem::create_directories(folder_);
-    port_ = FreeUdpPort();
-    const std::string listen = "127.0.0.1:" + std::to_string(port_);
-    const std::string log = (folder_ / "rooms.log").string();
-    std::vector<std::string> args = {BREVANTA_ROOMS_BINARY, "--listen", listen, "--stats-interval-s", "0"};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-  }
-  RoomsProgram(const RoomsProgram&) = delete;
-  RoomsProgram& operator=(const RoomsProgram&) = delete;
-  ~RoomsProgram() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-    std::filesystem::remove_all(folder_);
-  }
-
-  // True once the program says its port is open.
-  bool WaitUntilListening() {
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline && pid_ > 0) {
-      if (Log().find("listening") != std::string::npos) return true;
-      std::this_thread::sleep_for(20ms);
-    }
-    return false;
-  }
-  // Sends the signal; the program is waited for when the test ends, so the devices can run meanwhile
-  // as they would on their own machines.
-  void Signal(int signal) {
-    if (pid_ > 0) kill(pid_, signal);
-  }
-  std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
-  std::string Log() const {
-    std::ifstream in(folder_ / "rooms.log");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  static std::uint16_t FreeUdpPort() {
-    const int s = socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    std::uint16_t port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
-      port = ntohs(address.sin_port);
-    }
-    close(s);
-    return port;
-  }
-
-  std::filesystem::path folder_;
-  std::uint16_t port_ = 0;
-  pid_t pid_ = -1;
-};
-
 TEST(MultiplayerRoomsProgram, StoppedItTellsBothPlayersOfARoomBeforeEitherHearsTheOtherLeave) {
-  RoomsProgram rooms;
-  ASSERT_TRUE(rooms.WaitUntilListening()) << rooms.Log();
+  support::RoomsProgram rooms;
+  ASSERT_TRUE(rooms.started()) << rooms.Log();
   Player a(0);
   Player b(0);
   for (Player* p : {&a, &b}) p->client->connectionSettings.serverAddress = rooms.address();
@@ -230,7 +154,7 @@ TEST(MultiplayerRoomsProgram, StoppedItTellsBothPlayersOfARoomBeforeEitherHearsT
   ASSERT_TRUE(b.client->JoinRoom("stop"));
   ASSERT_TRUE(RunUntil({&a, &b}, [&] { return b.client->inRoom() && a.recorder->Saw("PlayerEntered 2"); }));
 
-  rooms.Signal(SIGTERM);
+  rooms.program().Signal(SIGTERM);
   ASSERT_TRUE(RunUntil({&a, &b}, [&] {
     return a.recorder->Saw("Disconnected ServerShutdown") && b.recorder->Saw("Disconnected ServerShutdown");
   })) << rooms.Log();
@@ -242,8 +166,8 @@ TEST(MultiplayerRoomsProgram, StoppedItTellsBothPlayersOfARoomBeforeEitherHearsT
 }
 
 TEST(MultiplayerRoomsProgram, KilledItIsReportedLostAfterTheDisconnectTimeoutAndNotBefore) {
-  RoomsProgram rooms;
-  ASSERT_TRUE(rooms.WaitUntilListening()) << rooms.Log();
+  support::RoomsProgram rooms;
+  ASSERT_TRUE(rooms.started()) << rooms.Log();
   // A device waiting alone in its room for an opponent: nothing of its own is in flight.
   Player waiting(0);
   waiting.client->connectionSettings.serverAddress = rooms.address();
@@ -259,7 +183,7 @@ TEST(MultiplayerRoomsProgram, KilledItIsReportedLostAfterTheDisconnectTimeoutAnd
   RunUntil(
       {&waiting}, [] { return false; }, 1s);  // settled: round trips measured, pings at their pace
 
-  rooms.Signal(SIGKILL);
+  rooms.program().Signal(SIGKILL);
   const auto killed = std::chrono::steady_clock::now();
   ASSERT_TRUE(RunUntil(
       {&waiting}, [&] { return waiting.recorder->Saw("Disconnected Timeout"); }, 20s))

@@ -9,6 +9,7 @@
 
 #include "../server/cloud_test_client.h"
 #include "platform/engine.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -28,11 +29,7 @@ class SocialNetworkTest : public ::testing::Test {
 
   template <class Done>
   void TickUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      device_.Tick(1.0 / 60);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    support::WaitUntil(device_, done, support::WallTime(10));
   }
 
   LoginResult LogIn(const std::string& name, const std::string& password) {
@@ -141,11 +138,8 @@ TEST(SocialNetworkUninitialised, ALoginBeforeInitIsRefusedOnTheNextFrame) {
   std::optional<LoginResult> result;
   network.LogIn("Ada", "pw", [&](const LoginResult& r) { result = r; });
   EXPECT_FALSE(result.has_value());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!result && std::chrono::steady_clock::now() < deadline) {
-    device.Tick(1.0 / 60);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  support::WaitUntil(
+      device, [&] { return result.has_value(); }, support::WallTime(5));
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->error, "the social network is not initialised");
   EXPECT_FALSE(network.IsLoggedIn());

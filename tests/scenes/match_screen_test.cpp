@@ -23,9 +23,9 @@
 #include "platform/multiplayer.h"
 #include "platform/render.h"
 #include "platform/ui.h"
-#include "scenes/game_scenes.h"
 #include "scenes/pitch_tuning.h"
 #include "scenes/soccer_gameplay_scene.h"
+#include "support/game_device.h"
 #include "support/harness.h"
 
 namespace scenes {
@@ -64,9 +64,7 @@ class MatchScreen : public ::testing::Test {
     options.setUpDevice = [](engine::Device& device, int) {
       device.screen().width = kWidth;
       device.screen().height = kHeight;
-      device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
-      InstallGameKinds(device, /*headless=*/true);
-      RegisterGameScenes(device);
+      support::SetUpGame(device);
       device.LoadScene("menu");
     };
     harness_ = std::make_unique<support::Harness>(2, options);
@@ -350,12 +348,7 @@ TEST_F(MatchScreen, TheOpponentLeftNoticeGivesWayToTheGameOverCardAndTheDisconne
     EXPECT_TRUE(click) << control << ": " << click.refusal;
   }
   // A tap on RECONNECT reaches it: the panel goes and the device is back on the service.
-  const engine::ClickPoint reconnect = engine::ClickTarget(*Object(0, screen::kReconnect));
-  ASSERT_TRUE(reconnect) << reconnect.refusal;
-  const glm::vec2 at{reconnect.x, static_cast<float>(kHeight) - reconnect.y};
-  D(0).input().InjectPointer({engine::PointerEvent::Kind::kDown, at});
-  D(0).input().InjectPointer({engine::PointerEvent::Kind::kUp, at});
-  h().Advance(3 * kFrame);
+  ASSERT_TRUE(support::Tap(h(), 0, screen::kReconnect));
   EXPECT_FALSE(Shown(0, screen::kDisconnectedPanel));
   EXPECT_TRUE(h().AdvanceUntil([&] { return h().client(0).isConnected(); }, 2));
 }

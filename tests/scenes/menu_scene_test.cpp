@@ -20,7 +20,7 @@
 #include "platform/ui.h"
 #include "scenes/art/sound_library.h"
 #include "scenes/art_cache.h"
-#include "scenes/game_scenes.h"
+#include "support/game_device.h"
 
 namespace scenes {
 namespace {
@@ -33,11 +33,7 @@ std::filesystem::path PictureDir() {
 struct Menu {
   engine::Device device;
 
-  Menu() {
-    device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
-    InstallGameKinds(device, /*headless=*/true);
-    RegisterGameScenes(device);
-  }
+  Menu() { support::SetUpGame(device); }
   void Load(std::string_view scene) {
     device.LoadScene(scene);
     device.Tick(1.0 / 60);

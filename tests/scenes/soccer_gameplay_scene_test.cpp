@@ -22,8 +22,8 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "scenes/art/png.h"
-#include "scenes/game_scenes.h"
 #include "scenes/pitch_tuning.h"
+#include "support/game_device.h"
 
 namespace scenes {
 namespace {
@@ -44,8 +44,7 @@ struct Match {
   SoccerGameManager* controller = nullptr;
 
   explicit Match(int width = 720, int height = 1280) : device(Options(width, height)) {
-    InstallGameKinds(device, /*headless=*/true);
-    RegisterGameScenes(device);
+    support::SetUpGame(device);
     auto& client = *engine::net::NetworkClient::Find(device);
     client.SetOfflineMode(true);
     client.CreateRoom("");

@@ -1,8 +1,5 @@
 // brevanta-cloud seed: the generated players as the leaderboards list them through the function routes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <fstream>
@@ -10,8 +7,7 @@
 #include <sstream>
 
 #include "cloud_test_client.h"
-
-extern char** environ;
+#include "support/program.h"
 
 namespace cloud::test {
 namespace {
@@ -28,30 +24,11 @@ struct SeedRun {
 };
 
 SeedRun RunSeed(const std::filesystem::path& data, std::vector<std::string> extra) {
-  const std::filesystem::path log = data.parent_path() / "seed.log";
-  std::vector<std::string> args = {BREVANTA_CLOUD_BINARY, "seed", "--data",
-                                   data.string(),         "--at", std::to_string(kAt)};
+  std::vector<std::string> args = {support::CloudProgramPath(), "seed", "--data", data.string(), "--at",
+                                   std::to_string(kAt)};
   args.insert(args.end(), extra.begin(), extra.end());
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  SeedRun run;
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    waitpid(pid, &status, 0);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  std::ifstream in(log);
-  std::stringstream text;
-  text << in.rdbuf();
-  run.output = text.str();
-  return run;
+  const support::Finished finished = support::Run(std::move(args));
+  return SeedRun{finished.status, finished.output + finished.log};
 }
 
 struct Row {

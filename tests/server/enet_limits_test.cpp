@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,9 +21,8 @@
 
 #include "protocol/codec.h"
 #include "rooms_enet/enet_server.h"
+#include "support/program.h"
 #include "transport/enet_client.h"
-
-extern char** environ;
 
 namespace rooms::enet {
 namespace {
@@ -238,79 +236,13 @@ TEST(EnetLimits, AHostPastItsCapacityAnswersServerFullAndTheNextPortServes) {
   EXPECT_FALSE(clients[1].closed.has_value());
 }
 
-// A child brevanta-rooms with its output in a temporary folder; stopped when the test ends.
-class RoomsProcess {
- public:
-  explicit RoomsProcess(std::vector<std::string> settings = {}) {
-    dir_ = std::filesystem::temp_directory_path() / ("brevanta-enet-limits-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir_);
-    // A free port for the one host: the kernel's pick, released for the child to take.
-    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(s);
-    port_ = ntohs(address.sin_port);
-    const std::string listen = "127.0.0.1:" + std::to_string(port_);
-    std::vector<std::string> args = {BREVANTA_ROOMS_BINARY, "--listen", listen, "--hosts", "1",
-                                     "--stats-interval-s",  "0"};
-    args.insert(args.end(), settings.begin(), settings.end());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const std::string log = (dir_ / "rooms.log").string();
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (Log().find("listening") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(50ms);
-    }
-  }
-  ~RoomsProcess() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    std::filesystem::remove_all(dir_);
-  }
-  bool listening() const { return pid_ > 0 && Log().find("listening") != std::string::npos; }
-  std::uint16_t port() const { return port_; }
-  std::string Log() const {
-    std::ifstream in(dir_ / "rooms.log");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-  // The most memory the process has held, in KiB (VmHWM).
-  long PeakKib() const {
-    std::ifstream status("/proc/" + std::to_string(pid_) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-      if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
-    }
-    return -1;
-  }
-
- private:
-  std::filesystem::path dir_;
-  std::uint16_t port_ = 0;
-  pid_t pid_ = -1;
-};
-
 // Forty peers sending 30 MiB frames took the server to a 1.19 GB peak. ENet now refuses a frame over
 // the service's limit at its first fragment, before it buffers any of it, and the peer is closed with
 // a cause. Bound stated here: the server's peak grows by less than 32 MiB for ten such peers (300 MiB
 // of frames).
 TEST(EnetLimits, ThirtyMebibyteFramesAreRefusedWithoutTheServerBufferingThem) {
-  RoomsProcess rooms;
-  ASSERT_TRUE(rooms.listening()) << rooms.Log();
+  support::RoomsProgram rooms;
+  ASSERT_TRUE(rooms.started()) << rooms.Log();
   ASSERT_EQ(enet_initialize(), 0);
   constexpr int kPeers = 10;
   std::vector<ENetHost*> hosts;
@@ -350,7 +282,7 @@ TEST(EnetLimits, ThirtyMebibyteFramesAreRefusedWithoutTheServerBufferingThem) {
     return done();
   };
   ASSERT_TRUE(until([&] { return std::ranges::all_of(connected, [](bool c) { return c; }); }));
-  const long before = rooms.PeakKib();
+  const long before = rooms.program().PeakKib();
   ASSERT_GT(before, 0);
 
   std::vector<std::uint8_t> frame(std::size_t{30} << 20, 0x90);
@@ -366,7 +298,7 @@ TEST(EnetLimits, ThirtyMebibyteFramesAreRefusedWithoutTheServerBufferingThem) {
               static_cast<enet_uint32>(DisconnectCause::kMessageTooLarge));
     EXPECT_TRUE(noticed[static_cast<std::size_t>(i)]);
   }
-  const long after = rooms.PeakKib();
+  const long after = rooms.program().PeakKib();
   EXPECT_LT(after - before, 32 * 1024) << "peak " << before << " KiB before, " << after << " KiB after";
   for (ENetHost* host : hosts) enet_host_destroy(host);
 }
@@ -376,8 +308,8 @@ TEST(EnetLimits, ThirtyMebibyteFramesAreRefusedWithoutTheServerBufferingThem) {
 // applied, which looks only at its resend times, and those double.
 TEST(EnetLimits, AVanishedPeerIsDroppedOnceSilentForThePeerTimeout) {
   constexpr double kTimeout = 3.0;
-  RoomsProcess rooms({"--peer-timeout-ms", "3000"});
-  ASSERT_TRUE(rooms.listening()) << rooms.Log();
+  support::RoomsProgram rooms({"--peer-timeout-ms", "3000"});
+  ASSERT_TRUE(rooms.started()) << rooms.Log();
   std::vector<Client> clients;
   clients.push_back(Client::To(rooms.port()));
   clients.push_back(Client::To(rooms.port()));

@@ -13,6 +13,7 @@
 #include "core/profile_keys.h"
 #include "platform/render/texture.h"
 #include "platform/web.h"
+#include "support/wait.h"
 
 namespace social {
 namespace {
@@ -32,11 +33,7 @@ class AWSLambdaTest : public ::testing::Test {
   // Runs frames until `done` holds (or ten seconds of wall clock pass).
   template <class Done>
   void TickUntil(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      device_.Tick(1.0 / 60);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    support::WaitUntil(device_, done, support::WallTime(10));
   }
 
   Result Call(const std::string& function, const std::string& inner) {

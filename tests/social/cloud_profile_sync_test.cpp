@@ -22,12 +22,12 @@
 #include "platform/audio.h"
 #include "platform/multiplayer.h"
 #include "platform/social_network.h"
-#include "scenes/game_scenes.h"
 #include "scenes/soccer_gameplay_scene.h"
 #include "social/cloud_uploads.h"
 #include "social/social_login.h"
 #include "social/zq_leaderboard_local_player.h"
 #include "social/zq_leaderboards.h"
+#include "support/game_device.h"
 #include "support/harness.h"
 
 namespace social {
@@ -46,9 +46,7 @@ class CloudProfileSync : public ::testing::Test {
     support::HarnessOptions options;
     const std::string server = "127.0.0.1:" + std::to_string(service_.port());
     options.setUpDevice = [server](engine::Device& device, int) {
-      device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
-      scenes::InstallGameKinds(device, /*headless=*/true);
-      scenes::RegisterGameScenes(device);
+      support::SetUpGame(device);
       profile::SetString(device.prefs(), profile::CLOUD_SERVER, server);
       device.LoadScene("menu");
     };
@@ -66,14 +64,10 @@ class CloudProfileSync : public ::testing::Test {
   }
 
   // Runs frames (and lets the wall clock pass) until `done` holds; whether it came to hold.
-  bool WaitFor(const std::function<bool()>& done, double wallSeconds = 15) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      harness_->Advance(1.0 / 60);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+  // The bound only guards against a hang: on a busy machine the menu's first frames (its generated art
+  // and sounds) alone can take many seconds.
+  bool WaitFor(const std::function<bool()>& done, double wallSeconds = 60) {
+    return support::WaitUntil(*harness_, done, support::WallTime(wallSeconds));
   }
   bool UploadsDone() {
     return WaitFor([&] { return Uploads(0).pending() == 0 && Uploads(1).pending() == 0; });
@@ -301,16 +295,10 @@ TEST(CloudProfileSyncEarly, ALoginBeforeTheMenuIsLinkedAndDownloadedWhenTheMenuC
   ASSERT_EQ(http.Save(ada, 640, 40).status, 200);
 
   engine::Device device;
-  scenes::InstallGameKinds(device, /*headless=*/true);
-  scenes::RegisterGameScenes(device);
+  support::SetUpGame(device);
   profile::SetString(device.prefs(), profile::CLOUD_SERVER, "127.0.0.1:" + std::to_string(service.port()));
   const auto runUntil = [&](const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
-      device.Tick(1.0 / 60);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return done();
+    return support::WaitUntil(device, done, support::WallTime(60));
   };
   std::optional<SocialLoginOutcome> outcome;
   {
@@ -340,11 +328,8 @@ TEST(CloudProfileSyncBare, ALoginOnADeviceWithoutTheMenusObjectsAnswersAndDownlo
     engine::DeviceScope scope(bare);
     LogIn(bare, "bo", "pw", [&](const SocialLoginOutcome& o) { outcome = o; });
   }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (!outcome && std::chrono::steady_clock::now() < deadline) {
-    bare.Tick(1.0 / 60);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  support::WaitUntil(
+      bare, [&] { return outcome.has_value(); }, support::WallTime(15));
   ASSERT_TRUE(outcome.has_value());
   EXPECT_TRUE(outcome->ok()) << outcome->error;
   EXPECT_FALSE(outcome->profileDownloaded);

@@ -1,10 +1,6 @@
 // The leaderboard as QA drives it: the real `brevanta --headless --driver` against a running
 // brevanta-cloud filled by its seed command, a player logged in through the driver.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -16,8 +12,7 @@
 #include <vector>
 
 #include "../server/cloud_test_client.h"
-
-extern char** environ;
+#include "support/program.h"
 
 namespace {
 
@@ -29,73 +24,18 @@ std::filesystem::path PictureDir() {
   return std::filesystem::path(::testing::TempDir()) / "leaderboard";
 }
 
-int RunQuietly(std::vector<std::string> args) {
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-// The driver program, one command line in and one answer line out at a time.
-class DriverProcess {
- public:
-  explicit DriverProcess(std::vector<std::string> args) {
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-    posix_spawn_file_actions_addclose(&actions, toChild[1]);
-    posix_spawn_file_actions_addclose(&actions, fromChild[0]);
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    close(toChild[0]);
-    close(fromChild[1]);
-    in_ = toChild[1];
-    out_ = fdopen(fromChild[0], "r");
-  }
-  ~DriverProcess() {
-    if (in_ >= 0) close(in_);
-    if (out_) fclose(out_);
-    if (pid_ > 0) waitpid(pid_, nullptr, 0);
-  }
-
-  json Send(const json& command) {
-    const std::string line = command.dump() + "\n";
-    if (write(in_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return json();
-    char* answer = nullptr;
-    std::size_t size = 0;
-    const ssize_t n = getline(&answer, &size, out_);
-    json reply =
-        n > 0 ? json::parse(std::string(answer, static_cast<std::size_t>(n)), nullptr, false) : json();
-    free(answer);
-    return reply;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int in_ = -1;
-  FILE* out_ = nullptr;
-};
-
 constexpr std::string_view kRowName = "Menu/Leaderboard Panel/Card/List/Content/Leaderboard Row(Clone)";
 
 TEST(LeaderboardDriver, ALoggedInPlayerOpensTheLeaderboardAndReadsTheSeededRows) {
   cloud::test::TempDir dir("brevanta-leaderboard-driver");
   const std::filesystem::path data = dir.path() / "data";
-  ASSERT_EQ(RunQuietly({BREVANTA_CLOUD_BINARY, "seed", "--data", data.string(), "--players", "150"}), 0);
+  ASSERT_EQ(
+      support::Run({support::CloudProgramPath(), "seed", "--data", data.string(), "--players", "150"}).status,
+      0);
   cloud::test::CloudProcess service(data);
   ASSERT_TRUE(service.started()) << service.startLog();
 
-  DriverProcess driver({BREVANTA_BINARY, "--headless", "--driver", "--profile", ":memory:"});
+  support::DriverProgram driver({"--headless", "--profile", ":memory:"});
   const auto ok = [&driver](const json& command) {
     const json reply = driver.Send(command);
     EXPECT_EQ(reply.value("ok", false), true) << command << " -> " << reply;

@@ -22,12 +22,12 @@
 #include "platform/social_network.h"
 #include "platform/ui.h"
 #include "platform/web.h"
-#include "scenes/game_scenes.h"
 #include "scenes/leaderboard_panel.h"
 #include "scenes/menu_screen.h"
 #include "social/social_login.h"
 #include "social/zq_leaderboard_local_player.h"
 #include "social/zq_leaderboards.h"
+#include "support/game_device.h"
 
 namespace {
 
@@ -94,10 +94,7 @@ class Phone {
             std::make_shared<engine::ManualLocalClock>(*engine::TicksFromCivil({2026, 12, 17, 12, 0, 0, 0}))),
         logSink(std::make_shared<spdlog::sinks::ostream_sink_mt>(log)),
         device(Options()) {
-    engine::web::WebClient::Ensure(device);
-    device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
-    scenes::InstallGameKinds(device, /*headless=*/true);
-    scenes::RegisterGameScenes(device);
+    support::SetUpGame(device);
     core::profile::SetString(device.prefs(), core::profile::CLOUD_SERVER,
                              "127.0.0.1:" + std::to_string(cloudPort));
     core::profile::SetString(device.prefs(), core::profile::NAME, "Dee");
@@ -120,25 +117,10 @@ class Phone {
     engine::GameObject* object = Object(path);
     return object ? engine::ShownText(*object).value_or("") : "";
   }
-  void Tap(std::string_view path) {
-    engine::GameObject* object = Object(path);
-    ASSERT_NE(object, nullptr) << path;
-    const engine::ClickPoint click = engine::ClickTarget(*object);
-    ASSERT_TRUE(click) << path << ": " << click.refusal;
-    const glm::vec2 at{click.x, static_cast<float>(device.screen().height) - click.y};
-    device.input().InjectPointer({engine::PointerEvent::Kind::kDown, at});
-    device.input().InjectPointer({engine::PointerEvent::Kind::kUp, at});
-    device.Advance(3 * kFrame);
-  }
-  // Runs frames until `done` holds, or ten seconds of wall clock have passed.
+  void Tap(std::string_view path) { support::Tap(device, path); }
+  // Runs frames until `done` holds, or a minute of wall clock has passed (a guard against a hang only).
   bool Until(const std::function<bool()>& done) {
-    const auto deadline = steady_clock::now() + seconds(10);
-    while (!done()) {
-      if (steady_clock::now() > deadline) return false;
-      device.Tick(kFrame);
-      std::this_thread::sleep_for(milliseconds(2));
-    }
-    return true;
+    return support::WaitUntil(device, done, support::WallTime(60));
   }
   bool Idle() {
     return Until([this] { return web().pending() == 0; });

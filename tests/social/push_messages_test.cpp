@@ -20,8 +20,8 @@
 #include "platform/prefs.h"
 #include "platform/push.h"
 #include "platform/web.h"
-#include "scenes/game_scenes.h"
 #include "social/firebase_handler.h"
+#include "support/game_device.h"
 
 extern char** environ;
 
@@ -57,11 +57,7 @@ class Game {
   explicit Game(const std::string& cloudServer, engine::push::PushOptions push = {},
                 const std::optional<fs::path>& profile = std::nullopt)
       : sink(std::make_shared<LineSink>()), device(Options(sink, profile)) {
-    engine::web::WebClient::Ensure(device);
-    device.AddSubsystem(std::make_unique<engine::push::PushClient>(push));
-    device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
-    scenes::InstallGameKinds(device, /*headless=*/true);
-    scenes::RegisterGameScenes(device);
+    support::SetUpGame(device, {.push = push});
     core::profile::SetString(device.prefs(), core::profile::CLOUD_SERVER, cloudServer);
     core::profile::SetString(device.prefs(), core::profile::NAME, "Dee");
     core::profile::SetInt(device.prefs(), core::profile::SHOW_HELP, 0);

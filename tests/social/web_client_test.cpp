@@ -12,6 +12,7 @@
 #include "platform/engine.h"
 #include "platform/render/texture.h"
 #include "platform/web.h"
+#include "support/wait.h"
 
 namespace {
 
@@ -57,11 +58,7 @@ class GatedServer {
 
 template <class Done>
 void TickUntil(engine::Device& device, Done done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done() && std::chrono::steady_clock::now() < deadline) {
-    device.Tick(1.0 / 60);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  support::WaitUntil(device, done, support::WallTime(10));
 }
 
 TEST(WebClient, TwoRequestsInFlightCompleteInEitherOrder) {

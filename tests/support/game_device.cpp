@@ -22,7 +22,9 @@ engine::DeviceOptions Phone(const PhoneOptions& options) {
 }
 
 void SetUpGame(engine::Device& device, const GameOptions& options) {
-  app::SetUpGame(device, {.headless = true, .adsFail = options.adsFail});
+  app::SetUpGame(
+      device,
+      {.headless = true, .adsFail = options.adsFail, .adverts = options.adverts, .push = options.push});
 }
 
 engine::GameObject* ObjectAt(engine::Device& device, std::string_view path) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/engine/device.h"
+#include "platform/push.h"
 #include "support/touch.h"
 #include "support/wait.h"
 
@@ -41,7 +42,11 @@ struct PhoneOptions {
 engine::DeviceOptions Phone(const PhoneOptions& options = {});
 
 struct GameOptions {
+  // The device's ads client: off, no advert manager shows anything, so no banner or card lies over the
+  // screen a test of something else taps.
+  bool adverts = false;
   bool adsFail = false;  // every advert load fails
+  engine::push::PushOptions push{};
 };
 // The game's own set-up of a device, as the programs make it headless.
 void SetUpGame(engine::Device& device, const GameOptions& options = {});

@@ -59,6 +59,10 @@ Program::Program(Launch launch) {
     posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
     posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  } else if (!launch.output.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, launch.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   } else {
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -295,15 +299,20 @@ nlohmann::json DriverProgram::Do(const nlohmann::json& command) {
 }
 
 bool DriverProgram::Active(std::string_view path) {
-  return Do({{"cmd", "active"}, {"path", path}}).value("active", false);
+  const nlohmann::json reply = Do({{"cmd", "active"}, {"path", path}});
+  EXPECT_TRUE(reply.contains("active") && reply["active"].is_boolean()) << path << " -> " << reply.dump();
+  return reply.value("active", false);
 }
 
 std::string DriverProgram::Text(std::string_view path) {
+  // An object that shows no text answers none.
   return Do({{"cmd", "text"}, {"path", path}}).value("text", std::string());
 }
 
 std::string DriverProgram::Scene() {
-  return Do({{"cmd", "scene"}}).value("scene", std::string());
+  const nlohmann::json reply = Do({{"cmd", "scene"}});
+  EXPECT_TRUE(reply.contains("scene") && reply["scene"].is_string()) << reply.dump();
+  return reply.value("scene", std::string());
 }
 
 }  // namespace support

@@ -38,6 +38,8 @@ struct Launch {
   std::vector<std::string> argv;  // argv[0] is the program's path
   // Where standard output and error go; empty: a file in a folder of the program's own.
   std::filesystem::path log;
+  // Where standard output goes instead, when given (standard error still goes to the log).
+  std::filesystem::path output;
   // Standard input and output on pipes (WriteLine, ReadLine) instead; standard error still goes to the log.
   bool pipes = false;
   std::filesystem::path cwd;  // empty: the test's own
