@@ -9,6 +9,7 @@
 #include "scenes/art/card_art.h"
 #include "scenes/art/menu_art.h"
 #include "scenes/art_cache.h"
+#include "scenes/confetti.h"
 #include "scenes/palette.h"
 #include "scenes/ui_builder.h"
 
@@ -204,28 +205,8 @@ void BuildEnd(B& b, GameObject& root, GameManager& c) {
 }
 
 void BuildConfetti(engine::Device& device, GameManager& c) {
-  GameObject& confetti = device.CreateGameObject(std::string(cards_screen::kWinParticles));
-  confetti.transform().SetPosition({0, 5.5f, -3});
-  auto& burst = confetti.AddComponent<engine::ParticleSystem>();
-  burst.looping = true;
-  burst.duration = 2.0f;
-  burst.rateOverTime = 50;
-  burst.startLifetime = 3.5f;
-  burst.startSpeedMin = 1;
-  burst.startSpeedMax = 3;
-  burst.startSizeMin = 0.08f;
-  burst.startSizeMax = 0.14f;
-  burst.aspectRatio = 0.5f;
-  burst.spreadAngle = 60;
-  burst.direction = {0, -1, 0};
-  burst.gravity = {0, -2, 0};
-  burst.shapeSize = {6, 0, 0};
-  burst.spinMin = -360;
-  burst.spinMax = 360;
-  burst.startColors = {Color(1, 0.82f, 0.25f), Color(0.95f, 0.3f, 0.25f), Color(1, 1, 1),
-                       Color(0.3f, 0.8f, 1)};
-  confetti.SetActive(false);
-  c.winParticle = confetti;
+  c.winParticle = CreateConfetti(device, cards_screen::kWinParticles,
+                                 {.position = {0, 5.5f, -3}, .width = 6, .lifetime = 3.5f});
 }
 
 }  // namespace

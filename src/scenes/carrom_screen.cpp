@@ -13,6 +13,7 @@
 #include "scenes/art/menu_art.h"
 #include "scenes/art_cache.h"
 #include "scenes/carrom_tuning.h"
+#include "scenes/confetti.h"
 #include "scenes/palette.h"
 #include "scenes/ui_builder.h"
 
@@ -191,28 +192,8 @@ void BuildGameOver(B& b, GameObject& root, OfflineGameManager& c) {
 }
 
 void BuildEffects(engine::Device& device, OfflineGameManager& c) {
-  GameObject& confetti = device.CreateGameObject(std::string(carrom_screen::kGameOverParticles));
-  confetti.transform().SetPosition({0, 4.5f, -2});
-  auto& burst = confetti.AddComponent<engine::ParticleSystem>();
-  burst.looping = true;
-  burst.duration = 2.0f;
-  burst.rateOverTime = 50;
-  burst.startLifetime = 3.0f;
-  burst.startSpeedMin = 1;
-  burst.startSpeedMax = 3;
-  burst.startSizeMin = 0.08f;
-  burst.startSizeMax = 0.14f;
-  burst.aspectRatio = 0.5f;
-  burst.spreadAngle = 60;
-  burst.direction = {0, -1, 0};
-  burst.gravity = {0, -2, 0};
-  burst.shapeSize = {5, 0, 0};
-  burst.spinMin = -360;
-  burst.spinMax = 360;
-  burst.startColors = {Color(1, 0.82f, 0.25f), Color(0.95f, 0.3f, 0.25f), Color(1, 1, 1),
-                       Color(0.3f, 0.8f, 1)};
-  confetti.SetActive(false);
-  c.gameOverPartilce = confetti;
+  c.gameOverPartilce = CreateConfetti(device, carrom_screen::kGameOverParticles,
+                                      {.position = {0, 4.5f, -2}, .width = 5, .lifetime = 3.0f});
 
   // The dark pad under the bottom slider, shown when the match starts.
   GameObject& pad = device.CreateGameObject(std::string(carrom_screen::kMovementPad));
