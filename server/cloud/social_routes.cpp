@@ -1,9 +1,11 @@
 // The stand-in social network: accounts by name and password (created on first login), access tokens,
-// the graph's first name, and generated profile pictures.
+// the long-lived logins a device keeps between runs, the graph's first name, and generated profile
+// pictures.
 #include <algorithm>
 #include <cctype>
 
 #include "cloud/account_name.h"
+#include "cloud/device_login.h"
 #include "cloud/internal/context.h"
 #include "cloud/password_hash.h"
 #include "cloud/picture.h"
@@ -60,6 +62,33 @@ std::optional<int> Side(const httplib::Request& req, const char* name) {
   return side;
 }
 
+json AccessAnswer(Context& context, const std::string& userId) {
+  const std::int64_t expires = context.clock.NowSeconds() + context.settings.social_token_ttl.count();
+  return json{{"access_token", context.signer.Issue(TokenKind::SocialAccess, userId, expires)},
+              {"user_id", userId}};
+}
+
+// The device login of a body {"device_login": text}, when it is one the service issued and has not
+// revoked; otherwise refuses. A login that does not match is answered like an unknown one.
+std::optional<std::pair<DeviceLoginText, DeviceLogin>> KnownDeviceLogin(Context& context,
+                                                                        const httplib::Request& req,
+                                                                        httplib::Response& res) {
+  const std::optional<json> body = ParseObject(req.body, res, "the request");
+  if (!body) return std::nullopt;
+  const auto text = TextMember(*body, "device_login", 128);
+  if (!HasExactly(*body, {"device_login"}) || !text) {
+    Refuse(res, 400, "the request must be {\"device_login\": text}");
+    return std::nullopt;
+  }
+  const std::optional<DeviceLoginText> parsed = ParseDeviceLogin(*text);
+  std::optional<DeviceLogin> stored = parsed ? context.storage.DeviceLoginById(parsed->id) : std::nullopt;
+  if (!stored || !SameDeviceSecretHash(stored->secret_hash, HashDeviceSecret(parsed->secret))) {
+    Refuse(res, 401, "the saved login is not valid");
+    return std::nullopt;
+  }
+  return std::make_pair(*parsed, std::move(*stored));
+}
+
 }  // namespace
 
 void InstallSocialRoutes(httplib::Server& server, Context& context) {
@@ -112,10 +141,7 @@ void InstallSocialRoutes(httplib::Server& server, Context& context) {
       return Refuse(res, 401, "wrong name or password");
     }
     if (!created) context.storage.ForgetLoginFailures(account->user_id);
-    const std::int64_t expires = context.clock.NowSeconds() + context.settings.social_token_ttl.count();
-    Reply(res, 200,
-          json{{"access_token", context.signer.Issue(TokenKind::SocialAccess, account->user_id, expires)},
-               {"user_id", account->user_id}});
+    Reply(res, 200, AccessAnswer(context, account->user_id));
   });
 
   // Ends the access token it is sent with, whoever holds a copy of it.
@@ -127,6 +153,43 @@ void InstallSocialRoutes(httplib::Server& server, Context& context) {
     context.storage.RevokeToken(TokenDigest(token), claims->expires, context.clock.NowSeconds());
     Reply(res, 200, json::object());
   });
+
+  // A long-lived login for the account of the bearer access token, which a device keeps so its player
+  // is logged in again at the next start. The body is empty or {}.
+  server.Post("/social/device-logins", [&context](const httplib::Request& req, httplib::Response& res) {
+    if (!req.body.empty()) {
+      const std::optional<json> body = ParseObject(req.body, res, "the request");
+      if (!body) return;
+      if (!body->empty()) return Refuse(res, 400, "the request must be empty or {}");
+    }
+    const std::optional<Account> account = AuthenticateSocial(context, req, res);
+    if (!account) return;
+    const DeviceLoginText login = NewDeviceLogin();
+    context.storage.CreateDeviceLogin(login.id, account->user_id, HashDeviceSecret(login.secret),
+                                      context.clock.NowSeconds());
+    Reply(res, 201, json{{"device_login", login.text()}, {"user_id", account->user_id}});
+  });
+
+  // A new access token for the account a device login belongs to.
+  server.Post("/social/device-logins/resume",
+              [&context](const httplib::Request& req, httplib::Response& res) {
+                if (!context.creators.Allow(req.remote_addr)) return Refuse(res, 429, "too many requests");
+                const auto known = KnownDeviceLogin(context, req, res);
+                if (!known) return;
+                if (!context.storage.AccountById(known->second.user_id))
+                  return Refuse(res, 401, "the saved login is not valid");
+                Reply(res, 200, AccessAnswer(context, known->second.user_id));
+              });
+
+  // Revokes a device login: holding it is what entitles a device to end it, as it entitles it to use it.
+  server.Post("/social/device-logins/revoke",
+              [&context](const httplib::Request& req, httplib::Response& res) {
+                if (!context.creators.Allow(req.remote_addr)) return Refuse(res, 429, "too many requests");
+                const auto known = KnownDeviceLogin(context, req, res);
+                if (!known) return;
+                context.storage.RevokeDeviceLogin(known->first.id);
+                Reply(res, 200, json{{"revoked", true}});
+              });
 
   server.Get("/social/graph/me", [&context](const httplib::Request& req, httplib::Response& res) {
     const std::optional<Account> account = AuthenticateSocial(context, req, res);
@@ -152,8 +215,15 @@ void InstallSocialRoutes(httplib::Server& server, Context& context) {
 
   server.Get(R"(/social/graph/([^/]+)/picture)", [&context](const httplib::Request& req,
                                                             httplib::Response& res) {
-    const std::string id = req.matches[1];
-    if (!IsUserId(id) || !context.storage.AccountById(id)) return Refuse(res, 404, "unknown user");
+    std::string id = req.matches[1];
+    if (id == "me") {
+      // The caller's own picture: the access token names the account.
+      const std::optional<Account> account = AuthenticateSocial(context, req, res);
+      if (!account) return;
+      id = account->user_id;
+    } else if (!IsUserId(id) || !context.storage.AccountById(id)) {
+      return Refuse(res, 404, "unknown user");
+    }
     const std::optional<int> width = Side(req, "width");
     const std::optional<int> height = Side(req, "height");
     if (!width || !height) return Refuse(res, 400, "width and height must be from 1 to 256");

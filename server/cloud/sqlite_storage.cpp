@@ -85,6 +85,15 @@ CREATE TABLE revoked_tokens(
 ) WITHOUT ROWID;
 CREATE INDEX revoked_tokens_by_expiry ON revoked_tokens(expires);
 )sql",
+    // Long-lived logins that devices keep: the id and a hash of the secret only.
+    R"sql(
+CREATE TABLE device_logins(
+  id TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  secret_hash BLOB NOT NULL,
+  created INTEGER NOT NULL
+) WITHOUT ROWID;
+)sql",
 };
 static_assert(std::size(kMigrations) == SqliteStorage::kSchemaVersion);
 
@@ -752,6 +761,37 @@ std::optional<Account> SqliteStorage::AccountById(std::string_view userId) {
   Statement s = db->Prepare("SELECT user_id, name, salt, hash, iterations FROM accounts WHERE user_id=?1");
   s.Bind(1, userId);
   return ReadAccount(s);
+}
+
+void SqliteStorage::CreateDeviceLogin(std::string_view id, std::string_view userId,
+                                      std::string_view secretHash, std::int64_t now) {
+  impl_->Write([&](WriteContext& c) {
+    c.db.Prepare("INSERT INTO device_logins(id, user_id, secret_hash, created) VALUES(?1, ?2, ?3, ?4)")
+        .Bind(1, id)
+        .Bind(2, userId)
+        .BindBlob(3, secretHash)
+        .Bind(4, now)
+        .Run();
+  });
+}
+
+std::optional<DeviceLogin> SqliteStorage::DeviceLoginById(std::string_view id) {
+  Impl::Reader db(*impl_);
+  Statement s = db->Prepare("SELECT user_id, secret_hash FROM device_logins WHERE id=?1");
+  s.Bind(1, id);
+  if (!s.Step()) return std::nullopt;
+  DeviceLogin login{s.Text(0), s.Blob(1)};
+  s.Reset();
+  return login;
+}
+
+bool SqliteStorage::RevokeDeviceLogin(std::string_view id) {
+  bool found = false;
+  impl_->Write([&](WriteContext& c) {
+    c.db.Prepare("DELETE FROM device_logins WHERE id=?1").Bind(1, id).Run();
+    found = c.db.Changes() == 1;
+  });
+  return found;
 }
 
 std::optional<std::string> SqliteStorage::RecordData(std::string_view userId) {

@@ -60,6 +60,10 @@ class SqliteStorage final : public Storage {
   void RevokeToken(std::string_view digest, std::int64_t expires, std::int64_t now) override;
   bool IsTokenRevoked(std::string_view digest) override;
   std::optional<Account> AccountById(std::string_view userId) override;
+  void CreateDeviceLogin(std::string_view id, std::string_view userId, std::string_view secretHash,
+                         std::int64_t now) override;
+  std::optional<DeviceLogin> DeviceLoginById(std::string_view id) override;
+  bool RevokeDeviceLogin(std::string_view id) override;
   std::optional<std::string> RecordData(std::string_view userId) override;
   SaveOutcome SaveScore(const ScoreSave& save, const GainBounds* bounds) override;
 
@@ -74,7 +78,7 @@ class SqliteStorage final : public Storage {
                std::string_view requesterId) override;
 
   // The schema version this program writes.
-  static constexpr int kSchemaVersion = 2;
+  static constexpr int kSchemaVersion = 3;
 
   // Fills a fresh database with `players` ranked players in a few large transactions, for benchmarks;
   // player i has the user id "p<i>", an all-time score, and deltas in the month and week of `now`.

@@ -20,6 +20,13 @@ struct Account {
   int password_iterations = 0;
 };
 
+// A long-lived login of one device (the stand-in network's): the account it logs in and the SHA-256 of
+// its secret, never the secret itself.
+struct DeviceLogin {
+  std::string user_id;
+  std::string secret_hash;  // raw bytes
+};
+
 // The rankings: all time by score, the others by the sum of accepted score deltas in one period.
 enum class Board { AllTime, Monthly, Weekly };
 
@@ -110,6 +117,13 @@ class Storage {
   virtual void RevokeToken(std::string_view digest, std::int64_t expires, std::int64_t now) = 0;
   virtual bool IsTokenRevoked(std::string_view digest) = 0;
   virtual std::optional<Account> AccountById(std::string_view userId) = 0;
+
+  // A device login under `id` (random, so never taken) for `userId`.
+  virtual void CreateDeviceLogin(std::string_view id, std::string_view userId, std::string_view secretHash,
+                                 std::int64_t now) = 0;
+  virtual std::optional<DeviceLogin> DeviceLoginById(std::string_view id) = 0;
+  // False when there was none.
+  virtual bool RevokeDeviceLogin(std::string_view id) = 0;
 
   // The stored record text, nullopt for a user without a record.
   virtual std::optional<std::string> RecordData(std::string_view userId) = 0;

@@ -70,6 +70,11 @@ GameSetup SetUpGame(engine::Device& device, const SetupOptions& options) {
   // Where the progression's cloud hooks upload to; they do nothing until a login has downloaded the copy.
   social::ProfileCloudSync::Ensure(device);
   scenes::RegisterGameScenes(device);
+  // A login outlives the run beside a profile kept in a file, never beside one kept in memory.
+  if (auto profile = device.prefs().File()) {
+    profile->concat("-login");
+    engine::social::SocialNetwork::Ensure(device).KeepLoginsIn(*profile);
+  }
 
   GameSetup setup;
   setup.driverHooks.text = engine::ShownText;

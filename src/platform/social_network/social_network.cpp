@@ -1,7 +1,11 @@
 #include "platform/social_network/social_network.h"
 
+#include <utility>
+
 #include "platform/engine/device.h"
 #include "platform/social_network/internal/graph_path.h"
+#include "platform/social_network/internal/kept_login.h"
+#include "platform/social_network/internal/login_dialog.h"
 #include "platform/web/web_client.h"
 
 namespace engine::social {
@@ -28,6 +32,17 @@ std::string FailureOf(const web::WebResponse& response) {
     }
   }
   return "the social network answered HTTP " + std::to_string(response.status);
+}
+
+// An answer that carries a login: the user id and access token, both non-empty.
+std::optional<AccessToken> AccessTokenOf(const web::WebResponse& response) {
+  const json answer = json::parse(response.body, nullptr, false);
+  const bool valid = answer.is_object() && answer.contains("access_token") &&
+                     answer["access_token"].is_string() && answer.contains("user_id") &&
+                     answer["user_id"].is_string() && !answer["access_token"].get<std::string>().empty() &&
+                     !answer["user_id"].get<std::string>().empty();
+  if (!valid) return std::nullopt;
+  return AccessToken{answer["user_id"], answer["access_token"]};
 }
 
 const char* MethodName(HttpMethod method) {
@@ -63,8 +78,153 @@ const std::string& SocialNetwork::UserId() const {
 void SocialNetwork::Init(std::string_view server, std::function<void()> onInitComplete) {
   origin_ = OriginOf(server);
   initialized_ = true;
+  initWaiting_.push_back(std::move(onInitComplete));
+  if (!resuming_ && !token_ && !keptLoginFile_.empty()) ResumeKeptLogin();
+  if (!resuming_) FinishInit();
+}
+
+void SocialNetwork::FinishInit() {
+  // Never inside the call that asked: on the main loop, at the start of a frame.
   web::WebClient::Ensure(device_).RunInBackground(
-      [done = std::move(onInitComplete)]() mutable -> std::function<void()> { return std::move(done); });
+      [waiting = std::exchange(initWaiting_, {})]() mutable -> std::function<void()> {
+        return [waiting = std::move(waiting)] {
+          for (const auto& done : waiting) {
+            if (done) done();
+          }
+        };
+      });
+}
+
+void SocialNetwork::ResumeKeptLogin() {
+  const internal::KeptLoginRead read = internal::ReadKeptLogin(keptLoginFile_);
+  if (!read.problem.empty()) {
+    device_.log().warn("social network: the kept login in {} cannot be used ({}); starting logged out",
+                       keptLoginFile_.string(), read.problem);
+    internal::DeleteKeptLogin(keptLoginFile_);
+    return;
+  }
+  if (!read.login) return;
+  if (read.login->server != origin_) {
+    // Never shown to another service than the one that issued it.
+    device_.log().warn("social network: the kept login in {} belongs to {}, not {}; starting logged out",
+                       keptLoginFile_.string(), read.login->server, origin_);
+    return;
+  }
+  resuming_ = true;
+  const std::uint64_t generation = ++generation_;
+  web::WebRequest request = web::MakeRequest("POST", origin_ + "/social/device-logins/resume",
+                                             json{{"device_login", read.login->login}}.dump());
+  web::WebClient::Ensure(device_).Send(std::move(request), [weak = std::weak_ptr<SocialNetwork*>(self_),
+                                                            generation](const web::WebResponse& response) {
+    const std::shared_ptr<SocialNetwork*> alive = weak.lock();
+    if (!alive) return;
+    SocialNetwork& network = **alive;
+    network.resuming_ = false;
+    const std::optional<AccessToken> token = response.ok() ? AccessTokenOf(response) : std::nullopt;
+    if (generation != network.generation_) {
+      // A login or a logout came first and decided.
+    } else if (token) {
+      network.token_ = token;
+      network.device_.log().info("social network: logged in again as user {} with the kept login",
+                                 token->userId);
+    } else if (response.status == 400 || response.status == 401) {
+      network.device_.log().warn("social network: the kept login was refused ({}); starting logged out",
+                                 FailureOf(response));
+      internal::DeleteKeptLogin(network.keptLoginFile_);
+    } else {
+      // The network is out of reach: the login is kept for a later start.
+      network.device_.log().warn(
+          "social network: the kept login could not be resumed ({}); starting "
+          "logged out",
+          response.ok() ? "the answer is not a login" : FailureOf(response));
+    }
+    network.FinishInit();
+  });
+}
+
+void SocialNetwork::KeepLogin(std::uint64_t generation) {
+  if (keptLoginFile_.empty() || !token_) return;
+  web::WebRequest request =
+      web::MakeRequest("POST", origin_ + "/social/device-logins", {}, token_->tokenString);
+  const std::string origin = origin_;
+  web::WebClient::Ensure(device_).Send(
+      std::move(request),
+      [weak = std::weak_ptr<SocialNetwork*>(self_), generation, origin](const web::WebResponse& response) {
+        const std::shared_ptr<SocialNetwork*> alive = weak.lock();
+        if (!alive) return;
+        SocialNetwork& network = **alive;
+        const json answer = response.ok() ? json::parse(response.body, nullptr, false) : json();
+        const bool valid = answer.is_object() && answer.contains("device_login") &&
+                           answer["device_login"].is_string() &&
+                           !answer["device_login"].get<std::string>().empty();
+        if (!valid) {
+          network.device_.log().warn("social network: the login cannot be kept for the next start ({})",
+                                     response.ok() ? "the answer is not a kept login" : FailureOf(response));
+          return;
+        }
+        const internal::KeptLogin kept{origin, answer["device_login"].get<std::string>()};
+        if (generation != network.generation_) {
+          // Logged out (or in as another account) meanwhile: this one must not outlive its login.
+          web::WebClient::Ensure(network.device_)
+              .Send(web::MakeRequest("POST", origin + "/social/device-logins/revoke",
+                                     json{{"device_login", kept.login}}.dump()),
+                    nullptr);
+          return;
+        }
+        if (const std::string problem = internal::WriteKeptLogin(network.keptLoginFile_, kept);
+            !problem.empty()) {
+          network.device_.log().warn("social network: the login cannot be kept in {} ({})",
+                                     network.keptLoginFile_.string(), problem);
+          return;
+        }
+        network.device_.log().info("social network: the login is kept for the next start");
+      });
+}
+
+void SocialNetwork::RevokeKeptLogin() {
+  if (keptLoginFile_.empty()) return;
+  const internal::KeptLoginRead read = internal::ReadKeptLogin(keptLoginFile_);
+  internal::DeleteKeptLogin(keptLoginFile_);
+  if (!read.login || read.login->server.empty()) return;
+  web::WebClient::Ensure(device_).Send(
+      web::MakeRequest("POST", read.login->server + "/social/device-logins/revoke",
+                       json{{"device_login", read.login->login}}.dump()),
+      nullptr);
+}
+
+void SocialNetwork::LogInWithReadPermissions(std::function<void(const LoginResult&)> done) {
+  if (!dialog_) dialog_ = std::make_unique<internal::LoginDialog>(device_);
+  if (dialog_->IsOpen()) dialog_->Close();
+  if (dialogDone_) {
+    auto previous = std::exchange(dialogDone_, nullptr);
+    previous(LoginResult{{}, true, std::nullopt});
+  }
+  if (!initialized_) {
+    LogIn({}, {}, std::move(done));  // refused on the next frame, as a scripted login is
+    return;
+  }
+  dialogDone_ = std::move(done);
+  dialog_->Open(
+      [this](std::string name, std::string password) {
+        dialog_->ShowWaiting();
+        dialogInFlight_ = true;
+        LogIn(std::move(name), std::move(password), [this](const LoginResult& result) {
+          dialogInFlight_ = false;
+          if (!dialogDone_) return;
+          dialog_->Close();
+          std::exchange(dialogDone_, nullptr)(result);
+        });
+      },
+      [this] {
+        // A login still on its way must not change who is logged in once the player has cancelled.
+        if (dialogInFlight_) ++generation_;
+        dialogInFlight_ = false;
+        if (dialogDone_) std::exchange(dialogDone_, nullptr)(LoginResult{{}, true, std::nullopt});
+      });
+}
+
+bool SocialNetwork::IsLoginDialogShown() const {
+  return dialog_ && dialog_->IsOpen();
 }
 
 void SocialNetwork::LogIn(std::string name, std::string password,
@@ -92,17 +252,16 @@ void SocialNetwork::LogIn(std::string name, std::string password,
     } else if (!response.ok()) {
       result.error = FailureOf(response);
     } else {
-      const json answer = json::parse(response.body, nullptr, false);
-      const bool valid =
-          answer.is_object() && answer.contains("access_token") && answer["access_token"].is_string() &&
-          answer.contains("user_id") && answer["user_id"].is_string() &&
-          !answer["access_token"].get<std::string>().empty() && !answer["user_id"].get<std::string>().empty();
-      if (!valid) {
+      const std::optional<AccessToken> token = AccessTokenOf(response);
+      if (!token) {
         result.error = "the social network's answer is not a login";
       } else {
-        network.token_ = AccessToken{answer["user_id"], answer["access_token"]};
+        network.token_ = token;
         result.accessToken = network.token_;
         network.device_.log().info("social network: logged in as user {}", network.token_->userId);
+        // A login kept for an earlier account goes; this one is kept instead.
+        network.RevokeKeptLogin();
+        network.KeepLogin(generation);
       }
     }
     if (!result.ok() && !result.cancelled) {
@@ -130,6 +289,7 @@ void SocialNetwork::LogOut() {
         });
   }
   token_.reset();
+  RevokeKeptLogin();
 }
 
 void SocialNetwork::API(std::string_view query, HttpMethod method,

@@ -1,20 +1,25 @@
 #pragma once
 // The device's social-network client and the one place that knows who is logged in.
 //
-// A login is a name and a password (a new name creates its account); the network answers with the
-// user id and an access token, which this client keeps in memory only: a new run starts logged out.
-// The token is a secret and never reaches the log. Graph requests carry it as a bearer token.
+// A login is a name and a password (a new name creates its account), typed into the network's own login
+// form (LogInWithReadPermissions) or given by a script (LogIn); the network answers with the user id and
+// an access token, which this client keeps in memory. When a file is named for it (KeepLoginsIn), the
+// client also asks the network for a long-lived login and keeps that in the file, so the next run is
+// logged in again at Init without any form; a logout revokes it and deletes the file. Tokens and the
+// long-lived login are secrets and never reach the log. Graph requests carry the token as a bearer.
 //
 // Every answer runs on the main loop at the start of a frame (the web client's delivery), never inside
 // the call that asked for it. Login state changes only on the main loop.
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/subsystem.h"
 
@@ -56,6 +61,10 @@ struct GraphResult {
   bool ok() const { return error.empty() && !cancelled; }
 };
 
+namespace internal {
+class LoginDialog;
+}
+
 class SocialNetwork final : public Subsystem {
  public:
   // The device's client, added on first use (with the web client it runs on).
@@ -66,8 +75,15 @@ class SocialNetwork final : public Subsystem {
   SocialNetwork(const SocialNetwork&) = delete;
   SocialNetwork& operator=(const SocialNetwork&) = delete;
 
-  // The network's address ("host:port" or an http(s) origin). `onInitComplete` runs on the main loop.
-  // Initialising again only changes the address; a login stays.
+  // Where the long-lived login is kept between runs: a file of its own (mode 0600); empty (the default)
+  // keeps logins for the run only. Name it before Init.
+  void KeepLoginsIn(std::filesystem::path file) { keptLoginFile_ = std::move(file); }
+  const std::filesystem::path& keptLoginFile() const { return keptLoginFile_; }
+
+  // The network's address ("host:port" or an http(s) origin). `onInitComplete` runs on the main loop,
+  // after a login kept by an earlier run has been resumed (or found unusable: revoked, damaged or
+  // unreadable, which is logged and leaves the player logged out). Initialising again only changes the
+  // address; a login stays.
   void Init(std::string_view server, std::function<void()> onInitComplete);
   bool IsInitialized() const { return initialized_; }
   const std::string& serverOrigin() const { return origin_; }
@@ -80,8 +96,14 @@ class SocialNetwork final : public Subsystem {
   // Logs in as `name`; replaces a present login once the network accepts. Refused at once (on the next
   // frame) before Init.
   void LogIn(std::string name, std::string password, std::function<void(const LoginResult&)> done);
+  // Shows the network's login form over the game; `done` runs once, when the network has accepted what
+  // was typed, when it refused it (its words in `error`, the form closed) or when the player cancelled.
+  // A form already shown is cancelled first.
+  void LogInWithReadPermissions(std::function<void(const LoginResult&)> done);
+  bool IsLoginDialogShown() const;
+
   // Forgets the login now and asks the network to end its access token; answers still on the way for
-  // the login arrive cancelled.
+  // the login arrive cancelled. A kept login is revoked at the network and its file deleted.
   void LogOut();
 
   // A graph request such as "me?fields=first_name" or "/42/picture?type=square&redirect=false", sent
@@ -90,8 +112,20 @@ class SocialNetwork final : public Subsystem {
   void API(std::string_view query, HttpMethod method, std::function<void(const GraphResult&)> done);
 
  private:
+  void ResumeKeptLogin();
+  void FinishInit();
+  void KeepLogin(std::uint64_t generation);
+  void RevokeKeptLogin();
+
   Device& device_;
   bool initialized_ = false;
+  std::filesystem::path keptLoginFile_;
+  // Completions of Init waiting for a kept login's resumption.
+  std::vector<std::function<void()>> initWaiting_;
+  bool resuming_ = false;
+  std::unique_ptr<internal::LoginDialog> dialog_;
+  std::function<void(const LoginResult&)> dialogDone_;
+  bool dialogInFlight_ = false;
   std::string origin_;
   std::optional<AccessToken> token_;
   // Counts logins and logouts, so an answer can tell whether its login is still the current one.
