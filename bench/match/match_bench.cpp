@@ -87,6 +87,7 @@ class Rig {
     for (int i = 0; i < 2; ++i) {
       engine::DeviceScope scope(D(i));
       core::profile::SetString(D(i).prefs(), core::profile::NAME, names[i]);
+      core::profile::SetInt(D(i).prefs(), core::profile::EXISTING_PLAYER, 0);
       core::profile::SetInt(D(i).prefs(), core::profile::COINS, 5000);
       D(i).LoadScene("menu");
     }

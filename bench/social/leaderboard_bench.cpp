@@ -83,6 +83,7 @@ struct Phone {
     core::profile::SetString(device.prefs(), core::profile::CLOUD_SERVER,
                              "127.0.0.1:" + std::to_string(port));
     core::profile::SetString(device.prefs(), core::profile::NAME, "Bench");
+    core::profile::SetInt(device.prefs(), core::profile::EXISTING_PLAYER, 0);
     core::profile::SetInt(device.prefs(), core::profile::SHOW_HELP, 0);
     device.LoadScene("menu");
     device.Tick(kFrame);

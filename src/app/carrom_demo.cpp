@@ -13,6 +13,7 @@
 #include "carrom/offline_game_manager.h"
 #include "carrom/offline_striker_animator.h"
 #include "core/scene_names.h"
+#include "core/profile_keys.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -45,6 +46,8 @@ class CarromDemo {
     if (error) return Fail("cannot make the folder " + folder_.string() + ": " + error.message());
     out_ << "frames: " << std::filesystem::absolute(folder_).string() << "\n";
 
+    // A returning player: the menu opens at once, with no welcome screen and no upgrade gift.
+    core::profile::SetReturningPlayer(device_.prefs(), "Player");
     device_.LoadScene(core::scene::kMenu);
     Advance(0.5);
     // The player's way in: the carrom control of whichever main panel the menu shows.

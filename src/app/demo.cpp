@@ -28,7 +28,8 @@ class Demo {
     std::filesystem::create_directories(folder_);
     for (int i = 0; i < Count(); ++i) {
       engine::DeviceScope scope(D(i));
-      core::profile::SetString(D(i).prefs(), core::profile::NAME, Name(i));
+      // A returning player: the menu opens at once, with no welcome screen and no upgrade gift.
+      core::profile::SetReturningPlayer(D(i).prefs(), Name(i));
       D(i).LoadScene(core::scene::kMenu);
     }
     Advance(1.0);

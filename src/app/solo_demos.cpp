@@ -125,6 +125,8 @@ int RunChallengeDemo(engine::Device& device, const std::filesystem::path& folder
   namespace paths = scenes::master_strike_screen;
   SoloDemo demo(device, folder, out);
   if (!demo.Prepare()) return 1;
+  // A returning player: the menu opens at once, with no welcome screen and no upgrade gift.
+  core::profile::SetReturningPlayer(device.prefs(), "Player");
   device.LoadScene(core::scene::kMenu);
   demo.Advance(0.5);
   if (!demo.Tap(scenes::menu_screen::kChallenge)) return demo.Fail("the menu shows no challenge control");
@@ -189,6 +191,8 @@ int RunTutorialDemo(engine::Device& device, const std::filesystem::path& folder,
   namespace paths = scenes::soccer_help;
   SoloDemo demo(device, folder, out);
   if (!demo.Prepare()) return 1;
+  // A returning player: the menu opens at once, with no welcome screen and no upgrade gift.
+  core::profile::SetReturningPlayer(device.prefs(), "Player");
   device.LoadScene(core::scene::kMenu);
   demo.Advance(0.5);
   if (!demo.Tap(scenes::menu_screen::kStartTutorial)) return demo.Fail("the menu offers no tutorial");

@@ -31,4 +31,9 @@ void SetString(engine::Prefs& prefs, const TextKey& key, std::string_view value)
   prefs.SetString(key.name, value);
 }
 
+void SetReturningPlayer(engine::Prefs& prefs, std::string_view name) {
+  SetString(prefs, NAME, name);
+  SetInt(prefs, EXISTING_PLAYER, 0);
+}
+
 }  // namespace core::profile

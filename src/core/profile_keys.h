@@ -90,4 +90,8 @@ bool IsOn(const engine::Prefs& prefs, const IntKey& key);
 std::string GetString(const engine::Prefs& prefs, const TextKey& key);
 void SetString(engine::Prefs& prefs, const TextKey& key, std::string_view value);
 
+// Makes the profile a returning player's: named, and past the upgrade gift, so the menu opens at once with
+// no welcome screen. Demos and tests that are about something after the menu start this way.
+void SetReturningPlayer(engine::Prefs& prefs, std::string_view name);
+
 }  // namespace core::profile

@@ -13,6 +13,7 @@
 #include "scenes/art_cache.h"
 #include "scenes/leaderboard_panel.h"
 #include "scenes/menu_screen.h"
+#include "scenes/profile_screen.h"
 #include "social/aws_lambda.h"
 #include "social/firebase_handler.h"
 
@@ -73,6 +74,7 @@ void BuildMenu(engine::Device& device) {
   device.CreateGameObject("FirebaseHandler").AddComponent<social::FirebaseHandler>();
 
   BuildMenuScreen(device);
+  BuildProfileScreen(device);
   progression.levelNumber = TextAt(device, kLevelNumberLabel);
   progression.level = TextAt(device, kLevelLabel);
   BindLeaderboardPanel(device, progression);

@@ -10,37 +10,59 @@
 
 namespace social {
 
-void LogIn(engine::Device& device, std::string name, std::string password,
-           std::function<void(const SocialLoginOutcome&)> done) {
+namespace {
+
+engine::social::SocialNetwork& InitializedNetwork(engine::Device& device) {
   engine::social::SocialNetwork& network = engine::social::SocialNetwork::Ensure(device);
   if (!network.IsInitialized()) {
     network.Init(core::profile::GetString(device.prefs(), core::profile::CLOUD_SERVER), nullptr);
   }
-  network.LogIn(std::move(name), std::move(password),
-                [&device, done = std::move(done)](const engine::social::LoginResult& result) {
-                  SocialLoginOutcome outcome{result.error, result.cancelled, {}, false};
-                  if (!result.ok()) {
-                    if (done) done(outcome);
-                    return;
-                  }
-                  outcome.userId = result.accessToken->userId;
-                  core::LeaderBoardManager* progression = core::LeaderBoardManager::instance;
-                  if (!AWSLambda::sharedInstance || !progression) {
-                    // No menu has brought the cloud client up yet; the first scene that does links. (This
-                    // runs while the device delivers its events: no subsystem may be added here.)
-                    if (auto* sync = device.GetSubsystem<ProfileCloudSync>())
-                      sync->LinkWhenReady(outcome.userId);
-                    if (done) done(outcome);
-                    return;
-                  }
-                  AWSLambda::AddFacebookToken(result.accessToken->tokenString);
-                  // The leaderboard now has another player's own row to show: its next opening reloads.
-                  progression->ResetLoaderFlag();
-                  progression->GetUserScore([outcome, done](bool downloaded) mutable {
-                    outcome.profileDownloaded = downloaded;
-                    if (done) done(outcome);
-                  });
-                });
+  return network;
+}
+
+// What follows the network's answer: the link to the cloud identity and the download of the cloud copy.
+std::function<void(const engine::social::LoginResult&)> AfterAnswer(
+    engine::Device& device, std::function<void(const SocialLoginOutcome&)> answered,
+    std::function<void(const SocialLoginOutcome&)> done) {
+  return [&device, answered = std::move(answered),
+          done = std::move(done)](const engine::social::LoginResult& result) {
+    SocialLoginOutcome outcome{result.error, result.cancelled, {}, false};
+    if (result.ok()) outcome.userId = result.accessToken->userId;
+    if (answered) answered(outcome);
+    if (!result.ok()) {
+      if (done && !answered) done(outcome);
+      return;
+    }
+    core::LeaderBoardManager* progression = core::LeaderBoardManager::instance;
+    if (!AWSLambda::sharedInstance || !progression) {
+      // No menu has brought the cloud client up yet; the first scene that does links. (This
+      // runs while the device delivers its events: no subsystem may be added here.)
+      if (auto* sync = device.GetSubsystem<ProfileCloudSync>()) sync->LinkWhenReady(outcome.userId);
+      if (done) done(outcome);
+      return;
+    }
+    AWSLambda::AddFacebookToken(result.accessToken->tokenString);
+    // The leaderboard now has another player's own row to show: its next opening reloads.
+    progression->ResetLoaderFlag();
+    progression->GetUserScore([outcome, done](bool downloaded) mutable {
+      outcome.profileDownloaded = downloaded;
+      if (done) done(outcome);
+    });
+  };
+}
+
+}  // namespace
+
+void LogIn(engine::Device& device, std::string name, std::string password,
+           std::function<void(const SocialLoginOutcome&)> done) {
+  InitializedNetwork(device).LogIn(std::move(name), std::move(password),
+                                   AfterAnswer(device, nullptr, std::move(done)));
+}
+
+void LogInWithDialog(engine::Device& device, std::function<void(const SocialLoginOutcome&)> answered,
+                     std::function<void(const SocialLoginOutcome&)> done) {
+  InitializedNetwork(device).LogInWithReadPermissions(
+      AfterAnswer(device, std::move(answered), std::move(done)));
 }
 
 void LogOut(engine::Device& device) {

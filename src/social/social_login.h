@@ -33,6 +33,13 @@ struct SocialLoginOutcome {
 void LogIn(engine::Device& device, std::string name, std::string password,
            std::function<void(const SocialLoginOutcome&)> done);
 
+// The same through the social network's own login form over the game. `answered` runs as soon as the
+// network has answered (accepted, refused or cancelled by the player), before the link and the download;
+// `done` runs as for LogIn, after the download when there was one. Nothing runs the second callback of a
+// login that was refused or cancelled.
+void LogInWithDialog(engine::Device& device, std::function<void(const SocialLoginOutcome&)> answered,
+                     std::function<void(const SocialLoginOutcome&)> done);
+
 // Logs out of the social network, unlinks the cloud identity and forgets the local cloud record.
 void LogOut(engine::Device& device);
 

@@ -482,6 +482,7 @@ glm::vec2 WorldOf(const json& object) {
 TEST(Driver, ANewPlayerGoesFromTheMenuThroughTheTutorialIntoTheSearchingScreen) {
   DriverProcess game({"--profile", ":memory:", "--seed", "5"});
   game.Do({{"cmd", "prefs.set"}, {"key", "name"}, {"text", "Ada"}});
+  game.Do({{"cmd", "prefs.set"}, {"key", "existing_player_v1.5"}, {"int", 0}});
   game.Do({{"cmd", "load"}, {"scene", "menu"}});
   game.Step(0.5);
   ASSERT_TRUE(game.Active(scenes::menu_screen::kTutorialPanel)) << "a new player is offered the tutorial";
@@ -531,6 +532,7 @@ TEST(Driver, TheChallengeIsPlayedOncePaidOnceAndThenCountsDownFromTheMenu) {
   DriverProcess game({"--profile", ":memory:", "--seed", "2"});
   // A player who has done the tutorial: the menu marks a due round only then.
   game.Do({{"cmd", "prefs.set"}, {"key", "name"}, {"text", "Ada"}});
+  game.Do({{"cmd", "prefs.set"}, {"key", "existing_player_v1.5"}, {"int", 0}});
   game.Do({{"cmd", "prefs.set"}, {"key", "show_help"}, {"int", 0}});
   game.Do({{"cmd", "load"}, {"scene", "menu"}});
   game.Step(0.5);

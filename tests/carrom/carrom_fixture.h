@@ -24,6 +24,7 @@
 #include "carrom/offline_striker_animator.h"
 #include "carrom/puck_color.h"
 #include "carrom/striker_mover.h"
+#include "core/profile_keys.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/physics2d.h"
@@ -41,6 +42,7 @@ class CarromDevice {
  public:
   explicit CarromDevice(int width = 450, int height = 800) : device(fleet.Add(Options(width, height))) {
     support::SetUpGame(device);
+    core::profile::SetReturningPlayer(device.prefs(), "Ada");
     Load("menu");
   }
 

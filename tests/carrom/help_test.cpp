@@ -59,6 +59,7 @@ class TutorialTest : public ::testing::Test {
   void SetUp() override {
     device().prefs().DeleteAll();
     profile::SetString(device().prefs(), profile::NAME, "Ada");
+    profile::SetInt(device().prefs(), profile::EXISTING_PLAYER, 0);
     Load("menu");
     ASSERT_TRUE(Shown(scenes::menu_screen::kTutorialPanel));
     Tap(scenes::menu_screen::kStartTutorial);

@@ -52,6 +52,7 @@ struct Phone {
   Phone() : device(Options()) {
     support::SetUpGame(device, {.adverts = true});
     ads = device.GetSubsystem<engine::ads::AdsClient>();
+    core::profile::SetReturningPlayer(device.prefs(), "Ann");
   }
   static engine::DeviceOptions Options() {
     engine::DeviceOptions options;

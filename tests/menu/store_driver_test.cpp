@@ -49,6 +49,7 @@ TEST(StoreDriver, APlayerBuysAndEquipsAStrikerByClickingTheStoresPaths) {
   const std::string button = store_paths::RowPath(4, "Button");
   const std::vector<json> commands = {
       Command("prefs.set", {{"key", "name"}, {"text", "Ann"}}),
+      Command("prefs.set", {{"key", "existing_player_v1.5"}, {"int", 0}}),
       Command("prefs.set", {{"key", "show_help"}, {"int", 0}}),
       Command("prefs.set", {{"key", "coins"}, {"int", 6000}}),
       Command("load", {{"scene", "menu"}}),

@@ -149,6 +149,7 @@ TEST_F(CloudProfileSync, AWinUploadsAndTheSameAccountOnAnotherDeviceDownloadsEve
   std::string userIds[2];
   for (int i : {0, 1}) {
     profile::SetString(D(i).prefs(), profile::NAME, names[i]);
+    profile::SetInt(D(i).prefs(), profile::EXISTING_PLAYER, 0);
     profile::SetInt(D(i).prefs(), profile::XP, startXp[i]);
     profile::SetString(D(i).prefs(), profile::STRIKERS, strikers[i]);
     profile::SetString(D(i).prefs(), profile::MASTER_STRIKE_TIME, times[i]);

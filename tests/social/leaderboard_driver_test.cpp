@@ -45,6 +45,7 @@ TEST(LeaderboardDriver, ALoggedInPlayerOpensTheLeaderboardAndReadsTheSeededRows)
       {"key", "cloud_server"},
       {"text", "127.0.0.1:" + std::to_string(service.port())}});
   ok({{"cmd", "prefs.set"}, {"key", "name"}, {"text", "Viewer"}});
+  ok({{"cmd", "prefs.set"}, {"key", "existing_player_v1.5"}, {"int", 0}});
   ok({{"cmd", "prefs.set"}, {"key", "show_help"}, {"int", 0}});
   ok({{"cmd", "load"}, {"scene", "menu"}});
   ok({{"cmd", "social.login"}, {"name", "Viewer"}, {"password", "pw"}});

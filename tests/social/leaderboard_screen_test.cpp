@@ -98,6 +98,7 @@ class Phone {
     core::profile::SetString(device.prefs(), core::profile::CLOUD_SERVER,
                              "127.0.0.1:" + std::to_string(cloudPort));
     core::profile::SetString(device.prefs(), core::profile::NAME, "Dee");
+    core::profile::SetInt(device.prefs(), core::profile::EXISTING_PLAYER, 0);
     core::profile::SetInt(device.prefs(), core::profile::SHOW_HELP, 0);
   }
 
