@@ -10,6 +10,7 @@
 #include "match/purse.h"
 #include "match/soccer_game_manager.h"
 #include "match/trajectory_script.h"
+#include "platform/social_network.h"
 
 namespace match {
 
@@ -34,9 +35,13 @@ void NetworkRoomManager::PlayOffline() {
   device().LoadScene(SoccerGameManager::OFFLINE_SCENE);
 }
 
-std::string NetworkRoomManager::PictureReference(const engine::Prefs& prefs) {
-  return std::string(SoccerGameManager::EMPTY_PICTURE) + ":" +
-         std::to_string(core::profile::GetInt(prefs, core::profile::AVATAR));
+std::string NetworkRoomManager::PictureReference(const engine::Prefs& prefs,
+                                                 std::string_view loggedInUserId) {
+  const int32_t avatar = core::profile::GetInt(prefs, core::profile::AVATAR);
+  // A logged-in player who shows the social photo is shown by it on the other device too.
+  if (!loggedInUserId.empty() && avatar == core::profile::FACEBOOK_PROFILE_AVATAR)
+    return std::string(loggedInUserId);
+  return std::string(SoccerGameManager::EMPTY_PICTURE) + ":" + std::to_string(avatar);
 }
 
 void NetworkRoomManager::Awake() {
@@ -73,9 +78,12 @@ void NetworkRoomManager::SetPlayerProperties() {
   engine::net::NetworkClient& client = engine::net::NetworkClient::Ensure(device());
   const engine::Prefs& prefs = device().prefs();
   client.SetNickName(core::profile::GetString(prefs, core::profile::NAME));
-  client.SetLocalPlayerProperties({{std::string(SoccerGameManager::PIC_PROPERTY), PictureReference(prefs)},
-                                   {std::string(trajectoryScript::STRIKER_PROPERTY),
-                                    std::int64_t{core::profile::GetInt(prefs, core::profile::STRIKER)}}});
+  const auto* network = device().GetSubsystem<engine::social::SocialNetwork>();
+  const std::string userId = network && network->IsLoggedIn() ? network->UserId() : std::string();
+  client.SetLocalPlayerProperties(
+      {{std::string(SoccerGameManager::PIC_PROPERTY), PictureReference(prefs, userId)},
+       {std::string(trajectoryScript::STRIKER_PROPERTY),
+        std::int64_t{core::profile::GetInt(prefs, core::profile::STRIKER)}}});
 }
 
 void NetworkRoomManager::CreateRoom() {

@@ -55,7 +55,8 @@ class NetworkRoomManager : public engine::Component, public engine::net::Network
 
   // The picture reference a player publishes as "pic": the built-in avatar's index, since a player is
   // never logged in to the social network before its client exists.
-  static std::string PictureReference(const engine::Prefs& prefs);
+  // "pic": the social user id for a logged-in player showing the social photo, else "Empty:" and the avatar.
+  static std::string PictureReference(const engine::Prefs& prefs, std::string_view loggedInUserId = {});
 
   void Connect();
   // Enters a room for the current mode, after publishing the player's properties.

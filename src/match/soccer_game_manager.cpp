@@ -25,6 +25,8 @@
 #include "match/purse.h"
 #include "match/striker_textures.h"
 #include "match/trajectory_script.h"
+#include "platform/social_network.h"
+#include "platform/web.h"
 
 namespace match {
 
@@ -624,7 +626,31 @@ void SoccerGameManager::setProfilePicture(const engine::net::Player& who, engine
   }
   if (pic.empty()) return;
   if (pic.find(EMPTY_PICTURE) == std::string::npos) {
-    // A social-network user id: its photo comes with the social network's client.
+    // A social-network user id: its photo, through the graph (which holds the id to the graph's form, so
+    // a peer's property cannot reach another address) and the image download.
+    auto* network = device().GetSubsystem<engine::social::SocialNetwork>();
+    if (!network || !network->IsInitialized()) return;
+    engine::Device& dev = device();
+    network->API(
+        "/" + pic + "/picture?type=square&width=100&height=100&redirect=false",
+        engine::social::HttpMethod::Get,
+        [&dev, target = engine::Ref<engine::Image>(&image)](const engine::social::GraphResult& result) {
+          const auto& answer = result.resultDictionary;
+          if (!result.ok() || !target || !answer.is_object() || !answer.contains("data") ||
+              !answer["data"].is_object() || !answer["data"].contains("url") ||
+              !answer["data"]["url"].is_string())
+            return;
+          engine::web::WebClient::Ensure(dev).DownloadTexture(
+              answer["data"]["url"].get<std::string>(), [target](std::shared_ptr<engine::Texture> texture) {
+                engine::Image* shown = target.get();
+                if (!shown || !texture) return;
+                engine::Sprite photo = engine::Sprite::Create(texture, 100.0f, {0.5f, 0.5f});
+                photo.rect = engine::Rect{0, 0, static_cast<float>(texture->width()),
+                                          static_cast<float>(texture->height())};
+                shown->sprite = photo;
+                shown->gameObject().SetActive(true);
+              });
+        });
     return;
   }
   const std::size_t colon = pic.find(':');
