@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include "core/profile_keys.h"
 #include "scenes/menu_scene.h"
 #include "scenes/menu_screen.h"
 #include "support/game_device.h"
@@ -39,6 +40,9 @@ TEST(Rig, ServicesStartedSideBySideListenOnPortsOfTheirOwnAndStopByTheirHandles)
 
 TEST(Rig, ATapReachesAShownControlAndFailsOnAHiddenOne) {
   support::GameDevice phone;
+  // A returning player: the menu opens at once, with no welcome screen and no upgrade gift.
+  core::profile::SetString(phone.device.prefs(), core::profile::NAME, "Ada");
+  core::profile::SetInt(phone.device.prefs(), core::profile::EXISTING_PLAYER, 0);
   phone.Load(scenes::kMenuScene, 2);
   ASSERT_TRUE(phone.Tappable(scenes::menu_screen::kSettings));
   EXPECT_TRUE(phone.Tap(scenes::menu_screen::kSettings));
