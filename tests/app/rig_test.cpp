@@ -40,9 +40,7 @@ TEST(Rig, ServicesStartedSideBySideListenOnPortsOfTheirOwnAndStopByTheirHandles)
 
 TEST(Rig, ATapReachesAShownControlAndFailsOnAHiddenOne) {
   support::GameDevice phone;
-  // A returning player: the menu opens at once, with no welcome screen and no upgrade gift.
-  core::profile::SetString(phone.device.prefs(), core::profile::NAME, "Ada");
-  core::profile::SetInt(phone.device.prefs(), core::profile::EXISTING_PLAYER, 0);
+  core::profile::SetReturningPlayer(phone.device.prefs(), "Ada");
   phone.Load(scenes::kMenuScene, 2);
   ASSERT_TRUE(phone.Tappable(scenes::menu_screen::kSettings));
   EXPECT_TRUE(phone.Tap(scenes::menu_screen::kSettings));

@@ -66,6 +66,7 @@ TEST(CarromScreen, QuitLiesClearOfTheBannerStripAtEverySize) {
     options.width = width;
     options.height = height;
     support::GameDevice phone(support::Phone(options), {.adverts = true});
+    core::profile::SetReturningPlayer(phone.device.prefs(), "Ada");
     phone.Load("menu");
     // The banner has loaded (a second) before the player leaves for the board.
     ASSERT_TRUE(phone.WaitUntil([&] { return phone.Shown("House Ads/Banner"); }, support::DeviceTime(3)));

@@ -58,8 +58,7 @@ class TutorialTest : public ::testing::Test {
   // A new player (named, the tutorial not yet done) opens the tutorial from the menu.
   void SetUp() override {
     device().prefs().DeleteAll();
-    profile::SetString(device().prefs(), profile::NAME, "Ada");
-    profile::SetInt(device().prefs(), profile::EXISTING_PLAYER, 0);
+    profile::SetReturningPlayer(device().prefs(), "Ada");
     Load("menu");
     ASSERT_TRUE(Shown(scenes::menu_screen::kTutorialPanel));
     Tap(scenes::menu_screen::kStartTutorial);

@@ -56,8 +56,7 @@ class ChallengeDevice {
   }
   // A player who has a name and has finished the tutorial, as the menu's own mark expects.
   void SetUpPlayer() {
-    profile::SetString(device.prefs(), profile::NAME, "Ada");
-    profile::SetInt(device.prefs(), profile::EXISTING_PLAYER, 0);
+    profile::SetReturningPlayer(device.prefs(), "Ada");
     profile::SetInt(device.prefs(), profile::SHOW_HELP, 0);
   }
 

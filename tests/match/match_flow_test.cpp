@@ -119,8 +119,7 @@ class MatchFlow : public ::testing::Test {
       core::profile::SetInt(D(i).prefs(), core::profile::COINS, setup.coins[i]);
       core::profile::SetInt(D(i).prefs(), core::profile::GEMS, setup.gems[i]);
       core::profile::SetInt(D(i).prefs(), core::profile::XP, 0);
-      core::profile::SetString(D(i).prefs(), core::profile::NAME, i == kFirst ? "Ada" : "Bo");
-      core::profile::SetInt(D(i).prefs(), core::profile::EXISTING_PLAYER, 0);
+      core::profile::SetReturningPlayer(D(i).prefs(), i == kFirst ? "Ada" : "Bo");
     }
     // A fresh private code per match: the rooms of earlier tests are kept (closed) for a while.
     D(kFirst).random().Reseed(++matches_ * 7919u);

@@ -81,18 +81,18 @@ TEST(StoreDriver, APlayerBuysAndEquipsAStrikerByClickingTheStoresPaths) {
   ASSERT_EQ(replies.size(), commands.size());
   for (std::size_t i = 0; i < replies.size(); ++i)
     EXPECT_TRUE(replies[i]["ok"].get<bool>()) << commands[i].dump() << " -> " << replies[i].dump();
-  EXPECT_EQ(replies[6]["text"], "5000");
-  EXPECT_EQ(replies[8]["text"], "Buy this striker for 5000 coins?");
-  EXPECT_EQ(replies[11]["active"], true);
-  EXPECT_EQ(replies[12]["text"], "1000");
-  EXPECT_EQ(replies[13]["int"], 1000);
-  EXPECT_EQ(replies[14]["text"], "0:1:4");
-  EXPECT_EQ(replies[15]["int"], 4);
-  EXPECT_EQ(replies[17]["int"], 1);
-  const json heard = replies[18]["sounds"];
+  EXPECT_EQ(replies[7]["text"], "5000");
+  EXPECT_EQ(replies[9]["text"], "Buy this striker for 5000 coins?");
+  EXPECT_EQ(replies[12]["active"], true);
+  EXPECT_EQ(replies[13]["text"], "1000");
+  EXPECT_EQ(replies[14]["int"], 1000);
+  EXPECT_EQ(replies[15]["text"], "0:1:4");
+  EXPECT_EQ(replies[16]["int"], 4);
+  EXPECT_EQ(replies[18]["int"], 1);
+  const json heard = replies[19]["sounds"];
   EXPECT_NE(std::find(heard.begin(), heard.end(), "coin_collect"), heard.end()) << heard.dump();
-  EXPECT_EQ(replies[21]["sounds"], json::array());
-  EXPECT_EQ(replies[22]["int"], 0);
+  EXPECT_EQ(replies[22]["sounds"], json::array());
+  EXPECT_EQ(replies[23]["int"], 0);
 
   std::ifstream log(dir / "profile-analytics.jsonl");
   std::vector<std::string> events;

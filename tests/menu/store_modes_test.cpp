@@ -52,8 +52,7 @@ class StoreInTheModes : public ::testing::Test {
   static void PrepareProfile(int device) {
     engine::Prefs& prefs = h().device(device).prefs();
     prefs.DeleteAll();
-    profile::SetString(prefs, profile::NAME, device == kFirst ? "Ann" : "Bo");
-    profile::SetInt(prefs, profile::EXISTING_PLAYER, 0);
+    profile::SetReturningPlayer(prefs, device == kFirst ? "Ann" : "Bo");
     profile::SetInt(prefs, profile::SHOW_HELP, 0);
     profile::SetInt(prefs, profile::COINS, 10000);
   }

@@ -70,8 +70,7 @@ class MatchScreen : public ::testing::Test {
     harness_ = std::make_unique<support::Harness>(2, options);
     h().Advance(0.2);
     for (int i : {0, 1}) {
-      core::profile::SetString(D(i).prefs(), core::profile::NAME, kNames[i]);
-      core::profile::SetInt(D(i).prefs(), core::profile::EXISTING_PLAYER, 0);
+      core::profile::SetReturningPlayer(D(i).prefs(), kNames[i]);
     }
     std::filesystem::create_directories(PictureDir());
   }

@@ -148,8 +148,7 @@ TEST_F(CloudProfileSync, AWinUploadsAndTheSameAccountOnAnotherDeviceDownloadsEve
   const std::string times[2] = {"638400000000000001", "638400000000000002"};
   std::string userIds[2];
   for (int i : {0, 1}) {
-    profile::SetString(D(i).prefs(), profile::NAME, names[i]);
-    profile::SetInt(D(i).prefs(), profile::EXISTING_PLAYER, 0);
+    profile::SetReturningPlayer(D(i).prefs(), names[i]);
     profile::SetInt(D(i).prefs(), profile::XP, startXp[i]);
     profile::SetString(D(i).prefs(), profile::STRIKERS, strikers[i]);
     profile::SetString(D(i).prefs(), profile::MASTER_STRIKE_TIME, times[i]);

@@ -29,6 +29,7 @@
 #include "scenes/game_scenes.h"
 #include "scenes/menu_screen.h"
 #include "scenes/profile_screen.h"
+#include "support/game_device.h"
 
 namespace {
 
@@ -71,9 +72,7 @@ class Phone {
   Phone(int cloudPort, const std::filesystem::path& profileFile = {}, std::filesystem::path loginFile = {})
       : logSink(std::make_shared<spdlog::sinks::ostream_sink_mt>(log)), device(Options(profileFile)) {
     engine::web::WebClient::Ensure(device);
-    device.AddSubsystem(std::make_unique<engine::Audio>(device, engine::AudioOptions{.headless = true}));
-    scenes::InstallGameKinds(device, /*headless=*/true);
-    scenes::RegisterGameScenes(device);
+    support::SetUpGame(device);
     profile::SetString(device.prefs(), profile::CLOUD_SERVER, "127.0.0.1:" + std::to_string(cloudPort));
     if (!loginFile.empty()) engine::social::SocialNetwork::Ensure(device).KeepLoginsIn(std::move(loginFile));
   }
@@ -84,25 +83,10 @@ class Phone {
     device.Tick(kFrame);
     Idle();
   }
-  engine::GameObject* Object(std::string_view path) const { return device.FindIncludingInactive(path); }
-  bool Shown(std::string_view path) const {
-    engine::GameObject* object = Object(path);
-    return object && object->activeInHierarchy();
-  }
-  std::string TextOf(std::string_view path) const {
-    engine::GameObject* object = Object(path);
-    return object ? engine::ShownText(*object).value_or("") : "";
-  }
-  void Tap(std::string_view path) {
-    engine::GameObject* object = Object(path);
-    ASSERT_NE(object, nullptr) << path;
-    const engine::ClickPoint click = engine::ClickTarget(*object);
-    ASSERT_TRUE(click) << path << ": " << click.refusal;
-    const glm::vec2 at{click.x, static_cast<float>(device.screen().height) - click.y};
-    device.input().InjectPointer({engine::PointerEvent::Kind::kDown, at});
-    device.input().InjectPointer({engine::PointerEvent::Kind::kUp, at});
-    device.Advance(3 * kFrame);
-  }
+  engine::GameObject* Object(std::string_view path) { return support::ObjectAt(device, path); }
+  bool Shown(std::string_view path) { return support::Shown(device, path); }
+  std::string TextOf(std::string_view path) { return support::TextAt(device, path); }
+  void Tap(std::string_view path) { ASSERT_TRUE(support::Tap(device, path)) << path; }
   void Type(std::string_view path, const std::string& text) {
     engine::GameObject* object = Object(path);
     ASSERT_NE(object, nullptr) << path;
@@ -110,13 +94,7 @@ class Phone {
     device.Tick(kFrame);
   }
   bool Until(const std::function<bool()>& done) {
-    const auto deadline = steady_clock::now() + seconds(20);
-    while (!done()) {
-      if (steady_clock::now() > deadline) return false;
-      device.Tick(kFrame);
-      std::this_thread::sleep_for(milliseconds(2));
-    }
-    return true;
+    return support::WaitUntil(device, done, support::WallTime(20));
   }
   // Runs frames until nothing is on its way (an answer may start the next request: a few quiet frames).
   bool Idle() {
@@ -142,7 +120,7 @@ class Phone {
     engine::DeviceScope scope(device);
     return *core::LevelManager::getInstance();
   }
-  const engine::Sprite& PictureOf(std::string_view path) const {
+  const engine::Sprite& PictureOf(std::string_view path) {
     return Object(path)->GetComponent<engine::Image>()->sprite;
   }
   int Int(const profile::IntKey& key) { return profile::GetInt(device.prefs(), key); }

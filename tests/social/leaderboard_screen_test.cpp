@@ -97,8 +97,7 @@ class Phone {
     support::SetUpGame(device);
     core::profile::SetString(device.prefs(), core::profile::CLOUD_SERVER,
                              "127.0.0.1:" + std::to_string(cloudPort));
-    core::profile::SetString(device.prefs(), core::profile::NAME, "Dee");
-    core::profile::SetInt(device.prefs(), core::profile::EXISTING_PLAYER, 0);
+    core::profile::SetReturningPlayer(device.prefs(), "Dee");
     core::profile::SetInt(device.prefs(), core::profile::SHOW_HELP, 0);
   }
 
