@@ -50,14 +50,27 @@ TEST(LeaderboardDriver, ALoggedInPlayerOpensTheLeaderboardAndReadsTheSeededRows)
   ok({{"cmd", "load"}, {"scene", "menu"}});
   ok({{"cmd", "social.login"}, {"name", "Viewer"}, {"password", "pw"}});
   ok({{"cmd", "click"}, {"path", "Menu/Leaderboard"}});
-
-  const auto deadline = steady_clock::now() + seconds(30);
-  while (steady_clock::now() < deadline &&
-         driver.Send({{"cmd", "active"}, {"path", "Menu/Leaderboard Panel/Card/List/Loader"}})["active"] ==
-             true) {
-    ok({{"cmd", "step"}, {"seconds", 0.1}});
-    std::this_thread::sleep_for(milliseconds(20));
-  }
+  const auto waitForListing = [&] {
+    const auto deadline = steady_clock::now() + seconds(30);
+    while (steady_clock::now() < deadline &&
+           driver.Send({{"cmd", "active"}, {"path", "Menu/Leaderboard Panel/Card/List/Loader"}})["active"] ==
+               true) {
+      ok({{"cmd", "step"}, {"seconds", 0.1}});
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+    // The pictures arrive after the rows.
+    for (int i = 0; i < 20; ++i) {
+      ok({{"cmd", "step"}, {"seconds", 0.1}});
+      std::this_thread::sleep_for(milliseconds(20));
+    }
+  };
+  waitForListing();
+  std::filesystem::create_directories(PictureDir());
+  ok({{"cmd", "screenshot"}, {"file", (PictureDir() / "leaderboard-seeded-week.png").string()}});
+  // The seeded history leans to the recent past, but a week that began minutes ago holds only a few of
+  // it: the whole of it is counted on the all-time tab.
+  ok({{"cmd", "click"}, {"path", "Menu/Leaderboard Panel/Card/Tabs/All Time"}});
+  waitForListing();
   EXPECT_EQ(ok({{"cmd", "active"}, {"path", "Menu/Leaderboard Panel/Card/Player Item"}})["active"], true)
       << "a logged-in player has the own row";
   EXPECT_EQ(ok({{"cmd", "text"}, {"path", std::string(kRowName) + "/Rank"}})["text"], "1");
@@ -83,18 +96,6 @@ TEST(LeaderboardDriver, ALoggedInPlayerOpensTheLeaderboardAndReadsTheSeededRows)
     EXPECT_EQ(name, listedNames[static_cast<std::size_t>(k - 1)]) << row;
   }
 
-  // The pictures arrive after the rows.
-  for (int i = 0; i < 20; ++i) {
-    ok({{"cmd", "step"}, {"seconds", 0.1}});
-    std::this_thread::sleep_for(milliseconds(20));
-  }
-  std::filesystem::create_directories(PictureDir());
-  ok({{"cmd", "screenshot"}, {"file", (PictureDir() / "leaderboard-seeded-week.png").string()}});
-  ok({{"cmd", "click"}, {"path", "Menu/Leaderboard Panel/Card/Tabs/All Time"}});
-  for (int i = 0; i < 30; ++i) {
-    ok({{"cmd", "step"}, {"seconds", 0.1}});
-    std::this_thread::sleep_for(milliseconds(20));
-  }
   ok({{"cmd", "screenshot"}, {"file", (PictureDir() / "leaderboard-seeded-alltime.png").string()}});
   driver.Send({{"cmd", "quit"}});
 }
