@@ -144,14 +144,31 @@ void InstallSocialRoutes(httplib::Server& server, Context& context) {
     Reply(res, 200, AccessAnswer(context, account->user_id));
   });
 
-  // Ends the access token it is sent with, whoever holds a copy of it.
+  // Ends the access token it is sent with, whoever holds a copy of it. A body {"device_login": text}
+  // ends the device's long-lived login in the same step, when it is one of the same account: a logout
+  // leaves nothing behind that logs the player in again.
   server.Post("/social/logout", [&context](const httplib::Request& req, httplib::Response& res) {
+    std::optional<std::string> deviceLogin;
+    if (!req.body.empty()) {
+      const std::optional<json> body = ParseObject(req.body, res, "the request");
+      if (!body) return;
+      deviceLogin = TextMember(*body, "device_login", 128);
+      if (!(body->empty() || (HasExactly(*body, {"device_login"}) && deviceLogin)))
+        return Refuse(res, 400, "the request must be empty, {} or {\"device_login\": text}");
+    }
     const std::string token = BearerToken(req);
     if (token.empty()) return Refuse(res, 401, "an access token is required");
     const std::optional<TokenClaims> claims = VerifySocialToken(context, token);
     if (!claims) return Refuse(res, 401, "the access token is not valid");
     context.storage.RevokeToken(TokenDigest(token), claims->expires, context.clock.NowSeconds());
-    Reply(res, 200, json::object());
+    if (!deviceLogin) return Reply(res, 200, json::object());
+    const std::optional<DeviceLoginText> parsed = ParseDeviceLogin(*deviceLogin);
+    const std::optional<DeviceLogin> stored =
+        parsed ? context.storage.DeviceLoginById(parsed->id) : std::nullopt;
+    const bool ours = stored && stored->user_id == claims->subject &&
+                      SameDeviceSecretHash(stored->secret_hash, HashDeviceSecret(parsed->secret));
+    if (ours) context.storage.RevokeDeviceLogin(parsed->id);
+    Reply(res, 200, json{{"device_login_revoked", ours}});
   });
 
   // A long-lived login for the account of the bearer access token, which a device keeps so its player

@@ -101,6 +101,36 @@ TEST_F(CloudAccounts, ALogoutEndsItsAccessTokenEverywhere) {
   EXPECT_EQ(client_.Get("/social/graph/me", other["access_token"]).status, 200);
 }
 
+TEST_F(CloudAccounts, ALogoutWithTheDevicesKeptLoginEndsThatLoginTooButNeverAnotherAccounts) {
+  const auto keptLogin = [this](const std::string& access) {
+    return client_.Post("/social/device-logins", "{}", access).Json()["device_login"].get<std::string>();
+  };
+  const auto resumes = [this](const std::string& kept) {
+    return client_.Post("/social/device-logins/resume", nlohmann::json{{"device_login", kept}}.dump()).status;
+  };
+  const std::string ada = client_.Post("/social/login", Login("Ada", "pw")).Json()["access_token"];
+  const std::string bo = client_.Post("/social/login", Login("Bo", "pw")).Json()["access_token"];
+  const std::string adasKept = keptLogin(ada);
+  const std::string bosKept = keptLogin(bo);
+  ASSERT_EQ(resumes(adasKept), 200);
+
+  EXPECT_EQ(client_.Post("/social/logout", R"({"device_login": 7})", ada).status, 400);
+  EXPECT_EQ(client_.Post("/social/logout", R"({"device_login": "x", "more": 1})", ada).status, 400);
+  // Bo's kept login named in Ada's logout stays Bo's.
+  const std::string second = client_.Post("/social/login", Login("Ada", "pw")).Json()["access_token"];
+  const Reply foreign =
+      client_.Post("/social/logout", nlohmann::json{{"device_login", bosKept}}.dump(), second);
+  ASSERT_EQ(foreign.status, 200);
+  EXPECT_EQ(foreign.Json()["device_login_revoked"], false);
+  EXPECT_EQ(resumes(bosKept), 200);
+
+  const Reply out = client_.Post("/social/logout", nlohmann::json{{"device_login", adasKept}}.dump(), ada);
+  ASSERT_EQ(out.status, 200);
+  EXPECT_EQ(out.Json()["device_login_revoked"], true);
+  EXPECT_EQ(resumes(adasKept), 401);
+  EXPECT_EQ(client_.Get("/social/graph/me", ada).status, 401);
+}
+
 TEST_F(CloudAccounts, NamesAreVisibleTextAndOneAccountWhateverTheirCaseOrForm) {
   const std::string vera = client_.Post("/social/login", Login("Vera", "pw")).Json()["user_id"];
   for (const char* same : {"vera", "VERA", " Vera ", "Vera\t", "\u00a0vera"}) {

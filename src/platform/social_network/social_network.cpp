@@ -278,8 +278,18 @@ void SocialNetwork::LogOut() {
   // The network ends the token too, so a copy of it left anywhere no longer logs anyone in. The login
   // is forgotten here whatever the answer: a network out of reach must not keep a player logged in.
   if (initialized_) {
+    // The kept login of this network ends with the token, in one request; one kept for another server
+    // is ended at its own.
+    json body = json::object();
+    if (!keptLoginFile_.empty()) {
+      const internal::KeptLoginRead read = internal::ReadKeptLogin(keptLoginFile_);
+      if (read.login && read.login->server == origin_) {
+        body["device_login"] = read.login->login;
+        internal::DeleteKeptLogin(keptLoginFile_);
+      }
+    }
     web::WebClient::Ensure(device_).Send(
-        web::MakeRequest("POST", origin_ + "/social/logout", "{}", token_->tokenString),
+        web::MakeRequest("POST", origin_ + "/social/logout", body.dump(), token_->tokenString),
         [weak = std::weak_ptr<SocialNetwork*>(self_)](const web::WebResponse& response) {
           const std::shared_ptr<SocialNetwork*> alive = weak.lock();
           if (alive && !response.ok()) {
