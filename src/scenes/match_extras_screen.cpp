@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "match/goal_freeze.h"
 #include "match/match_chat.h"
@@ -90,9 +91,20 @@ void BuildMatchControls(UiBuilder& b, GameObject& root, SoccerGameManager& c) {
   match::GoalFreeze& freeze = Extra<match::GoalFreeze>(c);
   match::MatchQuitDialog& quit = Extra<match::MatchQuitDialog>(c);
 
-  // The frost over the whole screen while a freeze field stands.
+  // The frost over the whole screen while a freeze field stands: a light tint and an icy rim.
   GameObject& frost = UiBuilder::Full(b.Node("Freeze Effect", root));
-  b.AddImage(frost, engine::Sprite(), Color(0.55f, 0.85f, 1.0f, 0.22f)).raycastTarget = false;
+  b.AddImage(frost, engine::Sprite(), Color(0.55f, 0.85f, 1.0f, 0.12f)).raycastTarget = false;
+  constexpr float kRim = 14;
+  const Color rim(0.6f, 0.92f, 1.0f, 0.8f);
+  for (const auto& [name, min, max, size] :
+       {std::tuple{"Left", glm::vec2(0, 0), glm::vec2(0, 1), glm::vec2(kRim, 0)},
+        std::tuple{"Right", glm::vec2(1, 0), glm::vec2(1, 1), glm::vec2(kRim, 0)},
+        std::tuple{"Top", glm::vec2(0, 1), glm::vec2(1, 1), glm::vec2(0, kRim)},
+        std::tuple{"Bottom", glm::vec2(0, 0), glm::vec2(1, 0), glm::vec2(0, kRim)}}) {
+    GameObject& edge = b.Node(name, frost);
+    UiBuilder::Rect(edge).Set(min, max, (min + max) * 0.5f, {0, 0}, size);
+    b.AddImage(edge, engine::Sprite(), rim).raycastTarget = false;
+  }
   frost.SetActive(false);
   freeze.freezeEffect = frost;
 
@@ -236,7 +248,7 @@ void BuildFreezeFields(engine::Device& device, SoccerGameManager& c) {
   auto ice = engine::Material::Create("Freeze Field", engine::Material::Shader::kUnlit,
                                       Color(0.6f, 0.9f, 1.0f, 0.7f));
   auto glaze = engine::Material::Create("Freeze Glaze", engine::Material::Shader::kUnlit,
-                                        Color(0.7f, 0.93f, 1.0f, 0.5f));
+                                        Color(0.4f, 0.82f, 1.0f, 0.75f));
   for (float end : {-1.0f, 1.0f}) {
     // -1: the room master's goal, +1: the other player's.
     GameObject& field =
