@@ -511,7 +511,9 @@ void SoccerGameManager::GameOver(int playerId) {
 
   isGameOver = true;
   IsPlayerWon = playerId == LocalActorNumber();
+  // No shot is left to stop: a field that stands (the opponent left mid-turn) breaks now.
   EnableOrDisableFreezeButton();
+  HideForceFields();
   if (MatchEndPanel* end = end_.get()) end->ShowResult(IsPlayerWon, opponentLeft);
   Show(views.gameOverParticle, true);
 

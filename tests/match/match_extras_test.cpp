@@ -179,6 +179,11 @@ TEST_F(MatchExtras, AReadyLineShowsInTheSendersLeftBubbleAndTheOthersRightOneAnd
   Back(kFirst);
   EXPECT_FALSE(Shown(kFirst, screen::kChatPanel));
   EXPECT_FALSE(Shown(kFirst, screen::kQuitPanel));
+  // A scene that allows custom messages offers the box in random matches too.
+  C(kFirst).gameObject().GetComponent<MatchChat>()->showCustomMessages = true;
+  ASSERT_TRUE(Tap(kFirst, screen::kChat));
+  EXPECT_TRUE(Shown(kFirst, screen::kChatMessage));
+  EXPECT_TRUE(Shown(kFirst, screen::kChatSend));
 }
 
 TEST_F(MatchExtras, APrivateMatchOffersTheFreeBoxAndAnEmptyLineIsNotSent) {
@@ -400,6 +405,10 @@ TEST_F(MatchExtras, TheQuitDialogAsksToQuitWhileSearchingAndToGiveUpTheStakeInPl
 
   // In play: the visible control, and the back key closes the dialog again.
   StartMatch({.stake = LevelManager::BET_2500, .kicker = 0});
+  ASSERT_EQ(Players().WaitForTurn(15), kFirst);
+  // A freeze stands when the player who used it gives up.
+  ASSERT_TRUE(Tap(kSecond, screen::kFreeze));
+  ASSERT_TRUE(h().AdvanceUntil([] { return Shown(kFirst, screen::kFreezeFieldSecond); }, 1));
   ASSERT_TRUE(Tap(kSecond, screen::kQuit));
   ASSERT_TRUE(Shown(kSecond, screen::kQuitPanel));
   EXPECT_EQ(Text(kSecond, screen::kQuitMessage), "Do you want to give up?");
@@ -417,6 +426,7 @@ TEST_F(MatchExtras, TheQuitDialogAsksToQuitWhileSearchingAndToGiveUpTheStakeInPl
   h().Advance(1.5);
   EXPECT_EQ(Text(kFirst, screen::kResultNote), "Your opponent left the match.");
   EXPECT_FALSE(Shown(kFirst, screen::kQuit)) << "the end card has its own way home";
+  EXPECT_FALSE(Shown(kFirst, screen::kFreezeFieldSecond)) << "no shot is left for the field to stop";
 }
 
 }  // namespace
