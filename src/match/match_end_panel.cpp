@@ -19,14 +19,6 @@ namespace match {
 
 using core::SetText;
 using core::Show;
-namespace {
-
-int StakeOfTheMatch() {
-  const core::LevelManager* settings = core::LevelManager::instance;
-  return settings ? settings->gameBet : 0;
-}
-
-}  // namespace
 
 SoccerGameManager* MatchEndPanel::Controller() const {
   return gameObject().GetComponent<SoccerGameManager>();
@@ -59,7 +51,7 @@ void MatchEndPanel::CurtainClosed() {
   } else {
     DisableDoubleCoins();
   }
-  SetText(winnercoins, core::CompactCoins(purse::WinReward(StakeOfTheMatch())) + " coins");
+  SetText(winnercoins, core::CompactCoins(purse::WinReward(purse::StakeOfTheMatch())) + " coins");
   core::ShowOwner(winnercoins, true);
   Show(home, true);
   Show(share, true);
@@ -89,7 +81,7 @@ void MatchEndPanel::OnDoubleCoinsClicked() {
 void MatchEndPanel::showDoubledCoins(int32_t xp) {
   // The offer is taken: the control cannot pay twice.
   DisableDoubleCoins();
-  const int64_t doubled = 4 * static_cast<int64_t>(StakeOfTheMatch());
+  const int64_t doubled = 4 * static_cast<int64_t>(purse::StakeOfTheMatch());
   const int32_t balance = core::ChangeBalance(device().prefs(), core::profile::COINS, doubled);
   if (core::LeaderBoardManager* progression = core::LeaderBoardManager::instance)
     progression->UpdatePlayerCoins(balance);

@@ -6,20 +6,13 @@
 #include "core/level_manager.h"
 #include "core/scene_views.h"
 #include "match/match_chat.h"
+#include "match/purse.h"
 #include "match/soccer_game_manager.h"
 
 namespace match {
 
 using core::SetText;
 using core::Show;
-namespace {
-
-int StakeOfTheMatch() {
-  const core::LevelManager* settings = core::LevelManager::instance;
-  return settings ? settings->gameBet : 0;
-}
-
-}  // namespace
 
 SoccerGameManager* MatchQuitDialog::Controller() const {
   return gameObject().GetComponent<SoccerGameManager>();
@@ -39,7 +32,7 @@ void MatchQuitDialog::QuitGame() {
   const SoccerGameManager* controller = Controller();
   if (controller && controller->IsGameStarted) {
     SetText(quitMessage, GIVE_UP_MESSAGE);
-    SetText(quitSubMessage, "You will lose " + std::to_string(StakeOfTheMatch()) + " bet coins");
+    SetText(quitSubMessage, "You will lose " + std::to_string(purse::StakeOfTheMatch()) + " bet coins");
     SetText(quitButton, GIVE_UP_BUTTON);
   } else {
     SetText(quitMessage, QUIT_MESSAGE);

@@ -48,11 +48,6 @@ engine::Sprite WholeSprite(const std::shared_ptr<engine::Texture>& texture) {
   return engine::Sprite::Create(texture, 100.0f, {0.5f, 0.5f});
 }
 
-int StakeOfTheMatch() {
-  const core::LevelManager* settings = core::LevelManager::instance;
-  return settings ? settings->gameBet : 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------- creation
@@ -86,7 +81,7 @@ void SoccerGameManager::Awake() {
     OPPONENT_WAITING_TIME = settings->opponentWaitingTime;
   }
   // What the match takes, told before it begins: on the searching screen and the private code panel.
-  const std::string stake = "Stake: " + core::CompactCoins(StakeOfTheMatch()) + " coins";
+  const std::string stake = "Stake: " + core::CompactCoins(purse::StakeOfTheMatch()) + " coins";
   SetText(views.searchingStake, stake);
   SetText(views.codeStake, stake);
   core::StopSound(core::AudioManager::PLAY_BACKGROUND);
@@ -525,7 +520,7 @@ void SoccerGameManager::GameOver(int playerId) {
     core::PlaySound(core::AudioManager::PLAY_BACKGROUND);
     if (GameOverAnimator* avatar = views.leftAvatar.get()) avatar->AnimateWinner();
     if (GameOverAnimator* avatar = views.rightAvatar.get()) avatar->AnimateLooser();
-    RewardPlayer(purse::WinReward(StakeOfTheMatch()));
+    RewardPlayer(purse::WinReward(purse::StakeOfTheMatch()));
     if (progression) xp = progression->WIN_MATCH_XP;
   } else {
     core::PlaySound(core::AudioManager::GAME_OVER);
@@ -541,7 +536,7 @@ void SoccerGameManager::GameOver(int playerId) {
 
 void SoccerGameManager::DeductBetCoins() {
   deductedCoins = true;
-  const int stake = StakeOfTheMatch();
+  const int stake = purse::StakeOfTheMatch();
   // A balance below the stake takes nothing, yet the match is played and a win still pays.
   const std::optional<int32_t> balance = purse::TakeStake(device().prefs(), stake);
   if (!balance) return;
