@@ -84,6 +84,9 @@ class Program {
 
   // The most memory the process has held, in KiB (VmHWM); -1 when it cannot be read.
   long PeakKib() const;
+  // The TCP port the process listens on (IPv4), read from its sockets; 0 when none yet. For a program
+  // whose log level hides the line that names its port.
+  int ListeningTcpPort() const;
 
  private:
   std::unique_ptr<TempFolder> folder_;
@@ -122,7 +125,8 @@ class RoomsProgram {
 };
 
 // brevanta-cloud on a loopback port of the kernel's choosing, its data in `dataDir` and its log beside
-// it; password hashing made cheap for tests unless `extraArgs` set it.
+// it; password hashing made cheap for tests unless `extraArgs` set it. The port is read from its log, or
+// from its listening socket when `extraArgs` quiet the log.
 class CloudProgram {
  public:
   explicit CloudProgram(const std::filesystem::path& dataDir, std::vector<std::string> extraArgs = {});
