@@ -263,17 +263,24 @@ CloudProgram::CloudProgram(const std::filesystem::path& dataDir, std::vector<std
   launch.argv = std::move(argv);
   launch.log = dataDir.parent_path() / (dataDir.filename().string() + ".log");
   program_ = std::make_unique<Program>(std::move(launch));
+  // The line naming the port comes once the service is ready (its keys written, its routes in place);
+  // its socket listens earlier, so it is read only when the log level hides that line.
+  const auto level = std::find(extraArgs.begin(), extraArgs.end(), "--log-level");
+  const bool quiet = level != extraArgs.end() && std::next(level) != extraArgs.end() &&
+                     *std::next(level) != "info" && *std::next(level) != "debug" &&
+                     *std::next(level) != "trace";
   static const std::regex kListening(R"(listening on 127\.0\.0\.1:(\d+))");
+  if (!quiet) {
+    if (const auto port = program_->WaitForLog(kListening, 60s)) port_ = std::stoi(*port);
+    return;
+  }
   const auto deadline = std::chrono::steady_clock::now() + 60s;
   while (program_->running() && std::chrono::steady_clock::now() < deadline) {
-    if (const auto port = program_->WaitForLog(kListening, 50ms)) {
-      port_ = std::stoi(*port);
-      return;
-    }
     if (const int port = program_->ListeningTcpPort(); port > 0) {
       port_ = port;
       return;
     }
+    std::this_thread::sleep_for(20ms);
   }
 }
 

@@ -125,8 +125,9 @@ class RoomsProgram {
 };
 
 // brevanta-cloud on a loopback port of the kernel's choosing, its data in `dataDir` and its log beside
-// it; password hashing made cheap for tests unless `extraArgs` set it. The port is read from its log, or
-// from its listening socket when `extraArgs` quiet the log.
+// it; password hashing made cheap for tests unless `extraArgs` set it. The port is read from its log once
+// it is ready, or from its listening socket when `extraArgs` set a log level that hides that line (the
+// socket listens before the service is ready: a benchmark's requests wait, a test's file reads may not).
 class CloudProgram {
  public:
   explicit CloudProgram(const std::filesystem::path& dataDir, std::vector<std::string> extraArgs = {});
