@@ -30,6 +30,7 @@
 #include "match/purse.h"
 #include "match/striker_textures.h"
 #include "match/trajectory_script.h"
+#include "platform/render.h"
 #include "platform/social_network.h"
 #include "platform/web.h"
 
@@ -640,10 +641,7 @@ void SoccerGameManager::setProfilePicture(const engine::net::Player& who, engine
               answer["data"]["url"].get<std::string>(), [target](std::shared_ptr<engine::Texture> texture) {
                 engine::Image* shown = target.get();
                 if (!shown || !texture) return;
-                engine::Sprite photo = engine::Sprite::Create(texture, 100.0f, {0.5f, 0.5f});
-                photo.rect = engine::Rect{0, 0, static_cast<float>(texture->width()),
-                                          static_cast<float>(texture->height())};
-                shown->sprite = photo;
+                shown->sprite = engine::DiscSprite(*texture);
                 shown->gameObject().SetActive(true);
               });
         });
