@@ -69,49 +69,100 @@ end
 return reaped
 )lua";
 
+// A service's load counts the players the directory has sent it since its last report, so a burst of
+// searchers spreads over the fleet instead of all going to the one that was idle a moment ago. The
+// count lives in the service's hash, which each report replaces.
 const std::string_view kRandomScript = R"lua(
+-- The address of one of the service's consecutive ports, in turn: every port of a service reaches the
+-- same rooms, so players are spread over its hosts.
+local function address_of(key, address, turn)
+  local ports = tonumber(redis.call('HGET', key, 'ports') or '1') or 1
+  if ports <= 1 then return address end
+  local host, port = string.match(address, '^(.*):(%d+)$')
+  if not host then return address end
+  return host .. ':' .. tostring(tonumber(port) + (turn % ports))
+end
+local function load_of(h)
+  local capacity = tonumber(h[4] or '0') or 0
+  if capacity <= 0 then return 1 end
+  return ((tonumber(h[2] or '0') or 0) + (tonumber(h[5] or '0') or 0)) / capacity
+end
 local slot = redis.call('GET', KEYS[2])
 if slot then
   redis.call('DEL', KEYS[2])
   local address = redis.call('HGET', ARGV[1] .. slot, 'address')
-  if address then return address end
+  if address then
+    local turn = redis.call('HINCRBY', ARGV[1] .. slot, 'assigned', 1)
+    return address_of(ARGV[1] .. slot, address, turn)
+  end
 end
-local waiting, waiting_count = nil, 0
+local waiting_id, waiting, waiting_count = nil, nil, 0
 local idle_id, idle_address, idle_load = nil, nil, nil
 for _, id in ipairs(redis.call('ZRANGE', KEYS[1], 0, -1)) do
-  local h = redis.call('HMGET', ARGV[1] .. id, 'address', 'load', ARGV[2])
+  local h = redis.call('HMGET', ARGV[1] .. id, 'address', 'peers', ARGV[2], 'capacity', 'assigned')
   if h[1] then
     local count = tonumber(h[3] or '0') or 0
-    if count > waiting_count then waiting, waiting_count = h[1], count end
-    local load = tonumber(h[2] or '1') or 1
+    if count > waiting_count then waiting_id, waiting, waiting_count = id, h[1], count end
+    local load = load_of(h)
     if idle_load == nil or load < idle_load then idle_id, idle_address, idle_load = id, h[1], load end
   end
 end
-if waiting then return waiting end
+if waiting then
+  local turn = redis.call('HINCRBY', ARGV[1] .. waiting_id, 'assigned', 1)
+  return address_of(ARGV[1] .. waiting_id, waiting, turn)
+end
 if idle_id then
+  local turn = redis.call('HINCRBY', ARGV[1] .. idle_id, 'assigned', 1)
   redis.call('SET', KEYS[2], idle_id, 'PX', ARGV[3])
-  return idle_address
+  return address_of(ARGV[1] .. idle_id, idle_address, turn)
 end
 return false
 )lua";
 
 const std::string_view kLeastLoadedScript = R"lua(
-local best, best_load = nil, nil
+-- The address of one of the service's consecutive ports, in turn: every port of a service reaches the
+-- same rooms, so players are spread over its hosts.
+local function address_of(key, address, turn)
+  local ports = tonumber(redis.call('HGET', key, 'ports') or '1') or 1
+  if ports <= 1 then return address end
+  local host, port = string.match(address, '^(.*):(%d+)$')
+  if not host then return address end
+  return host .. ':' .. tostring(tonumber(port) + (turn % ports))
+end
+local best_id, best, best_load = nil, nil, nil
 for _, id in ipairs(redis.call('ZRANGE', KEYS[1], 0, -1)) do
-  local h = redis.call('HMGET', ARGV[1] .. id, 'address', 'load')
+  local h = redis.call('HMGET', ARGV[1] .. id, 'address', 'peers', 'capacity', 'assigned')
   if h[1] then
-    local load = tonumber(h[2] or '1') or 1
-    if best_load == nil or load < best_load then best, best_load = h[1], load end
+    local capacity = tonumber(h[3] or '0') or 0
+    local load = 1
+    if capacity > 0 then
+      load = ((tonumber(h[2] or '0') or 0) + (tonumber(h[4] or '0') or 0)) / capacity
+    end
+    if best_load == nil or load < best_load then best_id, best, best_load = id, h[1], load end
   end
 end
-return best or false
+if not best_id then return false end
+local turn = redis.call('HINCRBY', ARGV[1] .. best_id, 'assigned', 1)
+return address_of(ARGV[1] .. best_id, best, turn)
 )lua";
 
 const std::string_view kCodeScript = R"lua(
+-- The address of one of the service's consecutive ports, in turn: every port of a service reaches the
+-- same rooms, so players are spread over its hosts.
+local function address_of(key, address, turn)
+  local ports = tonumber(redis.call('HGET', key, 'ports') or '1') or 1
+  if ports <= 1 then return address end
+  local host, port = string.match(address, '^(.*):(%d+)$')
+  if not host then return address end
+  return host .. ':' .. tostring(tonumber(port) + (turn % ports))
+end
 local owner = redis.call('GET', KEYS[1])
 if owner then
   local address = redis.call('HGET', ARGV[1] .. owner, 'address')
-  if address then return {1, address} end
+  if address then
+    local turn = redis.call('HINCRBY', ARGV[1] .. owner, 'assigned', 1)
+    return {1, address_of(ARGV[1] .. owner, address, turn)}
+  end
 end
 local out = {0}
 for _, id in ipairs(redis.call('ZRANGE', KEYS[2], 0, -1)) do

@@ -2,8 +2,12 @@
 // change them, shared by the services (registry) and the directory so both read one layout.
 //
 //   brevanta:fleet:services          sorted set of every service id that has registered
-//   brevanta:fleet:service:<id>      hash: address, load, peers, rooms, capacity and "w|<partition>"
-//                                    counts of waiting random rooms; expires unless heartbeats renew it
+//   brevanta:fleet:service:<id>      hash: address (its first port), ports (consecutive ones that
+//                                    serve the same rooms), load, peers, rooms, capacity and "w|<partition>"
+//                                    counts of waiting random rooms; expires unless heartbeats renew it;
+//                                    "assigned" counts the players the directory has sent it since
+//                                    the service's last report
+
 //   brevanta:fleet:names:<id>        set of the name keys the service holds
 //   brevanta:fleet:name:<p>|<name>   the id of the service that holds a room's name in partition p
 //   brevanta:fleet:slot:<p>          the service the next random searcher of p is sent to (short-lived)
@@ -49,8 +53,8 @@ extern const std::string_view kReleaseScript;
 extern const std::string_view kReapScript;
 // KEYS: services set, slot key. ARGV: service key prefix, waiting field, slot ttl ms. The service for
 // a random searcher: the one the previous searcher was sent to (consuming the slot), else the one with
-// the most random rooms waiting, else the least loaded (which becomes the slot). Nil when no service
-// is live.
+// the most random rooms waiting, else the least loaded (which becomes the slot); load is peers and
+// "assigned" over capacity. Nil when no service is live.
 extern const std::string_view kRandomScript;
 // KEYS: services set. ARGV: service key prefix. The least loaded live service's address, or nil.
 extern const std::string_view kLeastLoadedScript;

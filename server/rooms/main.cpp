@@ -343,7 +343,12 @@ int main(int argc, char** argv) {
       }
       public_address = server.host + ":" + std::to_string(rooms_server->ports().front());
     }
-    fleet->Start(public_address, rooms_server->ports().size() * server.peers_per_host);
+    // The directory spreads players over the service's ports when they follow each other (a port of the
+    // kernel's choosing for each host does not).
+    const std::vector<std::uint16_t> ports = rooms_server->ports();
+    std::size_t consecutive = 1;
+    while (consecutive < ports.size() && ports[consecutive] == ports[0] + consecutive) ++consecutive;
+    fleet->Start(public_address, ports.size() * server.peers_per_host, consecutive);
   }
   {
     std::jthread serving([&](std::stop_token stop) { rooms_server->Run(stop); });

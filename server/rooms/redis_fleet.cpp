@@ -2,6 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <random>
 
 #include "rooms/fleet_keys.h"
@@ -45,9 +46,10 @@ RedisFleet::~RedisFleet() {
   }
 }
 
-void RedisFleet::Start(std::string public_address, std::size_t capacity) {
+void RedisFleet::Start(std::string public_address, std::size_t capacity, std::size_t ports) {
   public_address_ = std::move(public_address);
   capacity_ = capacity;
+  ports_ = std::max<std::size_t>(1, ports);
   {
     std::lock_guard lock(mutex_);
     started_ = true;
@@ -88,6 +90,7 @@ void RedisFleet::ReportLoad(const FleetLoad& load) {
 bool RedisFleet::Beat(const FleetLoad& load) {
   std::vector<std::string> args = {id_,        std::to_string(settings_.ttl.count()),
                                    "address",  public_address_,
+                                   "ports",    std::to_string(ports_),
                                    "load",     LoadText(load, capacity_),
                                    "peers",    std::to_string(load.peers),
                                    "rooms",    std::to_string(load.rooms),
@@ -118,7 +121,11 @@ bool RedisFleet::Beat(const FleetLoad& load) {
     }
   }
   registered_ = true;
-  // Expired services are swept by the live ones; the directory never offers them in any case.
+  // Expired services are swept by the live ones, once a heartbeat (load reports come more often); the
+  // directory never offers them in any case.
+  const auto now = std::chrono::steady_clock::now();
+  if (now < next_sweep_) return true;
+  next_sweep_ = now + settings_.heartbeat;
   if (const auto reaped =
           redis_.Eval(fleet_keys::kReapScript, {std::string(fleet_keys::kServices)},
                       {std::string(fleet_keys::kServicePrefix), std::string(fleet_keys::kNamesPrefix)});

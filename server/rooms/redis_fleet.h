@@ -48,7 +48,8 @@ class RedisFleet final : public Fleet {
   // Starts heartbeating under `public_address` (HOST:PORT the directory hands to players), with the
   // peers the service takes as its capacity; until then claims are answered kUnavailable (nobody could
   // find the room).
-  void Start(std::string public_address, std::size_t capacity);
+  // `ports`: how many consecutive ports from the public one serve this service.
+  void Start(std::string public_address, std::size_t capacity, std::size_t ports = 1);
   const std::string& id() const { return id_; }
 
   void Claim(Ticket ticket, const FleetPartition& partition, const std::string& name) override;
@@ -70,6 +71,7 @@ class RedisFleet final : public Fleet {
   const RedisFleetSettings settings_;
   std::string public_address_;  // set by Start, before the thread
   std::size_t capacity_ = 0;
+  std::size_t ports_ = 1;
   const std::string id_;
   RedisConnection redis_;  // the worker's only, after Start
 
@@ -84,6 +86,7 @@ class RedisFleet final : public Fleet {
   // The worker's own: the name keys granted and not released, claimed again after a lost registration.
   std::set<std::string> held_;
   bool registered_ = false;
+  std::chrono::steady_clock::time_point next_sweep_{};
   std::jthread thread_;
 };
 
