@@ -128,11 +128,11 @@ struct Outbound {
 // busy server over cores. The two sides meet only in the two mutex-guarded batches below.
 class Server::Impl final : public Outbox {
  public:
-  Impl(const ServerSettings& settings, Settings service_settings)
+  Impl(const ServerSettings& settings, Settings service_settings, Fleet* fleet)
       : settings_(settings),
         max_frame_bytes_(service_settings.limits.max_message_bytes),
         max_event_bytes_(service_settings.client_limits.max_message_bytes),
-        service_(clock_, *this, std::move(service_settings)) {}
+        service_(clock_, *this, std::move(service_settings), fleet) {}
 
   ~Impl() override {
     // Tell every peer, hand the goodbyes to the host threads, and let them send before they stop.
@@ -574,12 +574,12 @@ int DefaultHosts() {
 }
 
 std::unique_ptr<Server> Server::Create(const ServerSettings& settings, Settings service_settings,
-                                       std::string& error) {
+                                       std::string& error, Fleet* fleet) {
   if (enet_initialize() != 0) {
     error = "cannot initialise ENet";
     return nullptr;
   }
-  auto impl = std::make_unique<Impl>(settings, std::move(service_settings));
+  auto impl = std::make_unique<Impl>(settings, std::move(service_settings), fleet);
   if (!impl->Bind(error)) return nullptr;
   return std::unique_ptr<Server>(new Server(std::move(impl)));
 }

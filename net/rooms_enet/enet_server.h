@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "rooms/clock.h"
+#include "rooms/fleet.h"
 #include "rooms/service.h"
 #include "rooms/settings.h"
 #include "rooms_enet/cookie_key.h"
@@ -66,9 +67,10 @@ int DefaultHosts();
 
 class Server {
  public:
-  // Binds every host; nullptr with `error` set when one cannot be bound.
+  // Binds every host; nullptr with `error` set when one cannot be bound. A `fleet` (see Service) must
+  // outlive the server.
   static std::unique_ptr<Server> Create(const ServerSettings& settings, Settings service_settings,
-                                        std::string& error);
+                                        std::string& error, Fleet* fleet = nullptr);
   // Tells every peer the server is shutting down and closes the hosts.
   ~Server();
   Server(const Server&) = delete;

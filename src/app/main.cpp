@@ -59,6 +59,7 @@ struct Options {
   std::string scene{core::scene::kMenu};
   int devices = 1;
   std::string rooms;        // HOST:PORT of a running brevanta-rooms; empty: in-process for several devices
+  std::string directory;    // URL of a fleet's directory, which names the room service of each match
   std::string demo;         // folder for the demo's frames; empty: no demo
   std::optional<int> seat;  // with --demo and --rooms: play only this one of the two players
   int rounds = 0;           // with --demo: the match length setting; 0 keeps the scene's own
@@ -74,6 +75,7 @@ int RunDevices(const Options& options, const std::shared_ptr<engine::Logger>& lo
                const std::shared_ptr<engine::LocalClock>& clock) {
   app::FleetOptions fleetOptions;
   fleetOptions.roomsAddress = options.rooms;
+  fleetOptions.directoryUrl = options.directory;
   fleetOptions.service.deterministic_seed = options.seed ? options.seed : 1;
   fleetOptions.hub.seed = options.seed ? options.seed : 1;
   app::DeviceFleet fleet(fleetOptions);
@@ -96,7 +98,9 @@ int RunDevices(const Options& options, const std::shared_ptr<engine::Logger>& lo
             .driverHooks;
   }
   logger->info("{} devices on one clock, room service {}", options.devices,
-               fleet.hub() ? std::string("in process") : options.rooms);
+               fleet.hub()                 ? std::string("in process")
+               : options.directory.empty() ? options.rooms
+                                           : "through the directory at " + options.directory);
   if (!options.demo.empty()) {
     return app::RunDemo(fleet, seats, options.demo, options.rounds, std::cout);
   }
@@ -258,6 +262,9 @@ int main(int argc, char** argv) {
   cli.add_option(
       "--rooms", options.rooms,
       "With --devices: HOST:PORT of a running brevanta-rooms (default: a room service in process)");
+  cli.add_option("--directory", options.directory,
+                 "URL of a fleet's directory (http://HOST:PORT, from brevanta-rooms directory): each match "
+                 "connects to the room service it names, instead of --rooms or the stored address");
   cli.add_option("--seat", options.seat,
                  "With --demo and --rooms: play only player 0 (who waits in a room) or player 1 (who joins "
                  "two seconds later), so two programs meet through a running brevanta-rooms")
@@ -302,9 +309,9 @@ int main(int argc, char** argv) {
       password.reset();
     }
   }
-  if (options.seat && (options.demo.empty() || options.rooms.empty())) {
-    std::cerr << "--seat needs --demo and --rooms: one scripted player meets the other through a running "
-                 "brevanta-rooms\n";
+  if (options.seat && (options.demo.empty() || (options.rooms.empty() && options.directory.empty()))) {
+    std::cerr << "--seat needs --demo and --rooms (or --directory): one scripted player meets the other "
+                 "through a running brevanta-rooms\n";
     return 2;
   }
 
@@ -331,7 +338,8 @@ int main(int argc, char** argv) {
     options.headless = true;
     options.devices = options.seat ? 1 : std::max(options.devices, 2);
   }
-  if (!options.demo.empty() || (options.driver && (options.devices > 1 || !options.rooms.empty()))) {
+  if (!options.demo.empty() ||
+      (options.driver && (options.devices > 1 || !options.rooms.empty() || !options.directory.empty()))) {
     return RunDevices(options, logger, clock);
   }
 
@@ -349,6 +357,9 @@ int main(int argc, char** argv) {
   if (!options.headless) deviceOptions.screen = engine::Screen{450, 800, 96.0f};
   engine::Device device(std::move(deviceOptions));
   app::GameSetup setup = app::SetUpGame(device, {.headless = options.headless, .adsFail = options.adsFail});
+  // For this run only: the profile keeps its own setting (rooms_directory) for the runs after.
+  if (!options.directory.empty())
+    engine::net::NetworkClient::Ensure(device).connectionSettings.directoryUrl = options.directory;
 
   if (options.driver) {
     app::Driver driver(device, setup.driverHooks);

@@ -255,6 +255,18 @@ RoomsProgram::RoomsProgram(std::vector<std::string> settings) {
   }
 }
 
+DirectoryProgram::DirectoryProgram(const std::string& redis, std::vector<std::string> settings) {
+  std::vector<std::string> argv = {RoomsProgramPath(), "directory", "--listen",
+                                   "127.0.0.1:0",      "--redis",   redis};
+  argv.insert(argv.end(), settings.begin(), settings.end());
+  Launch launch;
+  launch.argv = std::move(argv);
+  program_ = std::make_unique<Program>(std::move(launch));
+  static const std::regex kListening(R"(directory listening on http://[^ ]+:(\d+))");
+  if (const auto port = program_->WaitForLog(kListening, 30s))
+    port_ = static_cast<std::uint16_t>(std::stoi(*port));
+}
+
 CloudProgram::CloudProgram(const std::filesystem::path& dataDir, std::vector<std::string> extraArgs) {
   std::vector<std::string> argv = {CloudProgramPath(), "--listen", "127.0.0.1:0", "--data", dataDir.string()};
   if (!Has(extraArgs, "--password-iterations")) argv.insert(argv.end(), {"--password-iterations", "1000"});
