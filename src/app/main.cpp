@@ -67,6 +67,7 @@ struct Options {
   std::string mode = "soccer";
   bool adsFail = false;  // every advert load fails
   std::string login;     // a social-network name to log in with at start; the password is read, never given
+  bool frameStats = false;  // the window prints its frame times
 };
 
 // Several devices on one clock for the driver and the demo, with the room service in process (or a real
@@ -146,7 +147,7 @@ int RunCarromDemo(const Options& options, const std::shared_ptr<engine::Logger>&
 }
 
 // The window loop: SDL events become injected input; the frame time is the real clock.
-int RunWindow(engine::Device& device) {
+int RunWindow(engine::Device& device, bool frameStats) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     device.log().error(
         "cannot open a window: {} (try --headless, or ./dev demo on a machine without a display)",
@@ -162,8 +163,27 @@ int RunWindow(engine::Device& device) {
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
   SDL_StartTextInput();
   auto last = std::chrono::steady_clock::now();
+  // With --frame-stats: a report every few seconds (what the player just saw) and one for the whole run.
+  engine::FrameStats recent;
+  engine::FrameStats whole;
+  std::optional<std::chrono::steady_clock::time_point> previousStart;
+  double previousWork = 0;
+  auto reported = last;
   bool running = true;
   while (running && !device.app().QuitRequested()) {
+    const auto frameStart = std::chrono::steady_clock::now();
+    if (frameStats && previousStart) {
+      // A frame lasts from its start to the next one's, its wait on the display included.
+      const double seconds = std::chrono::duration<double>(frameStart - *previousStart).count();
+      recent.Add(seconds, previousWork);
+      whole.Add(seconds, previousWork);
+      if (frameStart - reported >= std::chrono::seconds(5)) {
+        std::cout << "frame stats (last 5 s): " << recent.Report() << std::endl;
+        recent.Clear();
+        reported = frameStart;
+      }
+    }
+    previousStart = frameStart;
     int width = 0, height = 0;
     SDL_GetWindowSize(window, &width, &height);
     device.screen().width = width;
@@ -210,8 +230,10 @@ int RunWindow(engine::Device& device) {
     const auto now = std::chrono::steady_clock::now();
     device.Tick(std::chrono::duration<double>(now - last).count());
     last = now;
+    if (renderer) app::DrawFrame(device, renderer);
+    previousWork = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
     if (renderer) {
-      app::PresentFrame(device, renderer);
+      SDL_RenderPresent(renderer);
     } else {
       SDL_Delay(16);
     }
@@ -221,6 +243,7 @@ int RunWindow(engine::Device& device) {
     SDL_DestroyRenderer(renderer);
   }
   SDL_DestroyWindow(window);
+  if (frameStats && !whole.empty()) std::cout << "frame stats (whole run): " << whole.Report() << std::endl;
   return 0;
 }
 
@@ -288,6 +311,9 @@ int main(int argc, char** argv) {
                  "read from the first line of standard input when that is not a terminal; never give it on "
                  "the command line); the cloud copy of the profile and the leaderboard follow that account")
       ->type_name("NAME");
+  cli.add_flag("--frame-stats", options.frameStats,
+               "Print the window's frame times every 5 seconds and for the whole run at exit (median, p95, "
+               "p99, max, frames over 20 ms, and the part the game worked before waiting on the display)");
   cli.set_version_flag("--version", [] { return "brevanta " + engine::App::Create()->VersionLabel(); });
   CLI11_PARSE(cli, argc, argv);
   // SQLite's name for a database that lives in memory; the profile store itself reads every name as a
@@ -392,5 +418,5 @@ int main(int argc, char** argv) {
   } else {
     logger->warn("scene '{}' is not built yet; the game starts with an empty scene", options.scene);
   }
-  return options.headless ? RunHeadless(device) : RunWindow(device);
+  return options.headless ? RunHeadless(device) : RunWindow(device, options.frameStats);
 }
