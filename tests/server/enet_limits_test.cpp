@@ -607,5 +607,193 @@ TEST(EnetLimits, HonestPlayersGetInDuringAForgedSourceFloodAndAPairMeets) {
   EXPECT_TRUE(rooms.program().running());
 }
 
+// ---------------------------------------------------------------------------------------------------
+// Held connections
+
+// When every host is full, a newcomer takes the place of the connection in no room that has been idle
+// longest (not the oldest), players in rooms are never made to go, and only when all are in rooms is
+// the newcomer refused.
+TEST(EnetLimits, AFullServersIdlestConnectionInNoRoomMakesWayForANewcomer) {
+  ServerSettings settings;
+  settings.port = 0;
+  settings.hosts = 1;
+  settings.peers_per_host = 4;
+  Served served(settings);
+  ASSERT_TRUE(served.ok());
+  const std::uint16_t port = served.ports().front();
+  std::vector<Client> clients;
+  const auto join = [&](const std::string& source) {
+    clients.push_back(Client::To(port, source));
+    const std::size_t i = clients.size() - 1;
+    EXPECT_TRUE(Until(clients, [&] { return clients[i].welcomed || clients[i].closed; }));
+    return i;
+  };
+  RoomOptions options;
+  options.max_players = 2;
+  const std::size_t master = join("127.0.11.1");
+  const std::size_t guest = join("127.0.11.2");
+  clients[master].Send(CreateRoom{"held", options});
+  ASSERT_TRUE(Until(clients, [&] { return clients[master].Heard<RoomEntered>(); }));
+  clients[guest].Send(JoinRoom{"held"});
+  ASSERT_TRUE(Until(clients, [&] { return clients[guest].Heard<RoomEntered>(); }));
+  const std::size_t older = join("127.0.11.3");
+  const std::size_t idler = join("127.0.11.4");
+  // The older one speaks later, so the idler has been silent longest.
+  Until(
+      clients, [] { return false; }, 1s);
+  clients[older].Send(Ping{1});
+
+  const std::size_t newcomer = join("127.0.11.5");
+  ASSERT_TRUE(Until(clients, [&] { return clients[idler].closed.has_value(); }));
+  EXPECT_EQ(clients[idler].closed, DisconnectCause::kMadeWay);
+  EXPECT_TRUE(clients[newcomer].welcomed);
+  EXPECT_FALSE(clients[newcomer].closed.has_value());
+
+  // Everyone else in a room too: the next newcomer finds nobody to make way.
+  clients[older].Send(CreateRoom{"second", options});
+  clients[newcomer].Send(JoinRandomRoom{2, options});
+  ASSERT_TRUE(Until(clients, [&] {
+    return clients[older].Heard<RoomEntered>() && clients[newcomer].Heard<RoomEntered>();
+  }));
+  const std::size_t refused = join("127.0.11.6");
+  EXPECT_EQ(clients[refused].closed, DisconnectCause::kServerFull);
+  for (const std::size_t i : {master, guest, older, newcomer}) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(clients[i].closed.has_value());
+  }
+}
+
+// Connections that say hello and then nothing, from `addresses` loopback addresses: each address's
+// share spread over client hosts of 16 connections (one ENet source each). Whatever the service closes
+// is opened again, as a holder would, at most `reopens_per_second` in all.
+class Holders {
+ public:
+  Holders(std::uint16_t port, std::size_t total, std::size_t addresses, double reopens_per_second)
+      : port_(port), reopens_per_second_(reopens_per_second) {
+    constexpr std::size_t kPerHost = 16;
+    const std::size_t per_address = (total + addresses - 1) / addresses;
+    std::size_t made = 0;
+    for (std::size_t a = 0; a < addresses && made < total; ++a) {
+      const std::string source = "127.0." + std::to_string(20 + a / 250) + "." + std::to_string(1 + a % 250);
+      for (std::size_t placed = 0; placed < per_address && made < total;) {
+        std::string error;
+        Host host{ClientHost::Create(kPerHost, error, source), {}};
+        EXPECT_NE(host.host, nullptr) << error;
+        for (std::size_t k = 0; k < kPerHost && placed < per_address && made < total; ++k, ++placed, ++made) {
+          host.connections.push_back(Open(*host.host));
+        }
+        hosts_.push_back(std::move(host));
+      }
+    }
+  }
+  void Pump() {
+    const auto now = std::chrono::steady_clock::now();
+    budget_ = std::min(reopens_per_second_,
+                       budget_ + reopens_per_second_ * std::chrono::duration<double>(now - last_).count());
+    last_ = now;
+    for (Host& host : hosts_) {
+      host.host->Service(0ms, [&](const ClientHost::Event& event) {
+        Connection* c = Find(host, event.connection);
+        if (c == nullptr) return;
+        if (event.kind == ClientHost::EventKind::kConnected) {
+          c->connected = true;
+          host.host->Send(c->id, Channel::kReliable, Encode(Connect{"brevanta", "1.5"}));
+        } else if (event.kind == ClientHost::EventKind::kClosed) {
+          c->connected = false;
+          c->closed = true;
+          ++closed_;
+        }
+      });
+      for (Connection& c : host.connections) {
+        if (!c.closed || budget_ < 1) continue;
+        c = Open(*host.host);
+        budget_ -= 1;
+      }
+      host.host->Flush();
+    }
+  }
+  std::size_t connected() const {
+    std::size_t n = 0;
+    for (const Host& host : hosts_)
+      n += static_cast<std::size_t>(
+          std::ranges::count_if(host.connections, [](const Connection& c) { return c.connected; }));
+    return n;
+  }
+  std::size_t closed() const { return closed_; }
+
+ private:
+  struct Connection {
+    ClientHost::ConnectionId id = 0;
+    bool connected = false;
+    bool closed = false;
+  };
+  struct Host {
+    std::unique_ptr<ClientHost> host;
+    std::vector<Connection> connections;
+  };
+  Connection Open(ClientHost& host) const {
+    const auto id = host.Connect(transport::Endpoint{"127.0.0.1", port_}, 10s);
+    return Connection{id.value_or(0), false, !id.has_value()};
+  }
+  static Connection* Find(Host& host, ClientHost::ConnectionId id) {
+    for (Connection& c : host.connections) {
+      if (c.id == id) return &c;
+    }
+    return nullptr;
+  }
+
+  std::uint16_t port_;
+  double reopens_per_second_;
+  double budget_ = 0;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+  std::vector<Host> hosts_;
+  std::size_t closed_ = 0;
+};
+
+// 4,100 connections that said hello and nothing more, from 17 addresses, filled two hosts of 2,000 and
+// no honest player got in. Held beside them (whatever is closed opened again), honest players from
+// addresses of their own get in and a pair meets: with the 17 addresses of the report, and from 130,
+// which fill the host while each stays within its address's allowance of connections in no room.
+TEST(EnetLimits, HonestPlayersGetInBesideFourThousandHeldConnections) {
+  for (const std::size_t addresses : {17u, 130u}) {
+    SCOPED_TRACE(std::to_string(addresses) + " addresses");
+    support::RoomsProgram rooms;
+    ASSERT_TRUE(rooms.started()) << rooms.Log();
+    Holders holders(rooms.port(), 4100, addresses, 200);
+    // Past the first rush, into the holders' steady state of reopening what is closed.
+    const auto settle = std::chrono::steady_clock::now() + 10s;
+    std::size_t most = 0;
+    while (std::chrono::steady_clock::now() < settle) {
+      holders.Pump();
+      most = std::max(most, holders.connected());
+      std::this_thread::sleep_for(1ms);
+    }
+    // Held as far as the service lets them: the host full (2,000), or every address's allowance (32).
+    EXPECT_GE(most, std::min<std::size_t>(2000, addresses * 32) * 9 / 10) << "closed " << holders.closed();
+
+    std::vector<Client> honest;
+    for (int i = 0; i < 20; ++i)
+      honest.push_back(Client::To(rooms.port(), "127.0.9." + std::to_string(i + 1)));
+    const auto all_in = [&] {
+      holders.Pump();
+      return std::ranges::all_of(honest, [](const Client& c) { return c.welcomed || c.closed; });
+    };
+    EXPECT_TRUE(Until(honest, all_in, 20s));
+    for (const Client& client : honest) {
+      EXPECT_TRUE(client.welcomed);
+      if (client.closed) ADD_FAILURE() << Name(*client.closed);
+    }
+    RoomOptions options;
+    options.max_players = 2;
+    honest[0].Send(JoinRandomRoom{2, options});
+    honest[1].Send(JoinRandomRoom{2, options});
+    EXPECT_TRUE(Until(honest, [&] {
+      holders.Pump();
+      return honest[0].Heard<RoomEntered>() && honest[1].Heard<RoomEntered>();
+    })) << rooms.Log().substr(0, 2000);
+    EXPECT_TRUE(rooms.program().running());
+  }
+}
+
 }  // namespace
 }  // namespace rooms::enet
