@@ -1,5 +1,6 @@
-// What strangers can make the ENet transport hold, over real sockets on loopback: fake connection
-// requests (from forged sources too), frames far over the limit, and more peers than one host serves.
+// What strangers can make the room service hold or find, over real sockets on loopback: fake connection
+// requests (from forged sources too), frames far over the limit, more peers than one host serves, held
+// connections, and a campaign guessing private codes.
 #include <arpa/inet.h>
 #include <enet/enet.h>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -793,6 +795,122 @@ TEST(EnetLimits, HonestPlayersGetInBesideFourThousandHeldConnections) {
     })) << rooms.Log().substr(0, 2000);
     EXPECT_TRUE(rooms.program().running());
   }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Guessed codes
+
+// Eight guessers at 100 codes a second from 256 addresses found a waiting private room within ten
+// seconds, each address within its own allowance. Here the same campaign (256 addresses, each a network
+// of its own, a refused code tried again later) runs for 20 s against the real program, in which it would
+// have reached the friend's code in 7 s: it does not, while the friend who types the code is let in at
+// once, and a player behind a guesser's address still makes its own private room.
+TEST(EnetLimits, AGuessAtPrivateCodesFromManyAddressesFindsNoWaitingRoom) {
+  support::RoomsProgram rooms;
+  ASSERT_TRUE(rooms.started()) << rooms.Log();
+  RoomOptions secret;
+  secret.max_players = 2;
+  secret.visible = false;
+  const auto entered = [](const Client& c) { return c.Heard<RoomEntered>() || c.closed.has_value(); };
+  std::vector<Client> owner;
+  owner.push_back(Client::To(rooms.port(), "127.0.8.1"));
+  ASSERT_TRUE(Until(owner, [&] { return owner[0].welcomed; }));
+  owner[0].Send(JoinOrCreateRoom{"1700", secret});
+  ASSERT_TRUE(Until(owner, [&] { return entered(owner[0]); }));
+  ASSERT_TRUE(owner[0].Heard<RoomEntered>());
+
+  constexpr int kAddresses = 256;
+  const auto address_of = [](int i) {
+    return "127." + std::to_string(60 + i / 200) + "." + std::to_string(i % 200) + ".1";
+  };
+  std::vector<Client> guessers;
+  for (int i = 0; i < kAddresses; ++i) guessers.push_back(Client::To(rooms.port(), address_of(i)));
+  ASSERT_TRUE(Until(
+      guessers, [&] { return std::ranges::all_of(guessers, [](const Client& c) { return c.welcomed; }); },
+      30s));
+
+  int next_code = 1000;
+  std::deque<std::string> refused_codes;  // tried again before new ones
+  std::vector<std::size_t> read(guessers.size(), 0);
+  std::size_t looks = 0;
+  std::size_t refusals = 0;
+  bool found = false;
+  std::vector<Client> friends;
+  std::optional<std::chrono::steady_clock::time_point> friend_asked;
+  std::optional<double> friend_wait;
+  const auto start = std::chrono::steady_clock::now();
+  auto next_guess = start;
+  std::size_t turn = 0;
+  while (std::chrono::steady_clock::now() - start < 20s) {
+    const auto now = std::chrono::steady_clock::now();
+    for (; next_guess <= now; next_guess += 10ms) {
+      const std::size_t g = turn++ % guessers.size();
+      if (guessers[g].closed) {
+        guessers[g] = Client::To(rooms.port(), address_of(static_cast<int>(g)));
+        read[g] = 0;
+        continue;
+      }
+      if (!guessers[g].welcomed) continue;
+      std::string code;
+      if (!refused_codes.empty()) {
+        code = refused_codes.front();
+        refused_codes.pop_front();
+      } else {
+        code = std::to_string(next_code++);
+      }
+      guessers[g].Send(JoinRoom{code});
+    }
+    for (std::size_t g = 0; g < guessers.size(); ++g) {
+      Client& guesser = guessers[g];
+      guesser.Pump();
+      for (; read[g] < guesser.inbox.size(); ++read[g]) {
+        const Message& m = guesser.inbox[read[g]];
+        if (std::holds_alternative<RoomEntered>(m)) found = true;
+        if (const auto* failed = std::get_if<JoinFailed>(&m)) {
+          if (failed->code == JoinError::kTooManyAttempts) {
+            ++refusals;
+            refused_codes.push_back(failed->room_name);
+          } else {
+            ++looks;
+          }
+        }
+      }
+    }
+    owner[0].Pump();
+    // Ten seconds in, the friend types the code.
+    if (!friend_asked && now - start >= 10s) {
+      friends.push_back(Client::To(rooms.port(), "127.0.8.2"));
+      friend_asked = now;
+    }
+    if (!friends.empty()) {
+      friends[0].Pump();
+      if (friends[0].welcomed && friends[0].inbox.size() == 1 && !friends[0].Heard<RoomEntered>() &&
+          !friends[0].Heard<JoinFailed>()) {
+        friends[0].Send(JoinRoom{"1700"});
+      }
+      if (!friend_wait && friends[0].Heard<RoomEntered>()) {
+        friend_wait = std::chrono::duration<double>(now - *friend_asked).count();
+      }
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  std::printf("20 s of guessing from %d addresses: %zu looks, %zu refused, codes up to %d\n", kAddresses,
+              looks, refusals, next_code - 1);
+  EXPECT_FALSE(found) << looks << " looks";
+  EXPECT_GT(refusals, 0u) << "the campaign never met a bound: it did not run";
+  ASSERT_TRUE(friend_wait.has_value()) << "the friend was not let in";
+  EXPECT_LT(*friend_wait, 2.0) << "connecting and joining took " << *friend_wait << " s";
+
+  // A player behind a guesser's address, whose allowance the guesser spent, makes its private room.
+  std::vector<Client> neighbour;
+  neighbour.push_back(Client::To(rooms.port(), address_of(0)));
+  ASSERT_TRUE(Until(neighbour, [&] { return neighbour[0].welcomed; }));
+  neighbour[0].Send(JoinRoom{"1701"});
+  ASSERT_TRUE(Until(neighbour, [&] { return neighbour[0].Heard<JoinFailed>(); }));
+  neighbour[0].Send(JoinOrCreateRoom{"4242", secret});
+  ASSERT_TRUE(Until(neighbour, [&] { return entered(neighbour[0]); }));
+  EXPECT_TRUE(neighbour[0].Heard<RoomEntered>());
+  EXPECT_FALSE(neighbour[0].closed.has_value());
 }
 
 }  // namespace
