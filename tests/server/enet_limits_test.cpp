@@ -27,6 +27,7 @@
 #include "rooms_enet/enet_server.h"
 #include "rooms_enet/internal/cookie_jar.h"
 #include "support/program.h"
+#include "support/temp_folder.h"
 #include "transport/enet_client.h"
 
 namespace rooms::enet {
@@ -172,20 +173,32 @@ std::vector<std::uint8_t> ConnectionRequest(std::uint32_t connect_id, std::uint1
   return out;
 }
 
+sockaddr_in Loopback(std::uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  return address;
+}
+
+// UDP sockets bound to 127.0.0.1 on ports of the kernel's choosing.
+std::vector<int> LoopbackSockets(int count) {
+  std::vector<int> sockets;
+  for (int i = 0; i < count; ++i) {
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const sockaddr_in local = Loopback(0);
+    if (s >= 0 && ::bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0)
+      sockets.push_back(s);
+  }
+  return sockets;
+}
+
 // Fake requests from 64 source ports at about 2,000 a second, until destroyed.
 class Flood {
  public:
   explicit Flood(std::uint16_t port) {
-    for (int i = 0; i < 64; ++i) {
-      const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-      sockaddr_in local{};
-      local.sin_family = AF_INET;
-      local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0) sockets_.push_back(s);
-    }
-    target_.sin_family = AF_INET;
-    target_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    target_.sin_port = htons(port);
+    sockets_ = LoopbackSockets(64);
+    target_ = Loopback(port);
     thread_ = std::jthread([this](std::stop_token stop) {
       std::mt19937 random(7);
       while (!stop.stop_requested()) {
@@ -493,22 +506,58 @@ TEST(EnetLimits, AConnectionToARestartedServerFetchesAFreshCookie) {
   await(host->Connect(endpoint, 5s).value());
 }
 
+// Processes given the same key file accept each other's cookies (behind one balancer a client may
+// fetch from one and connect to another); a process with a key of its own does not. A key file that
+// holds no key stops the start, and the message does not repeat what the file holds.
+TEST(EnetLimits, ProcessesSharingAKeyFileAcceptEachOthersCookies) {
+  support::TempFolder folder("cookie-key");
+  const auto key_file = folder.path() / "key";
+  std::ofstream(key_file) << "00112233445566778899aabbccddeeff\n";
+  support::RoomsProgram first({"--cookie-key-file", key_file.string()});
+  support::RoomsProgram second({"--cookie-key-file", key_file.string()});
+  support::RoomsProgram stranger;
+  ASSERT_TRUE(first.started() && second.started() && stranger.started()) << first.Log() << second.Log();
+  ASSERT_EQ(enet_initialize(), 0);
+  const auto at = [](std::uint16_t port) {
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = port;
+    return address;
+  };
+  struct Case {
+    const char* what;
+    std::uint16_t port;
+    std::optional<enet_uint32> refusal;
+  } cases[] = {
+      {"the process that shares the key", second.port(), std::nullopt},
+      {"a process with a key of its own", stranger.port(), handshake::kCookieRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ENetHost* host = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+    const auto cookie = FetchCookie(host, at(first.port()));
+    ASSERT_TRUE(cookie.has_value());
+    EXPECT_EQ(Attempt(host, at(c.port), *cookie), c.refusal);
+    enet_host_destroy(host);
+  }
+
+  const auto bad_file = folder.path() / "bad";
+  std::ofstream(bad_file) << "not-a-key-but-a-secret\n";
+  const support::Finished refused = support::Run(
+      {support::RoomsProgramPath(), "--listen", "127.0.0.1:0", "--cookie-key-file", bad_file.string()});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.log.find("32 hexadecimal digits"), std::string::npos) << refused.log;
+  EXPECT_EQ(refused.log.find("not-a-key"), std::string::npos) << refused.log;
+}
+
 // Connection requests from forged loopback sources (127.64.0.0 to 127.127.255.255, eight source ports):
 // each datagram names a source address of its own, and nothing answered to it reaches the sender, whose
 // sockets are bound to 127.0.0.1. Paced at `per_second` until destroyed or `wall` has passed.
 class ForgedFlood {
  public:
   ForgedFlood(std::uint16_t port, int per_second, std::chrono::seconds wall) {
-    for (int i = 0; i < 8; ++i) {
-      const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-      sockaddr_in local{};
-      local.sin_family = AF_INET;
-      local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0) sockets_.push_back(s);
-    }
-    target_.sin_family = AF_INET;
-    target_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    target_.sin_port = htons(port);
+    sockets_ = LoopbackSockets(8);
+    target_ = Loopback(port);
     thread_ = std::jthread([this, per_second, wall](std::stop_token stop) {
       std::mt19937 random(11);
       constexpr auto kTick = 5ms;
