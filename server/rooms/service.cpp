@@ -142,6 +142,31 @@ class Service::Impl {
     MakeWayAt(source, peer);
   }
 
+  void OnPeerConnectedToFullHost(PeerId peer, std::string_view address,
+                                 const std::function<bool(PeerId)>& same_host) {
+    if (sessions_.contains(peer)) return;
+    // A walk over every session, only while a host is full: cheaper than keeping sessions ordered by
+    // their last frame, which changes with every frame.
+    Session* idlest = nullptr;
+    if (!shut_down_) {
+      for (auto& [id, session] : sessions_) {
+        if (session.in_room() || !same_host(id)) continue;
+        if (idlest == nullptr || session.last_heard < idlest->last_heard ||
+            (session.last_heard == idlest->last_heard && session.roomless_since < idlest->roomless_since)) {
+          idlest = &session;
+        }
+      }
+    }
+    if (idlest == nullptr && !shut_down_) {
+      SendTo(peer, DisconnectNotice{NowMs(), DisconnectCause::kServerFull});
+      outbox_.Close(peer, DisconnectCause::kServerFull);
+      ++stats_.peers_closed;
+      return;
+    }
+    if (idlest != nullptr) Kick(*idlest, DisconnectCause::kMadeWay);
+    OnPeerConnected(peer, address);
+  }
+
   void OnPeerDisconnected(PeerId peer) {
     const auto it = sessions_.find(peer);
     if (it == sessions_.end()) return;
@@ -1304,6 +1329,10 @@ Service::~Service() = default;
 
 void Service::OnPeerConnected(PeerId peer, std::string_view address) {
   impl_->OnPeerConnected(peer, address);
+}
+void Service::OnPeerConnectedToFullHost(PeerId peer, std::string_view address,
+                                        const std::function<bool(PeerId)>& same_host) {
+  impl_->OnPeerConnectedToFullHost(peer, address, same_host);
 }
 void Service::OnPeerDisconnected(PeerId peer) {
   impl_->OnPeerDisconnected(peer);

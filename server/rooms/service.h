@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
@@ -53,6 +54,12 @@ class Service {
   // kServerFull.
   void OnPeerConnected(PeerId peer, std::string_view address);
   void OnPeerConnected(PeerId peer) { OnPeerConnected(peer, {}); }
+  // As OnPeerConnected, from a transport host that is full and holds `peer` past its capacity until the
+  // service decides: the connection in no room that has been idle longest among the host's (those for
+  // which `same_host` holds) makes way for it (kMadeWay), or, when every one of them is in a room,
+  // `peer` is closed with kServerFull. Held connections then cost newcomers nothing.
+  void OnPeerConnectedToFullHost(PeerId peer, std::string_view address,
+                                 const std::function<bool(PeerId)>& same_host);
   // The transport lost the peer (it left or timed out): its actor becomes inactive when the room keeps
   // players, otherwise it leaves for good.
   void OnPeerDisconnected(PeerId peer);
