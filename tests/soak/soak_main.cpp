@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->check(CLI::Range(0.0, 100000.0));
   app.add_option("--seed", s.seed, "Seed of the fault stage and the devices")->capture_default_str();
+  std::string outcomes;
+  app.add_option("--outcomes", outcomes, "File for every player's outcome, a line of JSON each");
   app.add_option("--log", log, "File for the devices' warnings (default: beside a temporary folder)");
   app.add_option("--rooms-flag", s.roomsSettings,
                  "A flag for brevanta-rooms (repeat; e.g. --rooms-flag=--hosts --rooms-flag=2)");
@@ -92,6 +94,7 @@ int main(int argc, char** argv) {
   s.launchLimit = std::chrono::seconds(launchLimitS);
   s.launchGap = std::chrono::milliseconds(static_cast<std::int64_t>(launchGapMs));
   s.log = log;
+  s.outcomes = outcomes;
   if (worker) return soak::RunWorker(s, share, std::cout);
   s.workerProgram = std::filesystem::read_symlink("/proc/self/exe");
   const soak::SoakReport report = soak::RunSoak(s, std::cout);

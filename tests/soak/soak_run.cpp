@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -132,6 +133,10 @@ class Soak {
     report.faults = proxy_->counts();
     report.players = outcomes_;
     report.verdict = Judge(outcomes_);
+    if (!settings_.outcomes.empty()) {
+      std::ofstream file(settings_.outcomes);
+      for (const PlayerOutcome& o : outcomes_) file << ToJson(o).dump() << "\n";
+    }
     return report;
   }
 

@@ -52,6 +52,7 @@ struct SoakSettings {
   std::filesystem::path workerProgram;     // the brevanta-soak to start them from
   std::vector<std::string> roomsSettings;  // brevanta-rooms flags beyond --listen
   std::filesystem::path log;               // the devices' warnings; empty: a file in a temporary folder
+  std::filesystem::path outcomes;          // every player's outcome as a line of JSON; empty: none
 };
 
 struct SoakReport {
