@@ -71,8 +71,12 @@ void DeviceFleet::Frame(double seconds) {
     wallStart_ = std::chrono::steady_clock::now() - std::chrono::microseconds(nowMicros_);
     wallStarted_ = true;
   }
-  StepService(seconds);
-  for (int i = 0; i < size(); ++i) Tick(i, seconds);
+  {
+    std::unique_lock<std::mutex> lock;
+    if (options_.tickLock) lock = std::unique_lock(*options_.tickLock);
+    StepService(seconds);
+    for (int i = 0; i < size(); ++i) Tick(i, seconds);
+  }
   if (!hub_) std::this_thread::sleep_until(wallStart_ + std::chrono::microseconds(nowMicros_));
 }
 

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ struct FleetOptions {
   rooms::Settings service;
   rooms::memory::HubSettings hub;
   double frameSeconds = 1.0 / 60.0;
+  // For fleets that run on threads of their own in one process (a soak's players): the libraries under the
+  // devices keep process-wide state (the font renderer's, for one), so every such fleet moves its devices
+  // only while it holds this one lock. Null: the fleet is the only one moving devices in the process.
+  std::mutex* tickLock = nullptr;
 };
 
 class DeviceFleet {

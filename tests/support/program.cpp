@@ -242,7 +242,9 @@ Finished Run(std::vector<std::string> argv, std::string_view input, const std::f
 }
 
 RoomsProgram::RoomsProgram(std::vector<std::string> settings) {
-  std::vector<std::string> argv = {RoomsProgramPath(), "--listen", "127.0.0.1:0"};
+  std::vector<std::string> argv = {RoomsProgramPath()};
+  // A given --listen keeps its port: a service restarted where its players look for it.
+  if (!Has(settings, "--listen")) argv.insert(argv.end(), {"--listen", "127.0.0.1:0"});
   if (!Has(settings, "--hosts")) argv.insert(argv.end(), {"--hosts", "1"});
   if (!Has(settings, "--stats-interval-s")) argv.insert(argv.end(), {"--stats-interval-s", "0"});
   argv.insert(argv.end(), settings.begin(), settings.end());

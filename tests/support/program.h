@@ -107,7 +107,8 @@ struct Finished {
 Finished Run(std::vector<std::string> argv, std::string_view input = {},
              const std::filesystem::path& cwd = {});
 
-// brevanta-rooms on a loopback port of the kernel's choosing. `settings` are its flags beyond --listen;
+// brevanta-rooms on a loopback port of the kernel's choosing, or on the one a --listen in `settings`
+// names (a restart on the same port). `settings` are its flags;
 // one host and no statistics lines unless they say otherwise (several hosts on port 0 get ports that are
 // not consecutive, so a client's hop to the next port on ServerFull would miss them).
 class RoomsProgram {
