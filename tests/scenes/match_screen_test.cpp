@@ -425,12 +425,15 @@ TEST_F(MatchScreen, TheExtrasReadWellAndTheirControlsCanBeTapped) {
     EXPECT_TRUE(support::Tappable(D(0), control)) << control;
   }
   EXPECT_TRUE(support::Tappable(D(1), screen::kFreeze)) << "during the opponent's turn";
-  // The waiting banner sits above the row, which stays in sight under it.
+  // The waiting banner sits above the row, which stays in sight under it (once the turn's start, which
+  // hides the banner, has reached the other device).
+  h().Advance(0.5);
   {
     engine::DeviceScope scope(D(1));
     C(1).WaitingForOpponent();
   }
   h().Advance(0.5);
+  ASSERT_TRUE(Shown(1, screen::kWaitingBanner));
   Look(1, "waiting_banner_over_controls");
   for (std::string_view control : {screen::kQuit, screen::kChat, screen::kFreeze})
     EXPECT_EQ(DrawnOver(1, control), std::vector<std::string>{}) << control;
