@@ -583,6 +583,10 @@ TEST(Render, ScreenshotsArePngFilesOfTheFrame) {
   ASSERT_TRUE(decoded.LoadImage(png));
   EXPECT_EQ(decoded.width(), 720);
   EXPECT_EQ(decoded.GetPixel32(x, y), inFrame);
+  // Every pixel, not one: the file is lossless however fast it was packed.
+  const auto framePixels = frame->rgbaTopDown();
+  const auto filePixels = decoded.rgbaTopDown();
+  EXPECT_TRUE(std::equal(framePixels.begin(), framePixels.end(), filePixels.begin(), filePixels.end()));
   const std::vector<std::uint8_t> garbage(64, 7);
   EXPECT_FALSE(decoded.LoadImage(garbage)) << "what does not decode is refused";
   EXPECT_EQ(decoded.width(), 720) << "and leaves the texture as it was";

@@ -1,7 +1,5 @@
 #include "platform/render/renderer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <system_error>
 #include <vector>
@@ -10,6 +8,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/render/camera.h"
 #include "platform/render/drawable.h"
+#include "platform/render/internal/png_writer.h"
 #include "platform/render/internal/scene_sink.h"
 #include "platform/render/internal/texture_cache.h"
 #include "platform/render/painter.h"
@@ -176,16 +175,7 @@ std::optional<std::string> Renderer::Screenshot(const std::filesystem::path& fil
     std::error_code ignored;
     std::filesystem::create_directories(file.parent_path(), ignored);
   }
-  const auto bytes = frame->rgbaTopDown();
-  // SDL only reads the pixels here, so the cast away from const is harmless.
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(bytes.data()), frame->width(),
-                                         frame->height(), 32, frame->width() * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!surface) return "cannot wrap the frame: " + std::string(SDL_GetError());
-  const int result = IMG_SavePNG(surface, file.string().c_str());
-  SDL_FreeSurface(surface);
-  if (result != 0) return "cannot write " + file.string() + ": " + std::string(IMG_GetError());
-  return std::nullopt;
+  return render_internal::WritePng(file, frame->width(), frame->height(), frame->rgbaTopDown());
 }
 
 std::optional<std::string> TakeScreenshot(Device& device, const std::string& file) {
