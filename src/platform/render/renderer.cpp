@@ -26,6 +26,7 @@ Renderer::Renderer(Device& device, RendererOptions rendererOptions)
     : options(rendererOptions), device_(device) {}
 
 Renderer::~Renderer() {
+  FinishScreenshots();
   // Uploaded textures die before the renderers they belong to.
   targets_.clear();
   if (offscreenRenderer_) SDL_DestroyRenderer(offscreenRenderer_);
@@ -176,6 +177,29 @@ std::optional<std::string> Renderer::Screenshot(const std::filesystem::path& fil
     std::filesystem::create_directories(file.parent_path(), ignored);
   }
   return render_internal::WritePng(file, frame->width(), frame->height(), frame->rgbaTopDown());
+}
+
+std::optional<std::string> Renderer::ScreenshotInBackground(const std::filesystem::path& file) {
+  std::shared_ptr<const Texture> frame = Capture();
+  if (!frame) return "the frame could not be drawn: " + std::string(SDL_GetError());
+  if (file.has_parent_path()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+  }
+  // The captured frame is a copy nobody changes, so the worker may read it while the game draws on.
+  writes_.push_back(std::async(std::launch::async, [file, frame = std::move(frame)] {
+    return render_internal::WritePng(file, frame->width(), frame->height(), frame->rgbaTopDown());
+  }));
+  return std::nullopt;
+}
+
+std::vector<std::string> Renderer::FinishScreenshots() {
+  std::vector<std::string> failures;
+  for (auto& write : writes_) {
+    if (std::optional<std::string> failure = write.get()) failures.push_back(std::move(*failure));
+  }
+  writes_.clear();
+  return failures;
 }
 
 std::optional<std::string> TakeScreenshot(Device& device, const std::string& file) {
