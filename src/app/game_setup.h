@@ -26,7 +26,7 @@ struct SetupOptions {
   // The push client's retry pace (a test shortens it).
   engine::push::PushOptions push{};
   // Where generated art is kept between runs (the programs: the user's cache folder); none: drawn afresh.
-  std::shared_ptr<const scenes::ArtStore> artStore;
+  std::shared_ptr<const scenes::ArtStore> artStore{};
 };
 
 struct GameSetup {
