@@ -101,6 +101,7 @@ class Demo {
     if (!AdvanceUntil([&] { return Over(); }, 10)) return Fail("the match did not end");
     Advance(3.0);  // the curtain and the end panel
     Capture("gameover");
+    FinishScreenshots();
 
     out_ << "frames: " << std::filesystem::absolute(folder_).string() << "\n";
     out_ << "final score: " << C(0)->playerScore << "-" << C(0)->opponentScore << "\n";
@@ -154,12 +155,26 @@ class Demo {
       engine::DeviceScope scope(D(i));
       const auto file =
           folder_ / (moment + "-device" + std::to_string(seats_[static_cast<std::size_t>(i)]) + ".png");
-      if (auto failure = engine::TakeScreenshot(D(i), file.string()))
-        out_ << "screenshot failed: " << *failure << "\n";
+      // Packed and written on a worker while the match plays on; FinishScreenshots waits for them.
+      auto* renderer = D(i).GetSubsystem<engine::Renderer>();
+      const std::optional<std::string> failure =
+          renderer ? renderer->ScreenshotInBackground(file)
+                   : std::optional<std::string>("this device draws nothing");
+      if (failure) out_ << "screenshot failed: " << *failure << "\n";
+    }
+  }
+
+  void FinishScreenshots() {
+    for (int i = 0; i < Count(); ++i) {
+      if (auto* renderer = D(i).GetSubsystem<engine::Renderer>()) {
+        for (const std::string& failure : renderer->FinishScreenshots())
+          out_ << "screenshot failed: " << failure << "\n";
+      }
     }
   }
 
   int Fail(const std::string& why) {
+    FinishScreenshots();
     out_ << "demo failed: " << why << "\n";
     return 1;
   }

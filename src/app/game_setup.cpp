@@ -15,6 +15,7 @@
 #include "platform/social_network.h"
 #include "platform/ui.h"
 #include "platform/web.h"
+#include "scenes/art_cache.h"
 #include "scenes/game_scenes.h"
 #include "social/profile_cloud_sync.h"
 #include "social/social_login.h"
@@ -69,6 +70,7 @@ GameSetup SetUpGame(engine::Device& device, const SetupOptions& options) {
   device.AddSubsystem(std::make_unique<social::ZQLeaderboardsSource>(device));
   // Where the progression's cloud hooks upload to; they do nothing until a login has downloaded the copy.
   social::ProfileCloudSync::Ensure(device);
+  if (options.artStore) scenes::ArtCache::Of(device).KeepOnDisk(options.artStore);
   scenes::RegisterGameScenes(device);
   // A login outlives the run beside a profile kept in a file, never beside one kept in memory.
   if (auto profile = device.prefs().File()) {

@@ -4,8 +4,11 @@
 
 #include <SDL.h>
 
+#include <memory>
+
 #include "app/driver.h"
 #include "platform/push.h"
+#include "scenes/art_store.h"
 
 namespace engine {
 class Device;
@@ -22,6 +25,8 @@ struct SetupOptions {
   bool adverts = true;
   // The push client's retry pace (a test shortens it).
   engine::push::PushOptions push{};
+  // Where generated art is kept between runs (the programs: the user's cache folder); none: drawn afresh.
+  std::shared_ptr<const scenes::ArtStore> artStore{};
 };
 
 struct GameSetup {

@@ -32,6 +32,7 @@
 #include "platform/log.h"
 #include "platform/multiplayer.h"
 #include "platform/prefs.h"
+#include "scenes/art_store.h"
 #include "social/social_login.h"
 
 namespace {
@@ -48,6 +49,13 @@ std::filesystem::path DefaultProfilePath() {
 }
 
 constexpr std::string_view kInMemoryProfile = ":memory:";
+
+// The generated art kept in the user's cache folder, so a start draws only what it never drew before.
+std::shared_ptr<const scenes::ArtStore> ArtStoreOfUser() {
+  const std::filesystem::path folder = scenes::ArtStore::DefaultFolder();
+  if (folder.empty()) return nullptr;
+  return std::make_shared<const scenes::ArtStore>(folder);
+}
 
 struct Options {
   bool headless = false;
@@ -94,9 +102,9 @@ int RunDevices(const Options& options, const std::shared_ptr<engine::Logger>& lo
             ? engine::Prefs::OpenInMemory(deviceOptions.logger)
             : engine::Prefs::Open(options.profile + "-" + std::to_string(i), deviceOptions.logger);
     deviceOptions.app = engine::App::Create(deviceOptions.logger, clock);
-    hooks =
-        app::SetUpGame(fleet.Add(std::move(deviceOptions)), {.headless = true, .adsFail = options.adsFail})
-            .driverHooks;
+    hooks = app::SetUpGame(fleet.Add(std::move(deviceOptions)),
+                           {.headless = true, .adsFail = options.adsFail, .artStore = ArtStoreOfUser()})
+                .driverHooks;
   }
   logger->info("{} devices on one clock, room service {}", options.devices,
                fleet.hub()                 ? std::string("in process")
@@ -122,7 +130,7 @@ int RunSoloDemo(const Options& options, const std::shared_ptr<engine::Logger>& l
   deviceOptions.app = engine::App::Create(logger, clock);
   deviceOptions.screen = engine::Screen{450, 800, 96.0f};
   engine::Device device(std::move(deviceOptions));
-  app::SetUpGame(device, {.headless = true, .adsFail = options.adsFail});
+  app::SetUpGame(device, {.headless = true, .adsFail = options.adsFail, .artStore = ArtStoreOfUser()});
   if (options.mode == "cards")
     return app::RunCardsDemo(device, options.demo, options.seed ? options.seed : 1, std::cout);
   return options.mode == "challenge" ? app::RunChallengeDemo(device, options.demo, std::cout)
@@ -142,7 +150,7 @@ int RunCarromDemo(const Options& options, const std::shared_ptr<engine::Logger>&
   deviceOptions.screen = engine::Screen{450, 800, 96.0f};
   app::DeviceFleet fleet;
   engine::Device& device = fleet.Add(std::move(deviceOptions));
-  app::SetUpGame(device, {.headless = true, .adsFail = options.adsFail});
+  app::SetUpGame(device, {.headless = true, .adsFail = options.adsFail, .artStore = ArtStoreOfUser()});
   return app::RunCarromDemo(fleet, 0, options.demo, seed, std::cout);
 }
 
@@ -382,7 +390,8 @@ int main(int argc, char** argv) {
   deviceOptions.app = engine::App::Create(logger, clock);
   if (!options.headless) deviceOptions.screen = engine::Screen{450, 800, 96.0f};
   engine::Device device(std::move(deviceOptions));
-  app::GameSetup setup = app::SetUpGame(device, {.headless = options.headless, .adsFail = options.adsFail});
+  app::GameSetup setup = app::SetUpGame(
+      device, {.headless = options.headless, .adsFail = options.adsFail, .artStore = ArtStoreOfUser()});
   // For this run only: the profile keeps its own setting (rooms_directory) for the runs after.
   if (!options.directory.empty())
     engine::net::NetworkClient::Ensure(device).connectionSettings.directoryUrl = options.directory;

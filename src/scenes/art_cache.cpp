@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -64,14 +65,25 @@ ArtCache& ArtCache::Of(engine::Device& device) {
 std::shared_ptr<engine::Texture> ArtCache::Texture(std::string_view key,
                                                    const std::function<art::Image()>& make) {
   if (auto found = textures_.find(key); found != textures_.end()) return found->second;
-  auto texture = ToTexture(make(), std::string(key));
+  std::optional<art::Image> image;
+  if (store_) image = store_->Load(key);
+  if (!image) {
+    image = make();
+    if (store_) store_->Save(key, *image);
+  }
+  auto texture = ToTexture(*image, std::string(key));
   textures_.emplace(std::string(key), texture);
   return texture;
 }
 
 std::shared_ptr<const engine::AudioClip> ArtCache::Clip(std::string_view soundName) {
   if (auto found = clips_.find(soundName); found != clips_.end()) return found->second;
-  std::optional<art::Sound> sound = art::MakeSound(soundName);
+  std::optional<art::Sound> sound;
+  if (store_) sound = store_->LoadSound(soundName);
+  if (!sound) {
+    sound = art::MakeSound(soundName);
+    if (store_ && sound && !sound->empty()) store_->SaveSound(soundName, *sound);
+  }
   if (!sound || sound->empty()) return nullptr;
   auto clip = engine::AudioClip::Create(std::string(soundName), art::Sound::kSampleRate, 1,
                                         std::move(sound->samples));

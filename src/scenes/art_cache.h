@@ -16,6 +16,7 @@
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "scenes/art/image.h"
+#include "scenes/art_store.h"
 
 namespace scenes {
 
@@ -24,7 +25,12 @@ class ArtCache {
   // The cache of `device`, made on first use.
   static ArtCache& Of(engine::Device& device);
 
-  // The texture stored under `key`, made from `make()` the first time.
+  // Pictures not yet made in this run are read from `store` (and written to it once drawn); the programs
+  // keep their art in the user's cache folder, tests draw everything afresh.
+  void KeepOnDisk(std::shared_ptr<const ArtStore> store) { store_ = std::move(store); }
+
+  // The texture stored under `key`, made from `make()` the first time. The key names the picture
+  // completely (its size and parameters included): it is also its name on disk.
   std::shared_ptr<engine::Texture> Texture(std::string_view key, const std::function<art::Image()>& make);
   // The generated clip of a sound name; null for a name the game has no sound for.
   std::shared_ptr<const engine::AudioClip> Clip(std::string_view soundName);
@@ -48,6 +54,7 @@ class ArtCache {
  private:
   std::map<std::string, std::shared_ptr<engine::Texture>, std::less<>> textures_;
   std::map<std::string, std::shared_ptr<const engine::AudioClip>, std::less<>> clips_;
+  std::shared_ptr<const ArtStore> store_;
 };
 
 // The texture of a generated image (the same row order, so no pixel is moved).

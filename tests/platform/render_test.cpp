@@ -583,9 +583,24 @@ TEST(Render, ScreenshotsArePngFilesOfTheFrame) {
   ASSERT_TRUE(decoded.LoadImage(png));
   EXPECT_EQ(decoded.width(), 720);
   EXPECT_EQ(decoded.GetPixel32(x, y), inFrame);
+  // Every pixel, not one: the file is lossless however fast it was packed.
+  const auto framePixels = frame->rgbaTopDown();
+  const auto filePixels = decoded.rgbaTopDown();
+  EXPECT_TRUE(std::equal(framePixels.begin(), framePixels.end(), filePixels.begin(), filePixels.end()));
   const std::vector<std::uint8_t> garbage(64, 7);
   EXPECT_FALSE(decoded.LoadImage(garbage)) << "what does not decode is refused";
   EXPECT_EQ(decoded.width(), 720) << "and leaves the texture as it was";
+
+  // Written on a worker: the same file once finished, and a failure there is reported by the wait.
+  const auto later = PictureDir() / "shot" / "later.png";
+  ASSERT_EQ(scene.renderer->ScreenshotInBackground(later), std::nullopt);
+  ASSERT_EQ(scene.renderer->ScreenshotInBackground(PictureDir()), std::nullopt) << "found out on the worker";
+  EXPECT_EQ(scene.renderer->FinishScreenshots().size(), 1u);
+  std::ifstream laterIn(later, std::ios::binary);
+  const std::vector<std::uint8_t> laterPng((std::istreambuf_iterator<char>(laterIn)),
+                                           std::istreambuf_iterator<char>());
+  EXPECT_EQ(laterPng, png);
+  EXPECT_TRUE(scene.renderer->FinishScreenshots().empty());
 
   // A folder in the way of the file is reported, not a crash.
   EXPECT_TRUE(engine::TakeScreenshot(scene.device, PictureDir().string()).has_value());

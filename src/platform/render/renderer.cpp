@@ -1,7 +1,5 @@
 #include "platform/render/renderer.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <system_error>
 #include <vector>
@@ -10,6 +8,7 @@
 #include "platform/engine/game_object.h"
 #include "platform/render/camera.h"
 #include "platform/render/drawable.h"
+#include "platform/render/internal/png_writer.h"
 #include "platform/render/internal/scene_sink.h"
 #include "platform/render/internal/texture_cache.h"
 #include "platform/render/painter.h"
@@ -27,6 +26,7 @@ Renderer::Renderer(Device& device, RendererOptions rendererOptions)
     : options(rendererOptions), device_(device) {}
 
 Renderer::~Renderer() {
+  FinishScreenshots();
   // Uploaded textures die before the renderers they belong to.
   targets_.clear();
   if (offscreenRenderer_) SDL_DestroyRenderer(offscreenRenderer_);
@@ -176,16 +176,30 @@ std::optional<std::string> Renderer::Screenshot(const std::filesystem::path& fil
     std::error_code ignored;
     std::filesystem::create_directories(file.parent_path(), ignored);
   }
-  const auto bytes = frame->rgbaTopDown();
-  // SDL only reads the pixels here, so the cast away from const is harmless.
-  SDL_Surface* surface =
-      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(bytes.data()), frame->width(),
-                                         frame->height(), 32, frame->width() * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!surface) return "cannot wrap the frame: " + std::string(SDL_GetError());
-  const int result = IMG_SavePNG(surface, file.string().c_str());
-  SDL_FreeSurface(surface);
-  if (result != 0) return "cannot write " + file.string() + ": " + std::string(IMG_GetError());
+  return render_internal::WritePng(file, frame->width(), frame->height(), frame->rgbaTopDown());
+}
+
+std::optional<std::string> Renderer::ScreenshotInBackground(const std::filesystem::path& file) {
+  std::shared_ptr<const Texture> frame = Capture();
+  if (!frame) return "the frame could not be drawn: " + std::string(SDL_GetError());
+  if (file.has_parent_path()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(file.parent_path(), ignored);
+  }
+  // The captured frame is a copy nobody changes, so the worker may read it while the game draws on.
+  writes_.push_back(std::async(std::launch::async, [file, frame = std::move(frame)] {
+    return render_internal::WritePng(file, frame->width(), frame->height(), frame->rgbaTopDown());
+  }));
   return std::nullopt;
+}
+
+std::vector<std::string> Renderer::FinishScreenshots() {
+  std::vector<std::string> failures;
+  for (auto& write : writes_) {
+    if (std::optional<std::string> failure = write.get()) failures.push_back(std::move(*failure));
+  }
+  writes_.clear();
+  return failures;
 }
 
 std::optional<std::string> TakeScreenshot(Device& device, const std::string& file) {

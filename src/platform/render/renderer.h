@@ -9,10 +9,12 @@
 #include <SDL.h>
 
 #include <filesystem>
+#include <future>
 #include <glm/vec3.hpp>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/engine/subsystem.h"
 #include "platform/render/texture.h"
@@ -54,6 +56,12 @@ class Renderer final : public Subsystem {
   std::shared_ptr<Texture> Capture();
   // Writes the current frame as a PNG; an error text when it cannot.
   std::optional<std::string> Screenshot(const std::filesystem::path& file);
+  // The same, but only the drawing happens now: the file is packed and written on a worker while the game
+  // plays on, for a run that takes pictures as it goes (the demo). What fails there is reported by
+  // FinishScreenshots, which the renderer also waits for when it goes.
+  std::optional<std::string> ScreenshotInBackground(const std::filesystem::path& file);
+  // Waits for every background screenshot; one text for each that failed.
+  std::vector<std::string> FinishScreenshots();
 
   const RenderStats& lastFrameStats() const { return stats_; }
   RendererOptions options;
@@ -69,6 +77,7 @@ class Renderer final : public Subsystem {
   SDL_Surface* offscreen_ = nullptr;
   SDL_Renderer* offscreenRenderer_ = nullptr;
   RenderStats stats_;
+  std::vector<std::future<std::optional<std::string>>> writes_;
 };
 
 // The driver's screenshot hook: the device's renderer writes the PNG; an error text without one.

@@ -1,0 +1,16 @@
+# Writes OUT with a digest of the files in SOURCES (a ;-list), the version of the generated art: any change
+# to a generator gives a new digest, so pictures kept on disk by another build are never read.
+set(all "")
+foreach(source IN LISTS SOURCES)
+  file(SHA256 "${source}" digest)
+  string(APPEND all "${digest}")
+endforeach()
+string(SHA256 version "${all}")
+string(SUBSTRING "${version}" 0 16 version)
+set(content "#pragma once\n// Made by the build from the art generators' sources.\n#define BREVANTA_ART_VERSION \"${version}\"\n")
+if(EXISTS "${OUT}")
+  file(READ "${OUT}" old)
+endif()
+if(NOT old STREQUAL content)
+  file(WRITE "${OUT}" "${content}")
+endif()
