@@ -292,8 +292,11 @@ TEST(Program, ALoginAtStartBringsTheAccountsCloudCopyIntoTheProfile) {
   launch.pipes = true;
   support::Program program(std::move(launch));
   ASSERT_TRUE(program.WriteLine("tulip-47"));
-  // The download follows the login once the menu is up, and says so in the log.
+  // The download follows the login once the menu is up, and says so in the log. The login's own line may
+  // come after the download's when the menu was up before the network answered: both are waited for.
   program.WaitForLog(std::regex("Success: Fetched data Ada|could not log in"), std::chrono::seconds(60));
+  program.WaitForLog(std::regex("logged in to the social network as Ada|could not log in"),
+                     std::chrono::seconds(30));
   program.Stop(SIGTERM);
   const std::string log = program.Log();
   EXPECT_NE(log.find("logged in to the social network as Ada (user " + ada.userId + ")"), std::string::npos)
