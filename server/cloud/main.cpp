@@ -24,7 +24,8 @@ std::filesystem::path DefaultDataDir() {
 }
 
 // brevanta-cloud seed: fills the database of a data folder with generated players.
-int Seed(const std::filesystem::path& data, const cloud::SeedOptions& options) {
+int Seed(const std::filesystem::path& data, const cloud::SeedOptions& options, bool players,
+         const std::vector<std::string>& friends) {
   std::error_code ec;
   if (!std::filesystem::exists(data, ec)) {
     std::filesystem::create_directories(data, ec);
@@ -54,13 +55,22 @@ int Seed(const std::filesystem::path& data, const cloud::SeedOptions& options) {
     return 1;
   }
   try {
-    const std::optional<cloud::SeedReport> report = cloud::SeedPlayers(*storage, options, error);
-    if (!report) {
-      std::fprintf(stderr, "brevanta-cloud seed: %s\n", error.c_str());
-      return 1;
+    if (players) {
+      const std::optional<cloud::SeedReport> report = cloud::SeedPlayers(*storage, options, error);
+      if (!report) {
+        std::fprintf(stderr, "brevanta-cloud seed: %s\n", error.c_str());
+        return 1;
+      }
+      std::printf("seeded %lld players (%lld saves) into %s\n", static_cast<long long>(report->players),
+                  static_cast<long long>(report->saves), (data / "cloud.db").c_str());
     }
-    std::printf("seeded %lld players (%lld saves) into %s\n", static_cast<long long>(report->players),
-                static_cast<long long>(report->saves), (data / "cloud.db").c_str());
+    if (!friends.empty()) {
+      if (!cloud::MakeFriends(*storage, friends, options.now, error)) {
+        std::fprintf(stderr, "brevanta-cloud seed: %s\n", error.c_str());
+        return 1;
+      }
+      std::printf("made %zu pairs of friends in %s\n", friends.size(), (data / "cloud.db").c_str());
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "brevanta-cloud seed: %s\n", e.what());
     return 1;
@@ -169,9 +179,10 @@ int main(int argc, char** argv) {
   CLI::App* seeding = app.add_subcommand(
       "seed", "Fill the database with generated players and their XP gains over the last weeks, then exit");
   seeding->add_option("--data", seedData, "Folder of the database")->capture_default_str();
-  seeding->add_option("--players", seed.players, "How many players")
-      ->required()
-      ->check(CLI::Range(std::int64_t{1}, std::int64_t{1'000'000}));
+  std::vector<std::string> friends;
+  CLI::Option* playersOption =
+      seeding->add_option("--players", seed.players, "How many players (needed unless --friends is given)")
+          ->check(CLI::Range(std::int64_t{1}, std::int64_t{1'000'000}));
   seeding
       ->add_option("--seed", seed.seed,
                    "The same seed generates the same players; a seed is refused once used")
@@ -184,9 +195,17 @@ int main(int argc, char** argv) {
   cloud::PushCommandOptions push;
   push.data = data;
   CLI::App* pushing = cloud::AddPushCommand(app, push);
+  seeding->add_option("--friends", friends,
+                      "NAME,NAME: makes two existing accounts friends of each other (may be repeated)");
   app.require_subcommand(0, 1);
   CLI11_PARSE(app, argc, argv);
-  if (*seeding) return Seed(seedData, seed);
+  if (*seeding) {
+    if (playersOption->count() == 0 && friends.empty()) {
+      std::fprintf(stderr, "brevanta-cloud seed: --players or --friends is required\n");
+      return 2;
+    }
+    return Seed(seedData, seed, playersOption->count() > 0, friends);
+  }
   if (*pushing) return cloud::RunPushCommand(push);
 
   const std::size_t colon = listen.rfind(':');

@@ -266,6 +266,7 @@ std::unique_ptr<Server> Server::Create(const ServerOptions& options, std::string
   internal::InstallIdentityRoutes(http, *impl->context);
   internal::InstallFunctionRoutes(http, *impl->context);
   internal::InstallSocialRoutes(http, *impl->context);
+  internal::InstallInvitationRoutes(http, *impl->context);
   {
     const mode_t previous = ::umask(0077);
     impl->push =

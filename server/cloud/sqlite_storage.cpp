@@ -94,6 +94,40 @@ CREATE TABLE device_logins(
   created INTEGER NOT NULL
 ) WITHOUT ROWID;
 )sql",
+    // The stand-in network's friends (a row each way), app requests with a copy per recipient, and
+    // share posts.
+    R"sql(
+CREATE TABLE friends(
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  friend_id TEXT NOT NULL REFERENCES accounts(user_id),
+  since INTEGER NOT NULL,
+  PRIMARY KEY(user_id, friend_id)
+) WITHOUT ROWID;
+CREATE TABLE app_requests(
+  id TEXT PRIMARY KEY,
+  sender_id TEXT NOT NULL REFERENCES accounts(user_id),
+  message TEXT NOT NULL,
+  data TEXT NOT NULL,
+  title TEXT NOT NULL,
+  created INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE app_request_recipients(
+  request_id TEXT NOT NULL REFERENCES app_requests(id),
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  PRIMARY KEY(request_id, user_id)
+) WITHOUT ROWID;
+CREATE INDEX app_request_recipients_by_user ON app_request_recipients(user_id);
+CREATE TABLE share_posts(
+  id TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  link TEXT NOT NULL,
+  title TEXT NOT NULL,
+  description TEXT NOT NULL,
+  picture TEXT NOT NULL,
+  created INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX share_posts_by_user ON share_posts(user_id, created);
+)sql",
 };
 static_assert(std::size(kMigrations) == SqliteStorage::kSchemaVersion);
 
@@ -792,6 +826,145 @@ bool SqliteStorage::RevokeDeviceLogin(std::string_view id) {
     found = c.db.Changes() == 1;
   });
   return found;
+}
+
+bool SqliteStorage::AddFriends(std::string_view userId, std::string_view otherId, std::int64_t now) {
+  bool added = false;
+  impl_->Write([&](WriteContext& c) {
+    for (const auto& [from, to] : {std::pair{userId, otherId}, std::pair{otherId, userId}}) {
+      c.db.Prepare("INSERT OR IGNORE INTO friends(user_id, friend_id, since) VALUES(?1, ?2, ?3)")
+          .Bind(1, from)
+          .Bind(2, to)
+          .Bind(3, now)
+          .Run();
+      added = added || c.db.Changes() == 1;
+    }
+  });
+  return added;
+}
+
+bool SqliteStorage::AreFriends(std::string_view userId, std::string_view otherId) {
+  Impl::Reader db(*impl_);
+  Statement s = db->Prepare("SELECT 1 FROM friends WHERE user_id=?1 AND friend_id=?2");
+  s.Bind(1, userId).Bind(2, otherId);
+  const bool found = s.Step();
+  s.Reset();
+  return found;
+}
+
+std::vector<Friend> SqliteStorage::Friends(std::string_view userId, std::int32_t limit) {
+  Impl::Reader db(*impl_);
+  Statement s = db->Prepare(
+      "SELECT a.user_id, a.name FROM friends f JOIN accounts a ON a.user_id=f.friend_id WHERE f.user_id=?1 "
+      "ORDER BY a.name_key, a.name, a.user_id LIMIT ?2");
+  s.Bind(1, userId).Bind(2, limit);
+  std::vector<Friend> friends;
+  while (s.Step()) friends.push_back(Friend{s.Text(0), s.Text(1)});
+  return friends;
+}
+
+void SqliteStorage::CreateAppRequest(const AppRequest& request, const std::vector<std::string>& recipients) {
+  impl_->Write([&](WriteContext& c) {
+    c.db.Prepare(
+            "INSERT INTO app_requests(id, sender_id, message, data, title, created) VALUES(?1, ?2, ?3, ?4, "
+            "?5, "
+            "?6)")
+        .Bind(1, request.id)
+        .Bind(2, request.sender_id)
+        .Bind(3, request.message)
+        .Bind(4, request.data)
+        .Bind(5, request.title)
+        .Bind(6, request.created)
+        .Run();
+    for (const std::string& recipient : recipients) {
+      c.db.Prepare("INSERT INTO app_request_recipients(request_id, user_id) VALUES(?1, ?2)")
+          .Bind(1, request.id)
+          .Bind(2, recipient)
+          .Run();
+    }
+  });
+}
+
+namespace {
+
+// The columns of the two queries below: the request, its sender's name, for one recipient's copy.
+AppRequest ReadAppRequest(const Statement& s) {
+  return AppRequest{s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Text(5), s.Int(6)};
+}
+
+}  // namespace
+
+std::optional<AppRequest> SqliteStorage::AppRequestFor(std::string_view requestId,
+                                                       std::string_view recipientId) {
+  Impl::Reader db(*impl_);
+  Statement s = db->Prepare(
+      "SELECT r.id, r.sender_id, a.name, r.message, r.data, r.title, r.created FROM app_requests r "
+      "JOIN app_request_recipients t ON t.request_id=r.id JOIN accounts a ON a.user_id=r.sender_id "
+      "WHERE r.id=?1 AND t.user_id=?2");
+  s.Bind(1, requestId).Bind(2, recipientId);
+  if (!s.Step()) return std::nullopt;
+  AppRequest request = ReadAppRequest(s);
+  s.Reset();
+  return request;
+}
+
+bool SqliteStorage::DeleteAppRequestFor(std::string_view requestId, std::string_view recipientId) {
+  bool found = false;
+  impl_->Write([&](WriteContext& c) {
+    c.db.Prepare("DELETE FROM app_request_recipients WHERE request_id=?1 AND user_id=?2")
+        .Bind(1, requestId)
+        .Bind(2, recipientId)
+        .Run();
+    found = c.db.Changes() == 1;
+    // The request itself goes with its last copy.
+    c.db.Prepare(
+            "DELETE FROM app_requests WHERE id=?1 AND NOT EXISTS (SELECT 1 FROM app_request_recipients WHERE "
+            "request_id=?1)")
+        .Bind(1, requestId)
+        .Run();
+  });
+  return found;
+}
+
+std::vector<AppRequest> SqliteStorage::PendingAppRequests(std::string_view recipientId, std::int32_t limit) {
+  Impl::Reader db(*impl_);
+  Statement s = db->Prepare(
+      "SELECT r.id, r.sender_id, a.name, r.message, r.data, r.title, r.created FROM app_requests r "
+      "JOIN app_request_recipients t ON t.request_id=r.id JOIN accounts a ON a.user_id=r.sender_id "
+      "WHERE t.user_id=?1 ORDER BY r.created DESC, r.id LIMIT ?2");
+  s.Bind(1, recipientId).Bind(2, limit);
+  std::vector<AppRequest> requests;
+  while (s.Step()) requests.push_back(ReadAppRequest(s));
+  return requests;
+}
+
+void SqliteStorage::CreateSharePost(const SharePost& post) {
+  impl_->Write([&](WriteContext& c) {
+    c.db.Prepare(
+            "INSERT INTO share_posts(id, user_id, link, title, description, picture, created) VALUES(?1, ?2, "
+            "?3, "
+            "?4, ?5, ?6, ?7)")
+        .Bind(1, post.id)
+        .Bind(2, post.user_id)
+        .Bind(3, post.link)
+        .Bind(4, post.title)
+        .Bind(5, post.description)
+        .Bind(6, post.picture)
+        .Bind(7, post.created)
+        .Run();
+  });
+}
+
+std::vector<SharePost> SqliteStorage::SharePosts(std::string_view userId, std::int32_t limit) {
+  Impl::Reader db(*impl_);
+  Statement s = db->Prepare(
+      "SELECT id, user_id, link, title, description, picture, created FROM share_posts WHERE user_id=?1 "
+      "ORDER BY created DESC, id LIMIT ?2");
+  s.Bind(1, userId).Bind(2, limit);
+  std::vector<SharePost> posts;
+  while (s.Step())
+    posts.push_back(SharePost{s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Text(5), s.Int(6)});
+  return posts;
 }
 
 std::optional<std::string> SqliteStorage::RecordData(std::string_view userId) {

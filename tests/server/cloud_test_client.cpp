@@ -61,6 +61,12 @@ Reply CloudClient::Get(const std::string& path, const std::string& bearer) const
   return ToReply(client.Get(path, Auth(bearer)));
 }
 
+Reply CloudClient::Delete(const std::string& path, const std::string& bearer) const {
+  httplib::Client client("127.0.0.1", port_);
+  client.set_read_timeout(std::chrono::seconds(30));
+  return ToReply(client.Delete(path, Auth(bearer)));
+}
+
 Player CloudClient::NewPlayer(const std::string& name, const std::string& password) {
   Player player;
   player.name = name;

@@ -55,6 +55,7 @@ class CloudClient {
 
   Reply Post(const std::string& path, const std::string& body, const std::string& bearer = "") const;
   Reply Get(const std::string& path, const std::string& bearer = "") const;
+  Reply Delete(const std::string& path, const std::string& bearer = "") const;
 
   // A new identity, logged-in stand-in account and the link between them.
   Player NewPlayer(const std::string& name, const std::string& password = "secret");
