@@ -94,6 +94,9 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--data", data, "Folder of the database and the signing key (created owner-only)")
       ->capture_default_str();
+  app.add_option("--database", options.database,
+                 "A PostgreSQL URL (postgresql://...) that several processes serve together, instead of the "
+                 "data folder's database");
   app.add_option("--threads", options.threads, "Worker threads; each serves one request at a time")
       ->capture_default_str()
       ->check(CLI::Range(1, 4096));
@@ -235,7 +238,9 @@ int main(int argc, char** argv) {
     spdlog::critical("{}", error);
     return 1;
   }
-  spdlog::info("listening on {}:{} (data {})", options.host, server->port(), options.data_dir.string());
+  // The URL may carry a password: only the data folder is named.
+  spdlog::info("listening on {}:{} ({})", options.host, server->port(),
+               options.database.empty() ? "data " + options.data_dir.string() : std::string("on PostgreSQL"));
   {
     std::jthread serving([&] { server->Run(); });
     int signal = 0;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cloud/account_name.h"
+#include "cloud/gain_allowance.h"
 #include "cloud/internal/rank_index.h"
 #include "cloud/internal/sqlite_db.h"
 #include "cloud/periods.h"
@@ -384,54 +385,24 @@ struct SqliteStorage::Impl {
     }
   }
 
-  // What a record may still gain at `at`: what it kept at its last save, grown by the time since.
-  // `minute` bounds the XP of events (the period gains) to a minute's worth at a time; `rise` bounds
-  // how far the total may climb, and keeps growing while the player is away (up to a day's worth),
-  // so the merge after an offline spell brings the gains made meanwhile; `day` bounds both over a day.
-  struct Allowance {
-    std::int64_t minute = 0;
-    std::int64_t rise = 0;
-    std::int64_t day = 0;
-  };
-  static Allowance Accrued(const Allowance& kept, std::int64_t since, std::int64_t at, const GainBounds& b) {
-    const std::int64_t elapsed = std::clamp<std::int64_t>(at - since, 0, 86400);
-    return Allowance{std::min(b.per_minute, kept.minute + elapsed * b.per_minute / 60),
-                     std::min(b.per_day, kept.rise + elapsed * b.per_minute / 60),
-                     std::min(b.per_day, kept.day + elapsed * b.per_day / 86400)};
-  }
-
   static SaveOutcome ApplySave(WriteContext& c, const ScoreSave& save, const GainBounds* bounds) {
     Statement find = c.db.Prepare(
         "SELECT uid, score, allowance_at, minute_allowance, rise_allowance, day_allowance FROM records "
         "WHERE user_id=?1");
     find.Bind(1, save.user_id);
     std::int64_t uid = 0;
-    std::int64_t stored = 0;
-    Allowance left;
-    const bool exists = find.Step();
-    if (exists) {
+    std::optional<StoredGains> stored;
+    if (find.Step()) {
       uid = find.Int(0);
-      stored = find.Int(1);
-      if (bounds)
-        left = Accrued(Allowance{find.Int(3), find.Int(4), find.Int(5)}, find.Int(2), save.at, *bounds);
+      stored = StoredGains{find.Int(1), GainAllowance{find.Int(3), find.Int(4), find.Int(5)}, find.Int(2)};
     }
     find.Reset();
+    const bool exists = stored.has_value();
+    GainAllowance left;
     if (bounds) {
-      // The total may fall (another device's older progress) at no cost. A rise and the period gain
-      // are the same XP when both come, so the day pays for the larger of them.
-      const std::int64_t rise = std::max<std::int64_t>(0, save.score - stored);
-      const std::int64_t gain = save.period_delta;
-      if (!exists) {
-        // A first save brings the play before the first login.
-        if (save.score > bounds->first_save || gain > bounds->per_minute) return SaveOutcome::GainTooLarge;
-        left = Allowance{bounds->per_minute - gain, bounds->per_minute, bounds->per_day - gain};
-      } else {
-        if (gain > left.minute || rise > left.rise || std::max(rise, gain) > left.day)
-          return SaveOutcome::GainTooLarge;
-        left.minute -= gain;
-        left.rise -= rise;
-        left.day -= std::max(rise, gain);
-      }
+      const std::optional<GainAllowance> allowed = AllowSave(stored, save, *bounds);
+      if (!allowed) return SaveOutcome::GainTooLarge;
+      left = *allowed;
     }
     const std::int64_t seq = ++c.seq;
     if (exists) {

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <thread>
 
+#include "cloud/push_token.h"
 #include "cloud_test_client.h"
 
 extern char** environ;
@@ -24,6 +25,7 @@ using cloud::test::CloudClient;
 using cloud::test::CloudInProcess;
 using cloud::test::CloudProcess;
 using cloud::test::Reply;
+using cloud::test::Store;
 using cloud::test::TempDir;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -35,10 +37,10 @@ std::string Register(const CloudClient& client) {
   return body.is_object() && body.contains("token") ? body["token"].get<std::string>() : std::string();
 }
 
-std::string OperatorKey(const fs::path& data) {
-  std::ifstream in(data / "operator.key");
-  std::string key;
-  std::getline(in, key);
+// The operator key of a service on `database` (or of the data folder when empty).
+std::string OperatorKey(const fs::path& data, const std::string& database = {}) {
+  std::string key = cloud::test::StoredSecret(data, database, "operator.key", "operator_key");
+  if (const std::size_t end = key.find('\n'); end != std::string::npos) key.resize(end);
   return key;
 }
 
@@ -48,9 +50,14 @@ Reply SendByRoute(const CloudClient& client, const std::string& key, const std::
 }
 
 // brevanta-cloud push, the operator's command; its exit status.
-int SendByCommand(const fs::path& data, const std::string& from, const std::string& text) {
-  std::vector<std::string> args = {BREVANTA_CLOUD_BINARY, "push", "--from", from, "--text", text, "--data",
-                                   data.string()};
+int SendByCommand(const fs::path& data, const std::string& database, const std::string& from,
+                  const std::string& text) {
+  std::vector<std::string> args = {BREVANTA_CLOUD_BINARY, "push", "--from", from, "--text", text};
+  if (database.empty()) {
+    args.insert(args.end(), {"--data", data.string()});
+  } else {
+    args.insert(args.end(), {"--database", database});
+  }
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -80,21 +87,23 @@ Reply Poll(const CloudClient& client, const std::string& token, std::int64_t aft
   return client.Get("/push/messages?after=" + std::to_string(after), token);
 }
 
-class PushService : public ::testing::Test {
+class PushService : public ::testing::TestWithParam<Store> {
  protected:
   PushService()
       : dir_("brevanta-cloud-push"),
         data_(dir_.path() / "data"),
-        service_(data_, {"--push-wait-s", "2"}),
+        database_(cloud::test::DatabaseFor(GetParam())),
+        service_(data_, cloud::test::DatabaseArgs(database_, {"--push-wait-s", "2"})),
         client_(service_.port()) {}
 
   TempDir dir_;
   fs::path data_;
+  std::string database_;
   CloudProcess service_;
   CloudClient client_;
 };
 
-TEST_F(PushService, MessagesFromTheCommandAndTheRouteReachEveryCopyOnceAndWakeAWaitingCopy) {
+TEST_P(PushService, MessagesFromTheCommandAndTheRouteReachEveryCopyOnceAndWakeAWaitingCopy) {
   ASSERT_TRUE(service_.started()) << service_.startLog();
   const std::string first = Register(client_);
   const std::string second = Register(client_);
@@ -112,12 +121,12 @@ TEST_F(PushService, MessagesFromTheCommandAndTheRouteReachEveryCopyOnceAndWakeAW
     return std::make_pair(reply, std::chrono::steady_clock::now() - start);
   });
   std::this_thread::sleep_for(300ms);
-  ASSERT_EQ(SendByCommand(data_, "ops", "Cup final tonight"), 0);
+  ASSERT_EQ(SendByCommand(data_, database_, "ops", "Cup final tonight"), 0);
   const auto [woken, took] = waiting.get();
   EXPECT_EQ(Messages(woken), std::vector<std::string>{"ops:Cup final tonight"});
   EXPECT_LT(took, 1900ms);
 
-  ASSERT_EQ(SendByRoute(client_, OperatorKey(data_), "Brevanta", "Double coins").status, 200);
+  ASSERT_EQ(SendByRoute(client_, OperatorKey(data_, database_), "Brevanta", "Double coins").status, 200);
   // The first copy acknowledges the command's message and receives only the route's; the second has
   // acknowledged nothing and receives both, in order.
   const Reply next = Poll(client_, first, LastId(woken));
@@ -132,11 +141,20 @@ TEST_F(PushService, MessagesFromTheCommandAndTheRouteReachEveryCopyOnceAndWakeAW
   EXPECT_EQ(Messages(Poll(client_, Register(client_), 0)), std::vector<std::string>{});
 }
 
-TEST_F(PushService, TheStoreKeepsOnlyHashesAndTheOperatorKeyIsTheOwnersOnly) {
+TEST_P(PushService, TheStoreKeepsOnlyHashesAndTheOperatorKeyIsTheOwnersOnly) {
   ASSERT_TRUE(service_.started()) << service_.startLog();
   const std::string token = Register(client_);
   EXPECT_EQ(Messages(Poll(client_, token, 0)), std::vector<std::string>{});
   service_.Stop(SIGTERM);
+  if (!database_.empty()) {
+    // The database holds the registration's hash, never the token.
+    const std::vector<std::string> hashes =
+        cloud::test::QueryColumn(database_, "SELECT token_hash FROM push_registrations");
+    ASSERT_EQ(hashes.size(), 1u);
+    EXPECT_EQ(hashes[0], cloud::HashPushToken(token));
+    EXPECT_GE(OperatorKey(data_, database_).size(), 32u);
+    return;
+  }
   for (const auto& entry : fs::directory_iterator(data_)) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream bytes;
@@ -146,12 +164,12 @@ TEST_F(PushService, TheStoreKeepsOnlyHashesAndTheOperatorKeyIsTheOwnersOnly) {
   struct stat info {};
   ASSERT_EQ(::stat((data_ / "operator.key").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_GE(OperatorKey(data_).size(), 32u);
+  EXPECT_GE(OperatorKey(data_, database_).size(), 32u);
 }
 
-TEST_F(PushService, TheRouteAndTheCommandRefuseWhatMayNotBeSent) {
+TEST_P(PushService, TheRouteAndTheCommandRefuseWhatMayNotBeSent) {
   ASSERT_TRUE(service_.started()) << service_.startLog();
-  const std::string key = OperatorKey(data_);
+  const std::string key = OperatorKey(data_, database_);
   const std::string message = nlohmann::json{{"from", "ops"}, {"text", "hi"}}.dump();
   struct Case {
     const char* what;
@@ -179,23 +197,28 @@ TEST_F(PushService, TheRouteAndTheCommandRefuseWhatMayNotBeSent) {
   EXPECT_EQ(Poll(client_, key, 0).status, 401);
   EXPECT_EQ(client_.Get("/push/messages?after=-1", Register(client_)).status, 400);
 
-  EXPECT_EQ(SendByCommand(data_, "ops\rforged", "hi"), 2);
-  EXPECT_EQ(SendByCommand(data_, "ops", std::string(1025, 'x')), 2);
+  EXPECT_EQ(SendByCommand(data_, database_, "ops\rforged", "hi"), 2);
+  EXPECT_EQ(SendByCommand(data_, database_, "ops", std::string(1025, 'x')), 2);
 }
 
 // Retention on the service's own clock: unused registrations expire, and messages are kept a bounded time
 // and count.
-TEST(PushRetention, RegistrationsExpireWhenUnusedAndMessagesAreKeptBoundedInTimeAndCount) {
+INSTANTIATE_TEST_SUITE_P(Stores, PushService, BREVANTA_EACH_STORE, cloud::test::StoreName);
+
+class PushRetention : public ::testing::TestWithParam<Store> {};
+
+TEST_P(PushRetention, RegistrationsExpireWhenUnusedAndMessagesAreKeptBoundedInTimeAndCount) {
   TempDir dir("brevanta-cloud-push-retention");
+  const std::string database = cloud::test::DatabaseFor(GetParam());
   const std::int64_t start = 1'800'000'000;
   cloud::Settings settings;
   settings.push.registration_idle = std::chrono::hours(24 * 2);
   settings.push.message_keep = std::chrono::hours(1);
   settings.push.max_messages = 3;
   settings.push.wait = std::chrono::seconds(1);
-  CloudInProcess service(dir.path() / "data", start, settings);
+  CloudInProcess service(dir.path() / "data", start, settings, database);
   CloudClient client(service.port());
-  const std::string key = OperatorKey(dir.path() / "data");
+  const std::string key = OperatorKey(dir.path() / "data", database);
 
   const std::string used = Register(client);
   const std::string idle = Register(client);
@@ -214,6 +237,8 @@ TEST(PushRetention, RegistrationsExpireWhenUnusedAndMessagesAreKeptBoundedInTime
   EXPECT_EQ(Poll(client, idle, 0).status, 401);
   EXPECT_EQ(Poll(client, used, 0).status, 200);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, PushRetention, BREVANTA_EACH_STORE, cloud::test::StoreName);
 
 // Copies beyond the bound on waiting requests (per address and over all) are refused at once, and the
 // listings are answered while the bound is full.
