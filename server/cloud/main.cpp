@@ -9,10 +9,12 @@
 #include <ctime>
 #include <thread>
 
+#include "cloud/pg_storage.h"
 #include "cloud/push_command.h"
 #include "cloud/seed.h"
 #include "cloud/server.h"
 #include "cloud/sqlite_storage.h"
+#include "cloud/store_copy.h"
 
 namespace {
 
@@ -75,6 +77,53 @@ int Seed(const std::filesystem::path& data, const cloud::SeedOptions& options, b
     std::fprintf(stderr, "brevanta-cloud seed: %s\n", e.what());
     return 1;
   }
+  return 0;
+}
+
+// brevanta-cloud migrate: brings a store's schema to this program's version and exits.
+int Migrate(const std::filesystem::path& data, const std::string& database) {
+  std::string error;
+  if (!database.empty()) {
+    std::unique_ptr<cloud::PgStorage> storage = cloud::PgStorage::Open(database, {.connections = 1}, error);
+    if (!storage) {
+      std::fprintf(stderr, "brevanta-cloud migrate: the database: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("the database is at schema version %d\n", storage->SchemaVersion());
+    return 0;
+  }
+  std::error_code ec;
+  if (!std::filesystem::exists(data / "cloud.db", ec)) {
+    std::fprintf(stderr, "brevanta-cloud migrate: %s holds no database\n", data.c_str());
+    return 1;
+  }
+  const bool keyFound = std::filesystem::exists(data / "signing.key", ec);
+  if (!cloud::SqliteStorage::Open(data / "cloud.db", {.expect_schema = keyFound}, error)) {
+    std::fprintf(stderr, "brevanta-cloud migrate: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s is at schema version %d\n", (data / "cloud.db").c_str(),
+              cloud::SqliteStorage::kSchemaVersion);
+  return 0;
+}
+
+// brevanta-cloud copy: the data folder's players, logins, push store and keys into a new PostgreSQL
+// database.
+int Copy(const std::filesystem::path& data, const std::string& database) {
+  std::string error;
+  const std::optional<cloud::CopyReport> report = cloud::CopyFolderToPostgres(data, database, error);
+  if (!report) {
+    std::fprintf(stderr, "brevanta-cloud copy: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf(
+      "copied %lld accounts, %lld identities, %lld records, %lld period totals, %lld device logins, %lld "
+      "push "
+      "registrations and %lld push messages\n",
+      static_cast<long long>(report->accounts), static_cast<long long>(report->identities),
+      static_cast<long long>(report->records), static_cast<long long>(report->period_scores),
+      static_cast<long long>(report->device_logins), static_cast<long long>(report->push_registrations),
+      static_cast<long long>(report->push_messages));
   return 0;
 }
 
@@ -194,6 +243,19 @@ int main(int argc, char** argv) {
   seeding->add_option("--history-days", seed.history_days, "How far back the gains reach")
       ->capture_default_str()
       ->check(CLI::Range(1, 3650));
+  std::string migrateData = data;
+  std::string migrateDatabase;
+  CLI::App* migrating =
+      app.add_subcommand("migrate", "Bring the store's schema to this program's version, then exit");
+  migrating->add_option("--data", migrateData, "Folder of the database")->capture_default_str();
+  migrating->add_option("--database", migrateDatabase, "A PostgreSQL URL instead of the folder");
+  std::string copyData = data;
+  std::string copyDatabase;
+  CLI::App* copying = app.add_subcommand(
+      "copy",
+      "Copy a data folder (players, logins, push store, keys) into a new PostgreSQL database, then exit");
+  copying->add_option("--data", copyData, "Folder to copy from")->capture_default_str();
+  copying->add_option("--database", copyDatabase, "The PostgreSQL URL to copy into")->required();
   cloud::AddPushOptions(app, options.settings.push);
   cloud::PushCommandOptions push;
   push.data = data;
@@ -210,6 +272,8 @@ int main(int argc, char** argv) {
     return Seed(seedData, seed, playersOption->count() > 0, friends);
   }
   if (*pushing) return cloud::RunPushCommand(push);
+  if (*migrating) return Migrate(migrateData, migrateDatabase);
+  if (*copying) return Copy(copyData, copyDatabase);
 
   const std::size_t colon = listen.rfind(':');
   char* end = nullptr;
