@@ -45,6 +45,7 @@ CREATE TABLE records(
   version BIGINT NOT NULL
 );
 CREATE INDEX records_by_rank ON records(score DESC, score_seq, uid);
+CREATE INDEX records_by_version ON records(version);
 CREATE TABLE period_scores(
   period TEXT NOT NULL,
   uid BIGINT NOT NULL REFERENCES records(uid),
@@ -54,6 +55,7 @@ CREATE TABLE period_scores(
   PRIMARY KEY(period, uid)
 );
 CREATE INDEX period_scores_by_rank ON period_scores(period, total DESC, total_seq, uid);
+CREATE INDEX period_scores_by_version ON period_scores(version);
 CREATE TABLE secrets(name TEXT PRIMARY KEY, value BYTEA NOT NULL);
 INSERT INTO meta(name, value) VALUES('push_latest', 0);
 CREATE TABLE push_registrations(
