@@ -84,7 +84,8 @@ int Seed(const std::filesystem::path& data, const cloud::SeedOptions& options, b
 int Migrate(const std::filesystem::path& data, const std::string& database) {
   std::string error;
   if (!database.empty()) {
-    std::unique_ptr<cloud::PgStorage> storage = cloud::PgStorage::Open(database, {.connections = 1}, error);
+    std::unique_ptr<cloud::PgStorage> storage =
+        cloud::PgStorage::Open(database, {.connections = 1, .boards = false}, error);
     if (!storage) {
       std::fprintf(stderr, "brevanta-cloud migrate: the database: %s\n", error.c_str());
       return 1;

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cassert>
+#include <condition_variable>
+#include <limits>
+#include <map>
 
 #include "cloud/account_name.h"
 #include "cloud/gain_allowance.h"
+#include "cloud/internal/boards.h"
 #include "cloud/internal/pg_db.h"
 
 namespace cloud {
@@ -19,7 +23,9 @@ namespace {
 
 // Migration i takes the schema from version i to i + 1, step for step with the embedded store's. Never
 // edit a released step; add the next. The first also holds what the embedded store keeps in files of
-// its folder: the secrets, and the push store's tables.
+// its folder: the secrets, and the push store's tables. A row's version here is the id of the
+// transaction that last wrote it (the embedded store's is its save counter): what the boards' catch-up
+// reads by.
 constexpr const char* kMigrations[] = {
     R"sql(
 CREATE TABLE meta(name TEXT PRIMARY KEY, value BIGINT NOT NULL);
@@ -147,18 +153,55 @@ std::optional<Account> ReadAccount(const PgResult& r) {
 
 }  // namespace
 
-PgStorage::PgStorage(std::unique_ptr<PgPool> pool) : pool_(std::move(pool)) {}
+struct PgStorage::Impl {
+  Impl(const std::string& url, std::size_t connections, std::int32_t topRows)
+      : pool(url, connections), boards(topRows) {}
+
+  static std::uint32_t ToUid(std::int64_t uid);
+  void ReadChanges(PgConnection& c, internal::BoardChanges& changes, std::int64_t& xmin);
+  // Brings the boards up to every commit made before this call, by any process.
+  void CatchUp(PgConnection& c);
+
+  PgPool pool;
+  internal::Boards boards;
+  // The catch-ups' turns: at most one runs; one that began after a listing arrived serves it.
+  std::mutex turnMutex;
+  std::condition_variable turnDone;
+  bool running = false;
+  std::int64_t started = 0;
+  std::int64_t finished = 0;
+  // The xmin of the snapshot the boards last caught up from (under the boards' catching-up turn).
+  std::int64_t caughtUpTo = 0;
+};
+
+PgStorage::PgStorage(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 PgStorage::~PgStorage() = default;
+
+PgPool& PgStorage::pool() {
+  return impl_->pool;
+}
 
 std::unique_ptr<PgStorage> PgStorage::Open(const std::string& url, const PgOptions& options,
                                            std::string& error) {
   try {
-    auto pool = std::make_unique<PgPool>(url, std::max<std::size_t>(1, options.connections));
-    {
-      PgPool::Lease db = pool->Take();
-      Migrate(*db);
+    auto impl = std::make_unique<Impl>(url, std::max<std::size_t>(1, options.connections), options.top_rows);
+    PgPool::Lease db = impl->pool.Take();
+    Migrate(*db);
+    if (options.boards) {
+      // Every record onto the all-time board, from one snapshot whose xmin the catch-ups start from.
+      std::lock_guard catching(impl->boards.catchUpMutex());
+      internal::InTransaction(*db, [&](PgConnection& t) {
+        t.Exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+        impl->caughtUpTo = t.Exec("SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint").Int(0, 0);
+        const PgResult r = t.Exec("SELECT uid, score, score_seq FROM records");
+        std::vector<internal::BoardRow> rows;
+        rows.reserve(static_cast<std::size_t>(r.rows()));
+        for (int i = 0; i < r.rows(); ++i)
+          rows.push_back({Impl::ToUid(r.Int(i, 0)), r.Int(i, 1), r.Int(i, 2)});
+        impl->boards.LoadAllTime(rows);
+      });
     }
-    return std::unique_ptr<PgStorage>(new PgStorage(std::move(pool)));
+    return std::unique_ptr<PgStorage>(new PgStorage(std::move(impl)));
   } catch (const std::exception& e) {
     error = e.what();
     return nullptr;
@@ -166,12 +209,12 @@ std::unique_ptr<PgStorage> PgStorage::Open(const std::string& url, const PgOptio
 }
 
 int PgStorage::SchemaVersion() {
-  PgPool::Lease db = pool_->Take();
+  PgPool::Lease db = impl_->pool.Take();
   return ReadVersion(*db);
 }
 
 std::string PgStorage::Secret(std::string_view name, std::string_view fresh) {
-  PgPool::Lease db = pool_->Take();
+  PgPool::Lease db = impl_->pool.Take();
   db->Exec("INSERT INTO secrets(name, value) VALUES($1, $2) ON CONFLICT (name) DO NOTHING",
            {name, PgParam::Bytes(fresh)});
   const PgResult r = db->Exec("SELECT value FROM secrets WHERE name = $1", {name});
@@ -180,30 +223,30 @@ std::string PgStorage::Secret(std::string_view name, std::string_view fresh) {
 }
 
 void PgStorage::CreateIdentity(std::string_view identityId, std::int64_t now) {
-  PgPool::Lease db = pool_->Take();
+  PgPool::Lease db = impl_->pool.Take();
   db->Exec("INSERT INTO identities(id, user_id, created) VALUES($1, NULL, $2)", {identityId, now});
 }
 
 std::optional<std::string> PgStorage::IdentityBinding(std::string_view identityId) {
-  PgPool::Lease db = pool_->Take();
+  PgPool::Lease db = impl_->pool.Take();
   const PgResult r = db->Exec("SELECT user_id FROM identities WHERE id = $1", {identityId});
   if (r.empty()) return std::nullopt;
   return r.IsNull(0, 0) ? std::string() : r.Text(0, 0);
 }
 
 bool PgStorage::BindIdentity(std::string_view identityId, std::string_view userId) {
-  PgPool::Lease db = pool_->Take();
+  PgPool::Lease db = impl_->pool.Take();
   return db->Exec("UPDATE identities SET user_id = $1 WHERE id = $2", {userId, identityId}).Changes() == 1;
 }
 
 bool PgStorage::UnbindIdentity(std::string_view identityId) {
-  PgPool::Lease db = pool_->Take();
+  PgPool::Lease db = impl_->pool.Take();
   return db->Exec("UPDATE identities SET user_id = NULL WHERE id = $1", {identityId}).Changes() == 1;
 }
 
 bool PgStorage::CreateAccount(const Account& account) {
   const std::string key = AccountNameKey(account.name);
-  PgPool::Lease db = pool_->Take();
+  PgPool::Lease db = impl_->pool.Take();
   return internal::InTransaction(*db, [&](PgConnection& c) {
     // Names that differ only by case share a key, which is not unique (accounts made before keys may
     // share one): creations of one key from any process take turns.
@@ -222,7 +265,7 @@ bool PgStorage::CreateAccount(const Account& account) {
 }
 
 std::optional<Account> PgStorage::AccountByName(std::string_view name) {
-  PgPool::Lease db = pool_->Take();
+  PgPool::Lease db = impl_->pool.Take();
   if (std::optional<Account> account = ReadAccount(
           db->Exec("SELECT user_id, name, salt, hash, iterations FROM accounts WHERE name = $1", {name})))
     return account;
@@ -235,7 +278,7 @@ std::optional<Account> PgStorage::AccountByName(std::string_view name) {
 }
 
 LoginAttempt PgStorage::BeginLogin(std::string_view userId, std::int64_t now, const LoginDelays& delays) {
-  PgPool::Lease db = pool_->Take();
+  PgPool::Lease db = impl_->pool.Take();
   return internal::InTransaction(*db, [&](PgConnection& c) {
     c.Exec(
         "INSERT INTO login_failures(user_id, failures, next_attempt) VALUES($1, 0, 0) ON CONFLICT (user_id) "
@@ -260,12 +303,12 @@ LoginAttempt PgStorage::BeginLogin(std::string_view userId, std::int64_t now, co
 }
 
 void PgStorage::ForgetLoginFailures(std::string_view userId) {
-  PgPool::Lease db = pool_->Take();
+  PgPool::Lease db = impl_->pool.Take();
   db->Exec("DELETE FROM login_failures WHERE user_id = $1", {userId});
 }
 
 void PgStorage::RevokeToken(std::string_view digest, std::int64_t expires, std::int64_t now) {
-  PgPool::Lease db = pool_->Take();
+  PgPool::Lease db = impl_->pool.Take();
   internal::InTransaction(*db, [&](PgConnection& c) {
     c.Exec("INSERT INTO revoked_tokens(digest, expires) VALUES($1, $2) ON CONFLICT (digest) DO NOTHING",
            {PgParam::Bytes(digest), expires});
@@ -275,44 +318,44 @@ void PgStorage::RevokeToken(std::string_view digest, std::int64_t expires, std::
 }
 
 bool PgStorage::IsTokenRevoked(std::string_view digest) {
-  PgPool::Lease db = pool_->Take();
+  PgPool::Lease db = impl_->pool.Take();
   return !db->Exec("SELECT 1 FROM revoked_tokens WHERE digest = $1", {PgParam::Bytes(digest)}).empty();
 }
 
 std::optional<Account> PgStorage::AccountById(std::string_view userId) {
-  PgPool::Lease db = pool_->Take();
+  PgPool::Lease db = impl_->pool.Take();
   return ReadAccount(
       db->Exec("SELECT user_id, name, salt, hash, iterations FROM accounts WHERE user_id = $1", {userId}));
 }
 
 void PgStorage::CreateDeviceLogin(std::string_view id, std::string_view userId, std::string_view secretHash,
                                   std::int64_t now) {
-  PgPool::Lease db = pool_->Take();
+  PgPool::Lease db = impl_->pool.Take();
   db->Exec("INSERT INTO device_logins(id, user_id, secret_hash, created) VALUES($1, $2, $3, $4)",
            {id, userId, PgParam::Bytes(secretHash), now});
 }
 
 std::optional<DeviceLogin> PgStorage::DeviceLoginById(std::string_view id) {
-  PgPool::Lease db = pool_->Take();
+  PgPool::Lease db = impl_->pool.Take();
   const PgResult r = db->Exec("SELECT user_id, secret_hash FROM device_logins WHERE id = $1", {id});
   if (r.empty()) return std::nullopt;
   return DeviceLogin{r.Text(0, 0), r.Bytes(0, 1)};
 }
 
 bool PgStorage::RevokeDeviceLogin(std::string_view id) {
-  PgPool::Lease db = pool_->Take();
+  PgPool::Lease db = impl_->pool.Take();
   return db->Exec("DELETE FROM device_logins WHERE id = $1", {id}).Changes() == 1;
 }
 
 std::optional<std::string> PgStorage::RecordData(std::string_view userId) {
-  PgPool::Lease db = pool_->Take();
+  PgPool::Lease db = impl_->pool.Take();
   const PgResult r = db->Exec("SELECT data FROM records WHERE user_id = $1", {userId});
   if (r.empty()) return std::nullopt;
   return r.Text(0, 0);
 }
 
 SaveOutcome PgStorage::SaveScore(const ScoreSave& save, const GainBounds* bounds) {
-  PgPool::Lease db = pool_->Take();
+  PgPool::Lease db = impl_->pool.Take();
   return internal::InTransaction(*db, [&](PgConnection& c) {
     // The record's row is held until the commit, so another process's save of the same player waits
     // and then reads what this one wrote: the allowance and the period sums stay one history.
@@ -340,15 +383,14 @@ SaveOutcome PgStorage::SaveScore(const ScoreSave& save, const GainBounds* bounds
       c.Exec(
           "UPDATE records SET score_seq = CASE WHEN score = $1 THEN score_seq ELSE $2 END, score = $1, data "
           "= $3, "
-          "version = $2, allowance_at = $5, minute_allowance = $6, day_allowance = $7, rise_allowance = $8 "
-          "WHERE uid = $4",
+          "version = pg_current_xact_id()::text::bigint, allowance_at = $5, minute_allowance = $6, "
+          "day_allowance = $7, rise_allowance = $8 WHERE uid = $4",
           {std::int64_t{save.score}, seq, save.data, uid, save.at, left.minute, left.day, left.rise});
     } else {
       const PgResult made = c.Exec(
           "INSERT INTO records(user_id, score, score_seq, data, version, allowance_at, minute_allowance, "
-          "day_allowance, rise_allowance) VALUES($1, $2, $3, $4, $3, $5, $6, $7, $8) ON CONFLICT (user_id) "
-          "DO "
-          "NOTHING RETURNING uid",
+          "day_allowance, rise_allowance) VALUES($1, $2, $3, $4, pg_current_xact_id()::text::bigint, $5, $6, "
+          "$7, $8) ON CONFLICT (user_id) DO NOTHING RETURNING uid",
           {save.user_id, std::int64_t{save.score}, seq, save.data, save.at, left.minute, left.day,
            left.rise});
       // Another process made the record first: run again, as a save of an existing record.
@@ -358,9 +400,10 @@ SaveOutcome PgStorage::SaveScore(const ScoreSave& save, const GainBounds* bounds
     if (save.period_delta > 0) {
       for (const std::string* period : {&save.month, &save.week}) {
         c.Exec(
-            "INSERT INTO period_scores(period, uid, total, total_seq, version) VALUES($1, $2, $3, $4, $4) ON "
-            "CONFLICT (period, uid) DO UPDATE SET total = period_scores.total + excluded.total, total_seq = "
-            "excluded.total_seq, version = excluded.version",
+            "INSERT INTO period_scores(period, uid, total, total_seq, version) VALUES($1, $2, $3, $4, "
+            "pg_current_xact_id()::text::bigint) ON CONFLICT (period, uid) DO UPDATE SET total = "
+            "period_scores.total + excluded.total, total_seq = excluded.total_seq, version = "
+            "excluded.version",
             {*period, uid, std::int64_t{save.period_delta}, seq});
       }
     }
@@ -368,51 +411,103 @@ SaveOutcome PgStorage::SaveScore(const ScoreSave& save, const GainBounds* bounds
   });
 }
 
+std::uint32_t PgStorage::Impl::ToUid(std::int64_t uid) {
+  if (uid <= 0 || uid > std::numeric_limits<std::uint32_t>::max())
+    throw std::runtime_error("record id out of range");
+  return static_cast<std::uint32_t>(uid);
+}
+
+// One snapshot for the reads: every transaction below its xmin is over (its rows are in the snapshot);
+// those at or above it may commit later, so the next catch-up reads their rows again from there.
+void PgStorage::Impl::ReadChanges(PgConnection& c, internal::BoardChanges& changes, std::int64_t& xmin) {
+  internal::InTransaction(c, [&](PgConnection& t) {
+    t.Exec("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+    xmin = t.Exec("SELECT pg_snapshot_xmin(pg_current_snapshot())::text::bigint").Int(0, 0);
+    const PgResult records =
+        t.Exec("SELECT uid, score, score_seq FROM records WHERE version >= $1", {caughtUpTo});
+    for (int i = 0; i < records.rows(); ++i)
+      changes.records.push_back({ToUid(records.Int(i, 0)), records.Int(i, 1), records.Int(i, 2)});
+    const PgResult totals =
+        t.Exec("SELECT period, uid, total, total_seq FROM period_scores WHERE version >= $1", {caughtUpTo});
+    for (int i = 0; i < totals.rows(); ++i) {
+      changes.totals.emplace_back(
+          totals.Text(i, 0), internal::BoardRow{ToUid(totals.Int(i, 1)), totals.Int(i, 2), totals.Int(i, 3)});
+    }
+  });
+}
+
+void PgStorage::Impl::CatchUp(PgConnection& c) {
+  std::unique_lock lock(turnMutex);
+  // Only a catch-up that begins after this listing arrived has seen every save acknowledged before it;
+  // listings that arrive while one runs share the next.
+  const std::int64_t needed = started + 1;
+  while (finished < needed) {
+    if (running) {
+      turnDone.wait(lock);
+      continue;
+    }
+    running = true;
+    const std::int64_t turn = ++started;
+    lock.unlock();
+    std::exception_ptr failure;
+    try {
+      std::lock_guard catching(boards.catchUpMutex());
+      internal::BoardChanges changes;
+      std::int64_t xmin = 0;
+      ReadChanges(c, changes, xmin);
+      boards.Apply(changes);
+      caughtUpTo = std::max(caughtUpTo, xmin);
+    } catch (...) {
+      failure = std::current_exception();
+    }
+    lock.lock();
+    running = false;
+    if (!failure) finished = turn;
+    turnDone.notify_all();
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
 Listing PgStorage::List(const BoardPeriod& board, std::int32_t first, std::int32_t count,
                         std::string_view requesterId) {
   assert(first >= 0 && count >= 0);
-  PgPool::Lease db = pool_->Take();
-  auto rows = std::make_shared<std::vector<RankedRow>>();
-  Listing listing;
-  const bool allTime = board.board == Board::AllTime;
-  if (count > 0) {
-    const PgResult r =
-        allTime ? db->Exec(
-                      "SELECT user_id, score, data FROM records ORDER BY score DESC, score_seq, uid LIMIT $1 "
-                      "OFFSET $2",
-                      {count, first})
-                : db->Exec(
-                      "SELECT r.user_id, p.total, r.data FROM period_scores p JOIN records r ON r.uid = "
-                      "p.uid WHERE "
-                      "p.period = $1 ORDER BY p.total DESC, p.total_seq, p.uid LIMIT $2 OFFSET $3",
-                      {board.period, count, first});
-    rows->reserve(static_cast<std::size_t>(r.rows()));
-    for (int i = 0; i < r.rows(); ++i)
-      rows->push_back(RankedRow{r.Text(i, 0), first + i + 1, r.Int(i, 1), r.Text(i, 2)});
-  }
-  listing.rows = std::move(rows);
+  PgPool::Lease db = impl_->pool.Take();
+  impl_->CatchUp(*db);
+  std::optional<std::uint32_t> requester;
   if (!requesterId.empty()) {
-    // The rows before the requester's, counted on the board's index: every better total, then the equal
-    // ones reached earlier.
-    const PgResult rank =
-        allTime
-            ? db->Exec(
-                  "SELECT 1 + (SELECT count(*) FROM records o WHERE o.score > m.score) + (SELECT count(*) "
-                  "FROM "
-                  "records o WHERE o.score = m.score AND (o.score_seq, o.uid) < (m.score_seq, m.uid)) FROM "
-                  "records m WHERE m.user_id = $1",
-                  {requesterId})
-            : db->Exec(
-                  "SELECT 1 + (SELECT count(*) FROM period_scores o WHERE o.period = m.period AND o.total > "
-                  "m.total) + (SELECT count(*) FROM period_scores o WHERE o.period = m.period AND o.total = "
-                  "m.total AND (o.total_seq, o.uid) < (m.total_seq, m.uid)) FROM period_scores m JOIN "
-                  "records r "
-                  "ON r.uid = m.uid WHERE r.user_id = $1 AND m.period = $2",
-                  {requesterId, board.period});
-    if (!rank.empty())
-      listing.requester_rank = static_cast<std::int32_t>(std::min<std::int64_t>(rank.Int(0, 0), INT32_MAX));
+    const PgResult found = db->Exec("SELECT uid FROM records WHERE user_id = $1", {requesterId});
+    if (!found.empty()) requester = Impl::ToUid(found.Int(0, 0));
   }
-  return listing;
+  const auto load = [&](const std::string& period) {
+    const PgResult r =
+        db->Exec("SELECT uid, total, total_seq FROM period_scores WHERE period = $1", {period});
+    std::vector<internal::BoardRow> rows;
+    rows.reserve(static_cast<std::size_t>(r.rows()));
+    for (int i = 0; i < r.rows(); ++i) rows.push_back({Impl::ToUid(r.Int(i, 0)), r.Int(i, 1), r.Int(i, 2)});
+    return rows;
+  };
+  const auto render = [&](const std::vector<internal::RankKey>& entries, std::int32_t from) {
+    std::vector<RankedRow> rows;
+    if (entries.empty()) return rows;
+    // The uids go as one bound array (our own numbers, in PostgreSQL's array form).
+    std::string uids = "{";
+    for (const internal::RankKey& key : entries)
+      uids += (uids.size() > 1 ? "," : "") + std::to_string(key.uid);
+    uids += "}";
+    const PgResult r =
+        db->Exec("SELECT uid, user_id, data FROM records WHERE uid = ANY($1::bigint[])", {uids});
+    std::map<std::int64_t, int> byUid;
+    for (int i = 0; i < r.rows(); ++i) byUid[r.Int(i, 0)] = i;
+    rows.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const auto found = byUid.find(entries[i].uid);
+      if (found == byUid.end()) continue;
+      rows.push_back(RankedRow{r.Text(found->second, 1), from + static_cast<std::int32_t>(i) + 1,
+                               entries[i].score, r.Text(found->second, 2)});
+    }
+    return rows;
+  };
+  return impl_->boards.List(board, first, count, requester, load, render);
 }
 
 }  // namespace cloud

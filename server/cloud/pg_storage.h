@@ -5,8 +5,11 @@
 //
 // Each request runs on a pooled connection in a transaction of its own, committed before the answer
 // goes out (PostgreSQL flushes the commits of concurrent requests together). A save reads its record
-// FOR UPDATE, so saves of one player from several processes apply one after another. Ranks are counted
-// on the boards' indexes, so every process answers from the committed rows and nothing else.
+// FOR UPDATE, so saves of one player from several processes apply one after another. Ranks come from
+// order-statistic trees in memory, as in the embedded store: every row carries the id of the
+// transaction that last wrote it, and before a listing the trees read every row written by a
+// transaction that had not ended at their last read (the snapshot's xmin), so a save any process has
+// acknowledged is listed by every process.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +27,10 @@ class PgPool;
 struct PgOptions {
   // Most connections this process holds at once.
   std::size_t connections = 16;
+  // Rows kept rendered at the top of every board (the listing page).
+  std::int32_t top_rows = 100;
+  // Load the boards (only a store that lists needs them; the tools that migrate, copy or send do not).
+  bool boards = true;
 };
 
 class PgStorage final : public Storage {
@@ -63,11 +70,13 @@ class PgStorage final : public Storage {
   int SchemaVersion();
   static constexpr int kSchemaVersion = 3;
 
-  internal::PgPool& pool() { return *pool_; }
+  internal::PgPool& pool();
+
+  struct Impl;
 
  private:
-  explicit PgStorage(std::unique_ptr<internal::PgPool> pool);
-  std::unique_ptr<internal::PgPool> pool_;
+  explicit PgStorage(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
 };
 
 }  // namespace cloud

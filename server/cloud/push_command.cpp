@@ -78,7 +78,7 @@ int RunPushCommand(const PushCommandOptions& options) {
     std::string error;
     // Opening the store migrates a new database, so a message can be the first thing in it.
     std::unique_ptr<PushStore> store;
-    if (PgStorage::Open(options.database, PgOptions{.connections = 1}, error))
+    if (PgStorage::Open(options.database, PgOptions{.connections = 1, .boards = false}, error))
       store = PgPushStore::Open(options.database, error);
     if (!store) {
       std::fprintf(stderr, "brevanta-cloud push: the database: %s\n", error.c_str());

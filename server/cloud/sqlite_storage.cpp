@@ -17,14 +17,13 @@
 
 #include "cloud/account_name.h"
 #include "cloud/gain_allowance.h"
-#include "cloud/internal/rank_index.h"
+#include "cloud/internal/boards.h"
 #include "cloud/internal/sqlite_db.h"
 #include "cloud/periods.h"
 
 namespace cloud {
 
 using internal::Db;
-using internal::RankIndex;
 using internal::ReadTransaction;
 using internal::Statement;
 
@@ -132,14 +131,6 @@ CREATE INDEX share_posts_by_user ON share_posts(user_id, created);
 };
 static_assert(std::size(kMigrations) == SqliteStorage::kSchemaVersion);
 
-// Period boards kept in memory: this month and week, and the previous ones for a client that asks at
-// the turn of a period.
-constexpr std::size_t kMaxPeriodBoards = 4;
-
-std::string PeriodKey(const BoardPeriod& board) {
-  return (board.board == Board::Monthly ? "M:" : "W:") + board.period;
-}
-
 void Configure(Db& db) {
   Statement mode = db.Prepare("PRAGMA journal_mode=WAL");
   if (!mode.Step() || mode.Text(0) != "wal")
@@ -217,12 +208,6 @@ struct SqliteStorage::Impl {
     std::promise<void> done;
   };
 
-  struct BoardCache {
-    RankIndex index;
-    std::shared_ptr<const std::vector<RankedRow>> top;  // the first `top_rows` rows, rendered
-    std::uint64_t generation = 0;                       // bumped whenever `top` may be stale
-  };
-
   std::filesystem::path file;
   SqliteOptions options;
 
@@ -240,12 +225,9 @@ struct SqliteStorage::Impl {
   std::mutex poolMutex;
   std::vector<std::unique_ptr<Db>> idleReaders;
 
-  std::shared_mutex boardsMutex;
-  std::mutex catchUpMutex;  // one listing reads the newer rows at a time
-  std::int64_t appliedVersion = 0;
-  BoardCache allTime;
-  std::map<std::string, std::unique_ptr<BoardCache>> periods;
-  std::deque<std::string> periodOrder;
+  std::unique_ptr<internal::Boards> boards;
+  // The store's save counter that the boards have caught up with (written under their catching-up turn).
+  std::atomic<std::int64_t> appliedVersion{0};
 
   // ---- connections ----
 
@@ -477,92 +459,30 @@ struct SqliteStorage::Impl {
 
   // ---- boards ----
 
-  void Invalidate(BoardCache& board) {
-    board.top.reset();
-    ++board.generation;
-  }
-
-  void Place(BoardCache& board, std::uint32_t uid, std::int64_t score, std::int64_t seq) {
-    const auto top = static_cast<std::size_t>(options.top_rows);
-    const std::optional<std::size_t> before = board.index.Position(uid);
-    board.index.Set(uid, score, seq);
-    const std::optional<std::size_t> after = board.index.Position(uid);
-    if ((before && *before < top) || (after && *after < top)) Invalidate(board);
-  }
-
-  // Caller holds boardsMutex exclusively.
-  void LoadPeriod(Db& db, const std::string& key, const std::string& period) {
-    auto board = std::make_unique<BoardCache>();
-    Statement rows = db.Prepare("SELECT uid, total, total_seq FROM period_scores WHERE period=?1");
-    rows.Bind(1, period);
-    while (rows.Step()) board->index.Set(ToUid(rows.Int(0)), rows.Int(1), rows.Int(2));
-    periods[key] = std::move(board);
-    periodOrder.push_back(key);
-    while (periodOrder.size() > kMaxPeriodBoards) {
-      periods.erase(periodOrder.front());
-      periodOrder.pop_front();
-    }
-  }
-
   // Brings the boards up to the newest committed write, whoever made it. The rows are read with no
   // lock on the boards, so listings that need no catching up are served meanwhile; the boards are held
   // exclusively only to place what was read.
   void CatchUp(Db& db) {
     const std::int64_t latest = ReadSeq(db);
-    const auto behind = [&] {
-      std::shared_lock lock(boardsMutex);
-      return latest > appliedVersion;
-    };
-    if (!behind()) return;
-    std::lock_guard catching(catchUpMutex);
-    if (!behind()) return;  // another listing caught up meanwhile
-    std::int64_t from = 0;
-    {
-      std::shared_lock lock(boardsMutex);
-      from = appliedVersion;
-    }
-    struct Row {
-      std::uint32_t uid;
-      std::int64_t score;
-      std::int64_t seq;
-    };
-    std::vector<Row> records;
-    std::vector<std::pair<std::string, Row>> totals;
+    if (latest <= appliedVersion) return;
+    std::lock_guard catching(boards->catchUpMutex());
+    if (latest <= appliedVersion) return;  // another listing caught up meanwhile
+    const std::int64_t from = appliedVersion;
+    internal::BoardChanges changes;
     std::int64_t seen = 0;
     {
       ReadTransaction snapshot(db);
       seen = ReadSeq(db);
       Statement r = db.Prepare("SELECT uid, score, score_seq FROM records WHERE version>?1");
       r.Bind(1, from);
-      while (r.Step()) records.push_back(Row{ToUid(r.Int(0)), r.Int(1), r.Int(2)});
+      while (r.Step()) changes.records.push_back({ToUid(r.Int(0)), r.Int(1), r.Int(2)});
       Statement t = db.Prepare("SELECT period, uid, total, total_seq FROM period_scores WHERE version>?1");
       t.Bind(1, from);
-      while (t.Step()) totals.emplace_back(t.Text(0), Row{ToUid(t.Int(1)), t.Int(2), t.Int(3)});
+      while (t.Step())
+        changes.totals.emplace_back(t.Text(0), internal::BoardRow{ToUid(t.Int(1)), t.Int(2), t.Int(3)});
     }
-    const auto top = static_cast<std::size_t>(options.top_rows);
-    std::unique_lock lock(boardsMutex);
-    for (const Row& row : records) {
-      Place(allTime, row.uid, row.score, row.seq);
-      // The record's text is shown on the period boards too.
-      for (auto& [key, board] : periods) {
-        const std::optional<std::size_t> at = board->index.Position(row.uid);
-        if (at && *at < top) Invalidate(*board);
-      }
-    }
-    for (const auto& [period, row] : totals) {
-      for (const char* prefix : {"M:", "W:"}) {
-        auto board = periods.find(prefix + period);
-        if (board != periods.end()) Place(*board->second, row.uid, row.score, row.seq);
-      }
-    }
-    appliedVersion = std::max(appliedVersion, seen);
-  }
-
-  // Caller holds boardsMutex (either way).
-  BoardCache* FindBoard(const BoardPeriod& board) {
-    if (board.board == Board::AllTime) return &allTime;
-    auto found = periods.find(PeriodKey(board));
-    return found == periods.end() ? nullptr : found->second.get();
+    boards->Apply(changes);
+    appliedVersion = std::max(appliedVersion.load(), seen);
   }
 
   std::optional<std::uint32_t> FindUid(Db& db, std::string_view userId) {
@@ -613,8 +533,11 @@ std::unique_ptr<SqliteStorage> SqliteStorage::Open(const std::filesystem::path& 
       Db& db = *impl->writerDb;
       ReadTransaction snapshot(db);
       impl->appliedVersion = ReadSeq(db);
+      std::vector<internal::BoardRow> all;
       Statement rows = db.Prepare("SELECT uid, score, score_seq FROM records");
-      while (rows.Step()) impl->allTime.index.Set(ToUid(rows.Int(0)), rows.Int(1), rows.Int(2));
+      while (rows.Step()) all.push_back({ToUid(rows.Int(0)), rows.Int(1), rows.Int(2)});
+      impl->boards = std::make_unique<internal::Boards>(options.top_rows);
+      impl->boards->LoadAllTime(all);
     }
     Impl* raw = impl.get();
     impl->writer = std::thread([raw] { raw->WriterLoop(); });
@@ -1020,61 +943,28 @@ Listing SqliteStorage::List(const BoardPeriod& board, std::int32_t first, std::i
   impl.CatchUp(*db);
   const std::optional<std::uint32_t> requester =
       requesterId.empty() ? std::nullopt : impl.FindUid(*db, requesterId);
-  const bool page = first == 0 && count == impl.options.top_rows;
-
-  Listing listing;
-  std::vector<internal::RankKey> entries;
-  std::uint64_t generation = 0;
-  for (;;) {
-    {
-      std::shared_lock lock(impl.boardsMutex);
-      if (Impl::BoardCache* cache = impl.FindBoard(board)) {
-        if (requester) {
-          const std::optional<std::size_t> at = cache->index.Position(*requester);
-          listing.requester_rank =
-              at ? static_cast<std::int32_t>(std::min<std::size_t>(*at + 1, INT32_MAX)) : 0;
-        }
-        if (page && cache->top) {
-          listing.rows = cache->top;
-          return listing;
-        }
-        generation = cache->generation;
-        if (count > 0 && static_cast<std::size_t>(first) < cache->index.size()) {
-          cache->index.VisitFrom(static_cast<std::size_t>(first), [&](const internal::RankKey& key) {
-            entries.push_back(key);
-            return entries.size() < static_cast<std::size_t>(count);
-          });
-        }
-        break;
-      }
-    }
-    // Loading takes the catching-up turn too, so no catch-up read before the load is placed after it.
-    std::lock_guard catching(impl.catchUpMutex);
-    std::unique_lock lock(impl.boardsMutex);
-    if (!impl.FindBoard(board)) impl.LoadPeriod(*db, PeriodKey(board), board.period);
-  }
-
-  auto rows = std::make_shared<std::vector<RankedRow>>();
-  rows->reserve(entries.size());
-  {
+  const auto load = [&](const std::string& period) {
+    std::vector<internal::BoardRow> rows;
+    Statement s = db->Prepare("SELECT uid, total, total_seq FROM period_scores WHERE period=?1");
+    s.Bind(1, period);
+    while (s.Step()) rows.push_back({ToUid(s.Int(0)), s.Int(1), s.Int(2)});
+    return rows;
+  };
+  const auto render = [&](const std::vector<internal::RankKey>& entries, std::int32_t from) {
+    std::vector<RankedRow> rows;
+    rows.reserve(entries.size());
     ReadTransaction snapshot(*db);
     for (std::size_t i = 0; i < entries.size(); ++i) {
       Statement s = db->Prepare("SELECT user_id, data FROM records WHERE uid=?1");
       s.Bind(1, entries[i].uid);
       if (!s.Step()) continue;
-      rows->push_back(RankedRow{s.Text(0),
-                                static_cast<std::int32_t>(first + static_cast<std::int32_t>(i) + 1),
-                                entries[i].score, s.Text(1)});
+      rows.push_back(RankedRow{s.Text(0), static_cast<std::int32_t>(from + static_cast<std::int32_t>(i) + 1),
+                               entries[i].score, s.Text(1)});
       s.Reset();
     }
-  }
-  listing.rows = rows;
-  if (page) {
-    std::unique_lock lock(impl.boardsMutex);
-    Impl::BoardCache* cache = impl.FindBoard(board);
-    if (cache && cache->generation == generation) cache->top = rows;
-  }
-  return listing;
+    return rows;
+  };
+  return impl.boards->List(board, first, count, requester, load, render);
 }
 
 void SqliteStorage::SeedForBenchmark(const std::filesystem::path& file, std::int64_t players,

@@ -108,7 +108,7 @@ std::optional<CopyReport> CopyFolderToPostgres(const std::filesystem::path& data
   }
   const bool hasPush = std::filesystem::exists(dataDir / SqlitePushStore::kFileName, ec);
   if (hasPush && !SqlitePushStore::Open(dataDir / SqlitePushStore::kFileName, error)) return std::nullopt;
-  if (!PgStorage::Open(url, PgOptions{.connections = 1}, error)) return std::nullopt;
+  if (!PgStorage::Open(url, PgOptions{.connections = 1, .boards = false}, error)) return std::nullopt;
 
   try {
     Db from(dataDir / "cloud.db", false);
@@ -131,18 +131,20 @@ std::optional<CopyReport> CopyFolderToPostgres(const std::filesystem::path& data
           CopyRows(from, c, "SELECT user_id, name, salt, hash, iterations, name_key FROM accounts",
                    "accounts", "user_id, name, salt, hash, iterations, name_key",
                    {K::Text, K::Text, K::Bytes, K::Bytes, K::Int, K::Text});
+      // Copied rows take version 0: written before any transaction of the database, so no catch-up of
+      // the boards reads them again.
       report.records = CopyRows(
           from, c,
-          "SELECT uid, user_id, score, score_seq, data, version, allowance_at, minute_allowance, "
+          "SELECT uid, user_id, score, score_seq, data, 0, allowance_at, minute_allowance, "
           "day_allowance, "
           "rise_allowance FROM records",
           "records",
           "uid, user_id, score, score_seq, data, version, allowance_at, minute_allowance, day_allowance, "
           "rise_allowance",
           {K::Int, K::Text, K::Int, K::Int, K::Text, K::Int, K::Int, K::Int, K::Int, K::Int});
-      report.period_scores = CopyRows(
-          from, c, "SELECT period, uid, total, total_seq, version FROM period_scores", "period_scores",
-          "period, uid, total, total_seq, version", {K::Text, K::Int, K::Int, K::Int, K::Int});
+      report.period_scores =
+          CopyRows(from, c, "SELECT period, uid, total, total_seq, 0 FROM period_scores", "period_scores",
+                   "period, uid, total, total_seq, version", {K::Text, K::Int, K::Int, K::Int, K::Int});
       CopyRows(from, c, "SELECT user_id, failures, next_attempt FROM login_failures", "login_failures",
                "user_id, failures, next_attempt", {K::Text, K::Int, K::Int});
       CopyRows(from, c, "SELECT digest, expires FROM revoked_tokens", "revoked_tokens", "digest, expires",
