@@ -108,6 +108,40 @@ CREATE TABLE device_logins(
   created BIGINT NOT NULL
 );
 )sql",
+    // The stand-in network's friends (a row each way), app requests with a copy per recipient, and
+    // share posts.
+    R"sql(
+CREATE TABLE friends(
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  friend_id TEXT NOT NULL REFERENCES accounts(user_id),
+  since BIGINT NOT NULL,
+  PRIMARY KEY(user_id, friend_id)
+);
+CREATE TABLE app_requests(
+  id TEXT PRIMARY KEY,
+  sender_id TEXT NOT NULL REFERENCES accounts(user_id),
+  message TEXT NOT NULL,
+  data TEXT NOT NULL,
+  title TEXT NOT NULL,
+  created BIGINT NOT NULL
+);
+CREATE TABLE app_request_recipients(
+  request_id TEXT NOT NULL REFERENCES app_requests(id),
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  PRIMARY KEY(request_id, user_id)
+);
+CREATE INDEX app_request_recipients_by_user ON app_request_recipients(user_id);
+CREATE TABLE share_posts(
+  id TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  link TEXT NOT NULL,
+  title TEXT NOT NULL,
+  description TEXT NOT NULL,
+  picture TEXT NOT NULL,
+  created BIGINT NOT NULL
+);
+CREATE INDEX share_posts_by_user ON share_posts(user_id, created);
+)sql",
 };
 static_assert(std::size(kMigrations) == PgStorage::kSchemaVersion);
 
@@ -345,6 +379,127 @@ std::optional<DeviceLogin> PgStorage::DeviceLoginById(std::string_view id) {
 bool PgStorage::RevokeDeviceLogin(std::string_view id) {
   PgPool::Lease db = impl_->pool.Take();
   return db->Exec("DELETE FROM device_logins WHERE id = $1", {id}).Changes() == 1;
+}
+
+bool PgStorage::AddFriends(std::string_view userId, std::string_view otherId, std::int64_t now) {
+  PgPool::Lease db = impl_->pool.Take();
+  return internal::InTransaction(*db, [&](PgConnection& c) {
+    bool added = false;
+    for (const auto& [from, to] : {std::pair{userId, otherId}, std::pair{otherId, userId}}) {
+      added =
+          c.Exec("INSERT INTO friends(user_id, friend_id, since) VALUES($1, $2, $3) ON CONFLICT DO NOTHING",
+                 {from, to, now})
+                  .Changes() == 1 ||
+          added;
+    }
+    return added;
+  });
+}
+
+bool PgStorage::AreFriends(std::string_view userId, std::string_view otherId) {
+  PgPool::Lease db = impl_->pool.Take();
+  return !db->Exec("SELECT 1 FROM friends WHERE user_id = $1 AND friend_id = $2", {userId, otherId}).empty();
+}
+
+std::vector<Friend> PgStorage::Friends(std::string_view userId, std::int32_t limit) {
+  PgPool::Lease db = impl_->pool.Take();
+  // Byte order, as the embedded store sorts, whatever the database's collation.
+  const PgResult r = db->Exec(
+      "SELECT a.user_id, a.name FROM friends f JOIN accounts a ON a.user_id = f.friend_id WHERE f.user_id = "
+      "$1 "
+      "ORDER BY a.name_key COLLATE \"C\", a.name COLLATE \"C\", a.user_id COLLATE \"C\" LIMIT $2",
+      {userId, limit});
+  std::vector<Friend> friends;
+  for (int i = 0; i < r.rows(); ++i) friends.push_back(Friend{r.Text(i, 0), r.Text(i, 1)});
+  return friends;
+}
+
+void PgStorage::CreateAppRequest(const AppRequest& request, const std::vector<std::string>& recipients) {
+  PgPool::Lease db = impl_->pool.Take();
+  internal::InTransaction(*db, [&](PgConnection& c) {
+    c.Exec(
+        "INSERT INTO app_requests(id, sender_id, message, data, title, created) VALUES($1, $2, $3, $4, $5, "
+        "$6)",
+        {request.id, request.sender_id, request.message, request.data, request.title, request.created});
+    for (const std::string& recipient : recipients) {
+      c.Exec("INSERT INTO app_request_recipients(request_id, user_id) VALUES($1, $2)",
+             {request.id, recipient});
+    }
+  });
+}
+
+namespace {
+
+// The columns of the two queries below: the request, its sender's name, for one recipient's copy.
+AppRequest ReadAppRequest(const PgResult& r, int row) {
+  return AppRequest{r.Text(row, 0), r.Text(row, 1), r.Text(row, 2), r.Text(row, 3),
+                    r.Text(row, 4), r.Text(row, 5), r.Int(row, 6)};
+}
+
+}  // namespace
+
+std::optional<AppRequest> PgStorage::AppRequestFor(std::string_view requestId, std::string_view recipientId) {
+  PgPool::Lease db = impl_->pool.Take();
+  const PgResult r = db->Exec(
+      "SELECT r.id, r.sender_id, a.name, r.message, r.data, r.title, r.created FROM app_requests r JOIN "
+      "app_request_recipients t ON t.request_id = r.id JOIN accounts a ON a.user_id = r.sender_id WHERE r.id "
+      "= $1 "
+      "AND t.user_id = $2",
+      {requestId, recipientId});
+  if (r.empty()) return std::nullopt;
+  return ReadAppRequest(r, 0);
+}
+
+bool PgStorage::DeleteAppRequestFor(std::string_view requestId, std::string_view recipientId) {
+  PgPool::Lease db = impl_->pool.Take();
+  return internal::InTransaction(*db, [&](PgConnection& c) {
+    const bool found = c.Exec("DELETE FROM app_request_recipients WHERE request_id = $1 AND user_id = $2",
+                              {requestId, recipientId})
+                           .Changes() == 1;
+    // The request itself goes with its last copy.
+    c.Exec(
+        "DELETE FROM app_requests WHERE id = $1 AND NOT EXISTS (SELECT 1 FROM app_request_recipients WHERE "
+        "request_id = $1)",
+        {requestId});
+    return found;
+  });
+}
+
+std::vector<AppRequest> PgStorage::PendingAppRequests(std::string_view recipientId, std::int32_t limit) {
+  PgPool::Lease db = impl_->pool.Take();
+  const PgResult r = db->Exec(
+      "SELECT r.id, r.sender_id, a.name, r.message, r.data, r.title, r.created FROM app_requests r JOIN "
+      "app_request_recipients t ON t.request_id = r.id JOIN accounts a ON a.user_id = r.sender_id WHERE "
+      "t.user_id "
+      "= $1 ORDER BY r.created DESC, r.id COLLATE \"C\" LIMIT $2",
+      {recipientId, limit});
+  std::vector<AppRequest> requests;
+  for (int i = 0; i < r.rows(); ++i) requests.push_back(ReadAppRequest(r, i));
+  return requests;
+}
+
+void PgStorage::CreateSharePost(const SharePost& post) {
+  PgPool::Lease db = impl_->pool.Take();
+  db->Exec(
+      "INSERT INTO share_posts(id, user_id, link, title, description, picture, created) VALUES($1, $2, $3, "
+      "$4, $5, "
+      "$6, $7)",
+      {post.id, post.user_id, post.link, post.title, post.description, post.picture, post.created});
+}
+
+std::vector<SharePost> PgStorage::SharePosts(std::string_view userId, std::int32_t limit) {
+  PgPool::Lease db = impl_->pool.Take();
+  const PgResult r = db->Exec(
+      "SELECT id, user_id, link, title, description, picture, created FROM share_posts WHERE user_id = $1 "
+      "ORDER BY "
+      "created DESC, id COLLATE \"C\" LIMIT $2",
+      {userId, limit});
+  std::vector<SharePost> posts;
+  for (int i = 0; i < r.rows(); ++i) {
+    posts.push_back(SharePost{r.Text(i, 0), r.Text(i, 1), r.Text(i, 2), r.Text(i, 3), r.Text(i, 4),
+                              r.Text(i, 5), r.Int(i, 6)});
+  }
+  return posts;
 }
 
 std::optional<std::string> PgStorage::RecordData(std::string_view userId) {

@@ -114,79 +114,97 @@ std::optional<CopyReport> CopyFolderToPostgres(const std::filesystem::path& data
     Db from(dataDir / "cloud.db", false);
     internal::ReadTransaction snapshot(from);
     PgConnection to(url);
-    return internal::InTransaction(to, [&](PgConnection& c) -> std::optional<CopyReport> {
-      // A copy that merged into a served database could give two players one user id.
-      if (c.Exec("SELECT (SELECT count(*) FROM identities) + (SELECT count(*) FROM accounts) + (SELECT "
-                 "count(*) "
-                 "FROM records) > 0")
-              .Text(0, 0) == "t") {
-        error = "the database already holds players; a copy goes only into a database no service has used";
-        return std::nullopt;
-      }
-      CopyReport report;
-      using K = Kind;
-      report.identities = CopyRows(from, c, "SELECT id, user_id, created FROM identities", "identities",
-                                   "id, user_id, created", {K::Text, K::NullableText, K::Int});
-      report.accounts =
-          CopyRows(from, c, "SELECT user_id, name, salt, hash, iterations, name_key FROM accounts",
-                   "accounts", "user_id, name, salt, hash, iterations, name_key",
-                   {K::Text, K::Text, K::Bytes, K::Bytes, K::Int, K::Text});
-      // Copied rows take version 0: written before any transaction of the database, so no catch-up of
-      // the boards reads them again.
-      report.records = CopyRows(
-          from, c,
-          "SELECT uid, user_id, score, score_seq, data, 0, allowance_at, minute_allowance, "
-          "day_allowance, "
-          "rise_allowance FROM records",
-          "records",
-          "uid, user_id, score, score_seq, data, version, allowance_at, minute_allowance, day_allowance, "
-          "rise_allowance",
-          {K::Int, K::Text, K::Int, K::Int, K::Text, K::Int, K::Int, K::Int, K::Int, K::Int});
-      report.period_scores =
-          CopyRows(from, c, "SELECT period, uid, total, total_seq, 0 FROM period_scores", "period_scores",
-                   "period, uid, total, total_seq, version", {K::Text, K::Int, K::Int, K::Int, K::Int});
-      CopyRows(from, c, "SELECT user_id, failures, next_attempt FROM login_failures", "login_failures",
-               "user_id, failures, next_attempt", {K::Text, K::Int, K::Int});
-      CopyRows(from, c, "SELECT digest, expires FROM revoked_tokens", "revoked_tokens", "digest, expires",
-               {K::Bytes, K::Int});
-      report.device_logins =
-          CopyRows(from, c, "SELECT id, user_id, secret_hash, created FROM device_logins", "device_logins",
-                   "id, user_id, secret_hash, created", {K::Text, K::Text, K::Bytes, K::Int});
-      // New saves and records continue past every copied one, so ties keep their order.
-      Statement seq = from.Prepare("SELECT value FROM meta WHERE name = 'seq'");
-      const std::int64_t saves = seq.Step() ? seq.Int(0) : 0;
-      seq.Reset();
-      c.Exec(
-          "SELECT setval('save_seq', GREATEST($1::bigint, (SELECT coalesce(max(score_seq), 0) FROM records), "
-          "1))",
-          {saves});
-      c.Exec(
-          "SELECT setval(pg_get_serial_sequence('records', 'uid'), GREATEST((SELECT coalesce(max(uid), 0) "
-          "FROM "
-          "records), 1))");
-      if (hasPush) {
-        Db push(dataDir / SqlitePushStore::kFileName, false);
-        internal::ReadTransaction pushSnapshot(push);
-        report.push_registrations =
-            CopyRows(push, c, "SELECT token_hash, acknowledged, created, last_used FROM push_registrations",
-                     "push_registrations", "token_hash, acknowledged, created, last_used",
-                     {K::Bytes, K::Int, K::Int, K::Int});
-        c.Exec("DELETE FROM push_messages");
-        report.push_messages =
-            CopyRows(push, c, "SELECT id, sender, text, sent FROM push_messages", "push_messages",
-                     "id, sender, text, sent", {K::Int, K::Text, K::Text, K::Int});
-        Statement latest = push.Prepare("SELECT seq FROM sqlite_sequence WHERE name = 'push_messages'");
-        const std::int64_t last = latest.Step() ? latest.Int(0) : 0;
-        latest.Reset();
-        c.Exec("UPDATE meta SET value = GREATEST(value, $1) WHERE name = $2", {last, "push_latest"});
-      }
-      if (signingKey) {
-        StoreSecret(c, "signing_key",
-                    std::string_view(reinterpret_cast<const char*>(signingKey->data()), signingKey->size()));
-      }
-      if (operatorKey) StoreSecret(c, "operator_key", *operatorKey);
-      return report;
-    });
+    std::optional<CopyReport> copied =
+        internal::InTransaction(to, [&](PgConnection& c) -> std::optional<CopyReport> {
+          // A copy that merged into a served database could give two players one user id.
+          if (c.Exec("SELECT (SELECT count(*) FROM identities) + (SELECT count(*) FROM accounts) + (SELECT "
+                     "count(*) "
+                     "FROM records) > 0")
+                  .Text(0, 0) == "t") {
+            error =
+                "the database already holds players; a copy goes only into a database no service has used";
+            return std::nullopt;
+          }
+          CopyReport report;
+          using K = Kind;
+          report.identities = CopyRows(from, c, "SELECT id, user_id, created FROM identities", "identities",
+                                       "id, user_id, created", {K::Text, K::NullableText, K::Int});
+          report.accounts =
+              CopyRows(from, c, "SELECT user_id, name, salt, hash, iterations, name_key FROM accounts",
+                       "accounts", "user_id, name, salt, hash, iterations, name_key",
+                       {K::Text, K::Text, K::Bytes, K::Bytes, K::Int, K::Text});
+          // Copied rows take version 0: written before any transaction of the database, so no catch-up of
+          // the boards reads them again.
+          report.records = CopyRows(
+              from, c,
+              "SELECT uid, user_id, score, score_seq, data, 0, allowance_at, minute_allowance, "
+              "day_allowance, "
+              "rise_allowance FROM records",
+              "records",
+              "uid, user_id, score, score_seq, data, version, allowance_at, minute_allowance, day_allowance, "
+              "rise_allowance",
+              {K::Int, K::Text, K::Int, K::Int, K::Text, K::Int, K::Int, K::Int, K::Int, K::Int});
+          report.period_scores =
+              CopyRows(from, c, "SELECT period, uid, total, total_seq, 0 FROM period_scores", "period_scores",
+                       "period, uid, total, total_seq, version", {K::Text, K::Int, K::Int, K::Int, K::Int});
+          CopyRows(from, c, "SELECT user_id, failures, next_attempt FROM login_failures", "login_failures",
+                   "user_id, failures, next_attempt", {K::Text, K::Int, K::Int});
+          CopyRows(from, c, "SELECT digest, expires FROM revoked_tokens", "revoked_tokens", "digest, expires",
+                   {K::Bytes, K::Int});
+          report.device_logins = CopyRows(
+              from, c, "SELECT id, user_id, secret_hash, created FROM device_logins", "device_logins",
+              "id, user_id, secret_hash, created", {K::Text, K::Text, K::Bytes, K::Int});
+          CopyRows(from, c, "SELECT user_id, friend_id, since FROM friends", "friends",
+                   "user_id, friend_id, since", {K::Text, K::Text, K::Int});
+          CopyRows(from, c, "SELECT id, sender_id, message, data, title, created FROM app_requests",
+                   "app_requests", "id, sender_id, message, data, title, created",
+                   {K::Text, K::Text, K::Text, K::Text, K::Text, K::Int});
+          CopyRows(from, c, "SELECT request_id, user_id FROM app_request_recipients",
+                   "app_request_recipients", "request_id, user_id", {K::Text, K::Text});
+          CopyRows(from, c, "SELECT id, user_id, link, title, description, picture, created FROM share_posts",
+                   "share_posts", "id, user_id, link, title, description, picture, created",
+                   {K::Text, K::Text, K::Text, K::Text, K::Text, K::Text, K::Int});
+          // New saves and records continue past every copied one, so ties keep their order.
+          Statement seq = from.Prepare("SELECT value FROM meta WHERE name = 'seq'");
+          const std::int64_t saves = seq.Step() ? seq.Int(0) : 0;
+          seq.Reset();
+          c.Exec(
+              "SELECT setval('save_seq', GREATEST($1::bigint, (SELECT coalesce(max(score_seq), 0) FROM "
+              "records), "
+              "1))",
+              {saves});
+          c.Exec(
+              "SELECT setval(pg_get_serial_sequence('records', 'uid'), GREATEST((SELECT coalesce(max(uid), "
+              "0) "
+              "FROM "
+              "records), 1))");
+          if (hasPush) {
+            Db push(dataDir / SqlitePushStore::kFileName, false);
+            internal::ReadTransaction pushSnapshot(push);
+            report.push_registrations = CopyRows(
+                push, c, "SELECT token_hash, acknowledged, created, last_used FROM push_registrations",
+                "push_registrations", "token_hash, acknowledged, created, last_used",
+                {K::Bytes, K::Int, K::Int, K::Int});
+            c.Exec("DELETE FROM push_messages");
+            report.push_messages =
+                CopyRows(push, c, "SELECT id, sender, text, sent FROM push_messages", "push_messages",
+                         "id, sender, text, sent", {K::Int, K::Text, K::Text, K::Int});
+            Statement latest = push.Prepare("SELECT seq FROM sqlite_sequence WHERE name = 'push_messages'");
+            const std::int64_t last = latest.Step() ? latest.Int(0) : 0;
+            latest.Reset();
+            c.Exec("UPDATE meta SET value = GREATEST(value, $1) WHERE name = $2", {last, "push_latest"});
+          }
+          if (signingKey) {
+            StoreSecret(
+                c, "signing_key",
+                std::string_view(reinterpret_cast<const char*>(signingKey->data()), signingKey->size()));
+          }
+          if (operatorKey) StoreSecret(c, "operator_key", *operatorKey);
+          return report;
+        });
+    // Fresh statistics, or the first listings plan their reads of millions of new rows as scans.
+    if (copied) to.Exec("ANALYZE");
+    return copied;
   } catch (const std::exception& e) {
     error = e.what();
     return std::nullopt;

@@ -29,6 +29,7 @@ TEST(CloudCopy, AFolderCopiedIntoPostgresServesTheSamePlayersTokensAndMessages) 
     bo = client.NewPlayer("Bo");
     ASSERT_EQ(client.Save(ada, 300, 40).status, 200);
     ASSERT_EQ(client.Save(bo, 200, 50).status, 200);
+    ASSERT_EQ(client.Post("/social/friends", R"({"name":"Bo"})", ada.accessToken).status, 200);
     registration = client.Post("/push/registrations", "").Json()["token"];
     const std::string key = StoredSecret(data, {}, "operator.key", "");
     const std::string operatorKey = key.substr(0, key.find('\n'));
@@ -68,6 +69,9 @@ TEST(CloudCopy, AFolderCopiedIntoPostgresServesTheSamePlayersTokensAndMessages) 
       after.Get("/push/messages?after=" + std::to_string(firstMessage), registration).Json();
   ASSERT_EQ(backlog["messages"].size(), 1u) << backlog;
   EXPECT_EQ(backlog["messages"][0]["text"], "two");
+  const Reply friends = after.Get("/social/graph/me/friends", ada.accessToken);
+  EXPECT_EQ(friends.body, before.Get("/social/graph/me/friends", ada.accessToken).body);
+  EXPECT_NE(friends.body.find(bo.userId), std::string::npos) << friends.body;
   // A new save goes on where the folder's left off.
   ASSERT_EQ(after.Save(bo, 260, 30).status, 200);
   EXPECT_EQ(after.List(bo, "weekly", bo.userId)["scores"][0]["userId"], bo.userId);
@@ -78,7 +82,7 @@ TEST(CloudCopy, AFolderCopiedIntoPostgresServesTheSamePlayersTokensAndMessages) 
   EXPECT_NE(again.log.find("already holds players"), std::string::npos) << again.log;
   const support::Finished migratedDb = Cloud({"migrate", "--database", database});
   EXPECT_EQ(migratedDb.status, 0) << migratedDb.log;
-  EXPECT_EQ(migratedDb.output, "the database is at schema version 3\n");
+  EXPECT_EQ(migratedDb.output, "the database is at schema version 4\n");
   const support::Finished migratedFolder = Cloud({"migrate", "--data", data.string()});
   EXPECT_EQ(migratedFolder.status, 0) << migratedFolder.log;
   const support::Finished noFolder =

@@ -13,11 +13,12 @@ using nlohmann::json;
 // Monday 7 December 2026, 10:00 UTC.
 constexpr std::int64_t kStart = 1796637600;
 
-class CloudInvitations : public ::testing::Test {
+class CloudInvitations : public ::testing::TestWithParam<Store> {
  protected:
   CloudInvitations()
       : dir_("brevanta-cloud-invitations"),
-        service_(dir_.path() / "data", kStart),
+        database_(DatabaseFor(GetParam())),
+        service_(dir_.path() / "data", kStart, {}, database_),
         client_(service_.port()) {}
 
   Player Login(const std::string& name) {
@@ -36,11 +37,12 @@ class CloudInvitations : public ::testing::Test {
   }
 
   TempDir dir_;
+  std::string database_;
   CloudInProcess service_;
   CloudClient client_;
 };
 
-TEST_F(CloudInvitations, FriendsAreBothWaysAndARequestReachesOnlyItsRecipientsOnce) {
+TEST_P(CloudInvitations, FriendsAreBothWaysAndARequestReachesOnlyItsRecipientsOnce) {
   const Player ana = Login("Ana"), bo = Login("Bo"), cy = Login("Cy"), dee = Login("Dee");
   ASSERT_EQ(Befriend(ana, "bo").status, 200);  // names differ only by case: one account
   ASSERT_EQ(Befriend(ana, "Cy").status, 200);
@@ -88,7 +90,7 @@ TEST_F(CloudInvitations, FriendsAreBothWaysAndARequestReachesOnlyItsRecipientsOn
   EXPECT_EQ(client_.Get("/social/graph/" + id + "_" + cy.userId, cy.accessToken).status, 404);
 }
 
-TEST_F(CloudInvitations, ARequestIsRefusedPastTwoRecipientsOrToAStrangerAndMalformedBodiesAreRefused) {
+TEST_P(CloudInvitations, ARequestIsRefusedPastTwoRecipientsOrToAStrangerAndMalformedBodiesAreRefused) {
   const Player ana = Login("Ana"), bo = Login("Bo"), cy = Login("Cy"), dee = Login("Dee");
   ASSERT_EQ(Befriend(ana, "Bo").status, 200);
   ASSERT_EQ(Befriend(ana, "Cy").status, 200);
@@ -121,7 +123,7 @@ TEST_F(CloudInvitations, ARequestIsRefusedPastTwoRecipientsOrToAStrangerAndMalfo
   EXPECT_NE(page.find("No requests are waiting."), std::string::npos) << page;
 }
 
-TEST_F(CloudInvitations, TheRequestsPageListsPendingRequestsWithTheirOpeningLinkAndEscapesWhatPlayersTyped) {
+TEST_P(CloudInvitations, TheRequestsPageListsPendingRequestsWithTheirOpeningLinkAndEscapesWhatPlayersTyped) {
   const Player ana = Login("Ana <b>"), bo = Login("Bo");
   ASSERT_EQ(Befriend(bo, "Ana <b>").status, 200);
   const std::string first = Invite(ana, {bo.userId}).Json()["request"];
@@ -143,7 +145,7 @@ TEST_F(CloudInvitations, TheRequestsPageListsPendingRequestsWithTheirOpeningLink
   EXPECT_NE(after.find(second), std::string::npos);
 }
 
-TEST_F(CloudInvitations, ASharePostIsKeptOnTheFeedAndOnlyWebLinksArePosted) {
+TEST_P(CloudInvitations, ASharePostIsKeptOnTheFeedAndOnlyWebLinksArePosted) {
   const Player ana = Login("Ana");
   const json post{{"link", "https://brevanta.example/play"},
                   {"title", "Tarnwick"},
@@ -164,6 +166,8 @@ TEST_F(CloudInvitations, ASharePostIsKeptOnTheFeedAndOnlyWebLinksArePosted) {
   EXPECT_EQ(client_.Post("/social/shares", post.dump()).status, 401);
   EXPECT_EQ(client_.Get("/social/graph/me/feed", ana.accessToken).Json()["data"].size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, CloudInvitations, BREVANTA_EACH_STORE, StoreName);
 
 TEST(CloudSeedFriends, TheSeedCommandMakesExistingAccountsFriends) {
   TempDir dir("brevanta-cloud-seed-friends");
