@@ -35,6 +35,8 @@ time "$bin/brevanta-cloud" copy --data "$data" --database "$url" >&2
 flags=(--threads 256 --log-level warn --password-iterations 1000 --requests-per-second 1000000
   --request-burst 1000000 --creations-per-second 1000000 --creation-burst 1000000
   --max-xp-per-minute 1000000000000 --max-xp-per-day 1000000000000 --max-connections-per-address 100000)
+# The database's connections per process (the test server allows 300).
+db_flags=(--database-connections 64)
 
 # Starts a service on a free port, which it leaves in $port. (At --log-level warn the service does not
 # say where it listens, and a logged line per request would cost the run its speed.)
@@ -83,12 +85,12 @@ runs() {
   load "$label: durable saves only" 1 alltime "$@"
 }
 
-start --database "$url"
+start --database "$url" "${db_flags[@]}"
 runs "PostgreSQL, one process" "$port"
 stop_all
-start --database "$url"
+start --database "$url" "${db_flags[@]}"
 first=$port
-start --database "$url"
+start --database "$url" "${db_flags[@]}"
 runs "PostgreSQL, two processes" "$first" "$port"
 stop_all
 start --data "$data"

@@ -147,6 +147,11 @@ int main(int argc, char** argv) {
   app.add_option("--database", options.database,
                  "A PostgreSQL URL (postgresql://...) that several processes serve together, instead of the "
                  "data folder's database");
+  app.add_option("--database-connections", options.database_connections,
+                 "Connections this process holds to the database at most (all processes' together must stay "
+                 "within the server's max_connections)")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1000));
   app.add_option("--threads", options.threads, "Worker threads; each serves one request at a time")
       ->capture_default_str()
       ->check(CLI::Range(1, 4096));

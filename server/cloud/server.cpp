@@ -222,11 +222,11 @@ bool OpenFolder(Server::Impl& impl, std::optional<SigningKey>& key, std::string&
 bool OpenShared(Server::Impl& impl, std::optional<SigningKey>& key, std::unique_ptr<PushStore>& pushStore,
                 std::string& operatorKey, std::string& error) {
   const ServerOptions& options = impl.options;
-  std::unique_ptr<PgStorage> storage =
-      PgStorage::Open(options.database,
-                      PgOptions{.connections = static_cast<std::size_t>(std::clamp(options.threads, 1, 64)),
-                                .top_rows = options.settings.limits.max_rows},
-                      error);
+  std::unique_ptr<PgStorage> storage = PgStorage::Open(
+      options.database,
+      PgOptions{.connections = static_cast<std::size_t>(std::max(1, options.database_connections)),
+                .top_rows = options.settings.limits.max_rows},
+      error);
   if (!storage) {
     error = "the database: " + error;
     return false;
