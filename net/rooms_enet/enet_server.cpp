@@ -17,6 +17,7 @@
 #include <unordered_map>
 
 #include "protocol/codec.h"
+#include "rooms_enet/internal/cookie_jar.h"
 #include "rooms_enet/internal/enet_gate.h"
 
 namespace rooms::enet {
@@ -161,6 +162,12 @@ class Server::Impl final : public Outbox {
       error = "cannot create an eventfd";
       return false;
     }
+    const std::optional<CookieKey> key = settings_.cookie_key ? settings_.cookie_key : RandomCookieKey();
+    if (!key) {
+      error = "cannot read the system's random source for the handshake key";
+      return false;
+    }
+    cookies_.emplace(*key);
     for (int i = 0; i < settings_.hosts; ++i) {
       ENetAddress address{};
       if (enet_address_set_host(&address, settings_.host.c_str()) != 0) {
@@ -193,9 +200,11 @@ class Server::Impl final : public Outbox {
       enet->duplicatePeers = std::min<std::size_t>(
           ENET_PROTOCOL_MAXIMUM_PEER_ID, settings_.max_peers_per_address + settings_.max_pending_per_address);
       enet->intercept = &Intercept;
-      auto host = std::make_unique<Host>(internal::GateSettings{
-          max_frame_bytes_, settings_.max_pending_per_host, settings_.max_pending_per_address,
-          settings_.max_pending_per_source, settings_.pending_timeout});
+      auto host = std::make_unique<Host>(
+          internal::GateSettings{max_frame_bytes_, settings_.max_pending_per_host,
+                                 settings_.max_pending_per_address, settings_.max_pending_per_source,
+                                 settings_.pending_timeout},
+          *cookies_);
       host->index = static_cast<std::size_t>(i);
       host->enet = enet;
       hosts_.push_back(std::move(host));
@@ -259,7 +268,8 @@ class Server::Impl final : public Outbox {
 
  private:
   struct Host {
-    explicit Host(const internal::GateSettings& gate_settings) : gate(gate_settings) {}
+    Host(const internal::GateSettings& gate_settings, const internal::CookieJar& cookies)
+        : gate(gate_settings, cookies) {}
     std::size_t index = 0;
     ENetHost* enet = nullptr;
     std::thread thread;
@@ -544,10 +554,11 @@ class Server::Impl final : public Outbox {
   }
 
   ServerSettings settings_;
-  const std::size_t max_frame_bytes_;  // what a peer may send
-  const std::size_t max_event_bytes_;  // what the service may send
-  SteadyClock clock_;                  // read by every thread; it holds only its start time
-  Service service_;                    // service thread only
+  const std::size_t max_frame_bytes_;           // what a peer may send
+  const std::size_t max_event_bytes_;           // what the service may send
+  SteadyClock clock_;                           // read by every thread; it holds only its start time
+  std::optional<internal::CookieJar> cookies_;  // read by every host thread; set before they start
+  Service service_;                             // service thread only
   std::vector<std::unique_ptr<Host>> hosts_;
   std::vector<std::vector<Outbound>> pending_;  // service thread only, per host
   std::vector<std::uint8_t> scratch_;           // service thread only

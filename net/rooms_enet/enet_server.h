@@ -11,14 +11,16 @@
 // processes and route players to one of them: random rooms on any, private rooms on the process chosen
 // by a hash of the room's name.
 //
-// What strangers can make a host hold is bounded before ENet acts on their datagrams: half-open
-// connections per source, per address and per host (reset after pending_timeout), established peers
-// per address, and frames over the service's frame limit, whose sender is closed with
+// What strangers can make a host hold is bounded before ENet acts on their datagrams: a connection
+// request counts only with the cookie its source was sent (so forged sources hold nothing), then
+// half-open connections per source, per address and per host (reset after pending_timeout), established
+// peers per address, and frames over the service's frame limit, whose sender is closed with
 // kMessageTooLarge before anything of the frame is buffered.
 #pragma once
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "rooms/clock.h"
 #include "rooms/service.h"
 #include "rooms/settings.h"
+#include "rooms_enet/cookie_key.h"
 
 namespace rooms::enet {
 
@@ -50,6 +53,9 @@ struct ServerSettings {
   // peers, so with thousands of peers waking for each datagram costs more than the datagrams; gathering
   // a round's worth first trades a little latency for throughput. Zero: handle every datagram at once.
   Micros min_round = std::chrono::microseconds(250);
+  // The handshake cookies' key. Processes that share a listening address (behind one balancer) need the
+  // same one; none: a random key for this process.
+  std::optional<CookieKey> cookie_key;
   // How often a statistics line is logged at info level; zero: never.
   Micros stats_interval = std::chrono::seconds(10);
 };

@@ -1,5 +1,7 @@
 // A client-side ENet host holding any number of connections to room servers (one in a test, thousands
-// in the load tool). Byte-oriented: frames in, frames out, connected and closed.
+// in the load tool). Byte-oriented: frames in, frames out, connected and closed. A connection first
+// fetches the server's handshake cookie (protocol/handshake.h) and then makes ENet's connection request
+// with it; servers that hand out no cookies are not reached.
 #pragma once
 
 #include <chrono>

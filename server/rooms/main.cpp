@@ -4,7 +4,9 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "rooms_enet/enet_server.h"
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
       std::chrono::duration_cast<std::chrono::seconds>(service.idle_timeout).count();
   std::int64_t guess_memory_s =
       std::chrono::duration_cast<std::chrono::seconds>(service.guess_memory).count();
+  std::string cookie_key_file;
   std::int64_t match_start_grace_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(service.match_start_grace).count();
 
@@ -70,6 +73,10 @@ int main(int argc, char** argv) {
                  "Shortest time between two service rounds; more gathers more traffic per round")
       ->capture_default_str()
       ->check(CLI::Range(0, 20000));
+  app.add_option(
+      "--cookie-key-file", cookie_key_file,
+      "File holding the handshake cookies' key (32 hex digits); processes behind one address share "
+      "it. Default: a random key per process");
   app.add_option("--log-level", log_level, "trace, debug, info, warn, error, critical or off")
       ->capture_default_str()
       ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "critical", "off"}));
@@ -185,6 +192,18 @@ int main(int argc, char** argv) {
   if (!endpoint) {
     std::fprintf(stderr, "brevanta-rooms: --listen wants HOST:PORT, got '%s'\n", listen.c_str());
     return 2;
+  }
+  if (!cookie_key_file.empty()) {
+    // The key is a secret: a message about it names the file, never what it holds.
+    std::ifstream in(cookie_key_file);
+    std::stringstream text;
+    text << in.rdbuf();
+    server.cookie_key = rooms::enet::ParseCookieKey(text.str());
+    if (!in.is_open() || !server.cookie_key) {
+      std::fprintf(stderr, "brevanta-rooms: --cookie-key-file '%s' must hold 32 hexadecimal digits\n",
+                   cookie_key_file.c_str());
+      return 2;
+    }
   }
   server.host = endpoint->host;
   server.port = endpoint->port;

@@ -154,6 +154,7 @@ void NetworkRoomManager::DisableSearchingUI() {
 void NetworkRoomManager::ShowGameOver() {
   if (SoccerGameManager* controller = SoccerGameManager::Instance.GetFor(device())) {
     const engine::net::NetworkClient* client = engine::net::NetworkClient::Find(device());
+    if (!controller->isGameOver) controller->opponentLeft = true;
     controller->GameOver(client ? client->localPlayer().actorNumber() : 0);
   }
 }

@@ -11,6 +11,7 @@
 
 #include "cloud_api/functions.h"
 #include "support/postgres_server.h"
+#include "support/program.h"
 
 namespace cloud::test {
 
@@ -196,6 +197,23 @@ std::vector<std::string> CloudClient::Rows(const Player& requester, const std::s
 Reply CloudClient::Details(const Player& player, const std::string& userId) const {
   return Invoke(player.token, std::string(cloud_api::kGetUserDetails),
                 {{"key", "brevanta"}, {"min", 0}, {"max", 0}, {"userId", userId}});
+}
+
+std::string OperatorKey(const std::filesystem::path& data, const std::string& database) {
+  std::string key = StoredSecret(data, database, "operator.key", "operator_key");
+  if (const std::size_t end = key.find('\n'); end != std::string::npos) key.resize(end);
+  return key;
+}
+
+int SendPushByCommand(const std::filesystem::path& data, const std::string& from, const std::string& text,
+                      const std::string& database) {
+  std::vector<std::string> argv = {support::CloudProgramPath(), "push", "--from", from, "--text", text};
+  if (database.empty()) {
+    argv.insert(argv.end(), {"--data", data.string()});
+  } else {
+    argv.insert(argv.end(), {"--database", database});
+  }
+  return support::Run(argv).status;
 }
 
 }  // namespace cloud::test

@@ -103,4 +103,12 @@ class CloudClient {
 
 std::string FunctionOf(const std::string& period);
 
+// The operator key a service keeps in its data folder (or in `database`, when given), read as the
+// operator's tools read it.
+std::string OperatorKey(const std::filesystem::path& data, const std::string& database = {});
+// `brevanta-cloud push --from FROM --text TEXT --data DATA` (or `--database DATABASE`), the operator's
+// command; its exit status.
+int SendPushByCommand(const std::filesystem::path& data, const std::string& from, const std::string& text,
+                      const std::string& database = {});
+
 }  // namespace cloud::test

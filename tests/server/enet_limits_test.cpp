@@ -1,5 +1,5 @@
 // What strangers can make the ENet transport hold, over real sockets on loopback: fake connection
-// requests, frames far over the limit, and more peers than one host serves.
+// requests (from forged sources too), frames far over the limit, and more peers than one host serves.
 #include <arpa/inet.h>
 #include <enet/enet.h>
 #include <fcntl.h>
@@ -15,12 +15,15 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
 
 #include "protocol/codec.h"
+#include "protocol/handshake.h"
 #include "rooms_enet/enet_server.h"
+#include "rooms_enet/internal/cookie_jar.h"
 #include "support/program.h"
 #include "transport/enet_client.h"
 
@@ -40,10 +43,11 @@ struct Client {
   std::optional<DisconnectCause> closed;
   std::vector<Message> inbox;
 
-  static Client To(std::uint16_t port) {
+  // `source`: the local address to connect from (a player on a machine of its own); empty: any.
+  static Client To(std::uint16_t port, const std::string& source = {}) {
     Client client;
     std::string error;
-    client.host = ClientHost::Create(1, error);
+    client.host = ClientHost::Create(1, error, source);
     EXPECT_NE(client.host, nullptr) << error;
     client.id = client.host->Connect(transport::Endpoint{"127.0.0.1", port}, 5s).value();
     return client;
@@ -91,6 +95,26 @@ bool Until(std::vector<Client>& clients, Done done, std::chrono::seconds limit =
     std::this_thread::sleep_for(1ms);
   }
   return false;
+}
+
+// The cookie a room server gives the source of a plain ENet host (which knows nothing of cookies): asked
+// on the host's own socket, so the cookie is that source's.
+std::optional<std::uint32_t> FetchCookie(ENetHost* host, const ENetAddress& server) {
+  const auto hello = handshake::EncodeHello();
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    ENetBuffer out{const_cast<std::uint8_t*>(hello.data()), hello.size()};
+    enet_socket_send(host->socket, &server, &out, 1);
+    enet_uint32 wait = ENET_SOCKET_WAIT_RECEIVE;
+    if (enet_socket_wait(host->socket, &wait, 250) != 0 || (wait & ENET_SOCKET_WAIT_RECEIVE) == 0) continue;
+    std::uint8_t answer[64];
+    ENetBuffer in{answer, sizeof answer};
+    ENetAddress from{};
+    const int got = enet_socket_receive(host->socket, &from, &in, 1);
+    if (got > 0 && from.port == server.port) {
+      if (auto cookie = handshake::DecodeCookie({answer, static_cast<std::size_t>(got)})) return cookie;
+    }
+  }
+  return std::nullopt;
 }
 
 class Served {
@@ -253,7 +277,9 @@ TEST(EnetLimits, ThirtyMebibyteFramesAreRefusedWithoutTheServerBufferingThem) {
   // Plain ENet hosts with ENet's own 32 MiB cap, not the game's transport, which would refuse to send.
   for (int i = 0; i < kPeers; ++i) {
     hosts.push_back(enet_host_create(nullptr, 1, kChannelCount, 0, 0));
-    peers.push_back(enet_host_connect(hosts.back(), &server, kChannelCount, 0));
+    const auto cookie = FetchCookie(hosts.back(), server);
+    ASSERT_TRUE(cookie.has_value());
+    peers.push_back(enet_host_connect(hosts.back(), &server, kChannelCount, *cookie));
   }
   std::vector<bool> connected(kPeers, false);
   std::vector<std::optional<enet_uint32>> closed(kPeers);
@@ -337,6 +363,248 @@ TEST(EnetLimits, AVanishedPeerIsDroppedOnceSilentForThePeerTimeout) {
   EXPECT_GE(after, kTimeout - 0.6) << "a live peer must not be dropped before the timeout";
   EXPECT_LE(after, kTimeout + 0.5) << "silent for the timeout, the peer is dropped";
   EXPECT_FALSE(clients[0].closed.has_value());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Handshake cookies
+
+TEST(HandshakeCookies, AreTheSourcesOwnAndLastAtLeastAWholeSlot) {
+  const CookieKey key{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  const internal::CookieJar jar(key);
+  const internal::CookieJar restarted(CookieKey{16, 15, 14});
+  using Wall = internal::CookieJar::WallTime;
+  constexpr std::uint32_t kHost = 0x0100007f;
+  constexpr std::uint16_t kPort = 40000;
+  // The start of a slot, and its last second.
+  const Wall start{std::chrono::seconds(1'700'000'010)};
+  const Wall late = start + 29s;
+  struct Case {
+    const char* what;
+    std::uint32_t cookie;
+    std::uint32_t host;
+    std::uint16_t port;
+    Wall at;
+    bool valid;
+  } cases[] = {
+      {"at once", jar.Issue(kHost, kPort, start), kHost, kPort, start, true},
+      {"through the next slot", jar.Issue(kHost, kPort, start), kHost, kPort, start + 59s, true},
+      {"not two slots on", jar.Issue(kHost, kPort, start), kHost, kPort, start + 60s, false},
+      {"issued late in its slot, a whole slot later", jar.Issue(kHost, kPort, late), kHost, kPort, late + 30s,
+       true},
+      {"from another port", jar.Issue(kHost, kPort, start), kHost, kPort + 1, start, false},
+      {"from another address", jar.Issue(kHost, kPort, start), kHost + 1, kPort, start, false},
+      {"of another key", restarted.Issue(kHost, kPort, start), kHost, kPort, start, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NE(c.cookie, handshake::kNoCookie);
+    EXPECT_EQ(jar.Valid(c.host, c.port, c.cookie, c.at), c.valid);
+  }
+}
+
+// How a plain ENet connection request ends: the disconnect data it is refused with, none when it
+// connects.
+std::optional<enet_uint32> Attempt(ENetHost* host, const ENetAddress& server, std::uint32_t data) {
+  EXPECT_NE(enet_host_connect(host, &server, kChannelCount, data), nullptr);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  ENetEvent event;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (enet_host_service(host, &event, 10) <= 0) continue;
+    if (event.type == ENET_EVENT_TYPE_CONNECT) return std::nullopt;
+    if (event.type == ENET_EVENT_TYPE_DISCONNECT) return event.data;
+    if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+  }
+  ADD_FAILURE() << "no answer to the request";
+  return 0;
+}
+
+// A request is admitted only with its own source's cookie; the others are answered at once, so a client
+// from before cookies learns why, and ours fetches a fresh cookie.
+TEST(EnetLimits, AConnectionRequestIsAdmittedOnlyWithItsSourcesCookie) {
+  ServerSettings settings;
+  settings.port = 0;
+  settings.hosts = 1;
+  Served served(settings);
+  ASSERT_TRUE(served.ok());
+  ASSERT_EQ(enet_initialize(), 0);
+  ENetAddress server{};
+  enet_address_set_host_ip(&server, "127.0.0.1");
+  server.port = served.ports().front();
+  ENetHost* neighbour = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+  const auto neighbours = FetchCookie(neighbour, server);
+  ASSERT_TRUE(neighbours.has_value());
+  struct Case {
+    const char* what;
+    std::function<std::optional<std::uint32_t>(ENetHost*)> data;
+    std::optional<enet_uint32> refusal;
+  } cases[] = {
+      {"no cookie (a client from before cookies)", [](ENetHost*) { return handshake::kNoCookie; },
+       static_cast<enet_uint32>(DisconnectCause::kProtocolMismatch)},
+      {"a made-up cookie", [](ENetHost*) { return 0x5eed5eedu; }, handshake::kCookieRefused},
+      {"another source's cookie", [&](ENetHost*) { return neighbours; }, handshake::kCookieRefused},
+      {"its own cookie", [&](ENetHost* host) { return FetchCookie(host, server); }, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ENetHost* host = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+    const auto data = c.data(host);
+    ASSERT_TRUE(data.has_value());
+    EXPECT_EQ(Attempt(host, server, *data), c.refusal);
+    enet_host_destroy(host);
+  }
+  enet_host_destroy(neighbour);
+}
+
+// A client reuses a server's cookie for its next connections for a few seconds. A server restarted
+// meanwhile (a new key) refuses it, and the connection fetches a fresh one instead of failing.
+TEST(EnetLimits, AConnectionToARestartedServerFetchesAFreshCookie) {
+  ServerSettings settings;
+  settings.port = 0;
+  settings.hosts = 1;
+  auto first = std::make_unique<Served>(settings);
+  ASSERT_TRUE(first->ok());
+  settings.port = first->ports().front();
+  std::string error;
+  const auto host = ClientHost::Create(2, error);
+  ASSERT_NE(host, nullptr) << error;
+  const auto await = [&](ClientHost::ConnectionId id) {
+    std::optional<ClientHost::EventKind> outcome;
+    std::optional<DisconnectCause> cause;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!outcome && std::chrono::steady_clock::now() < deadline) {
+      host->Service(5ms, [&](const ClientHost::Event& event) {
+        if (event.connection != id || event.kind == ClientHost::EventKind::kFrame) return;
+        outcome = event.kind;
+        cause = event.cause;
+      });
+    }
+    EXPECT_EQ(outcome, ClientHost::EventKind::kConnected) << (cause ? Name(*cause) : "no event");
+  };
+  const transport::Endpoint endpoint{"127.0.0.1", settings.port};
+  const ClientHost::ConnectionId before = host->Connect(endpoint, 5s).value();
+  await(before);
+  host->Disconnect(before);
+  host->Flush();
+  first.reset();
+  Served second(settings);
+  ASSERT_TRUE(second.ok()) << "port " << settings.port << " was taken meanwhile";
+  await(host->Connect(endpoint, 5s).value());
+}
+
+// Connection requests from forged loopback sources (127.64.0.0 to 127.127.255.255, eight source ports):
+// each datagram names a source address of its own, and nothing answered to it reaches the sender, whose
+// sockets are bound to 127.0.0.1. Paced at `per_second` until destroyed or `wall` has passed.
+class ForgedFlood {
+ public:
+  ForgedFlood(std::uint16_t port, int per_second, std::chrono::seconds wall) {
+    for (int i = 0; i < 8; ++i) {
+      const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+      sockaddr_in local{};
+      local.sin_family = AF_INET;
+      local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0) sockets_.push_back(s);
+    }
+    target_.sin_family = AF_INET;
+    target_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    target_.sin_port = htons(port);
+    thread_ = std::jthread([this, per_second, wall](std::stop_token stop) {
+      std::mt19937 random(11);
+      constexpr auto kTick = 5ms;
+      const int per_tick = per_second / 200;
+      const auto start = std::chrono::steady_clock::now();
+      auto next = start;
+      while (!stop.stop_requested() && next - start < wall) {
+        for (int k = 0; k < per_tick; ++k) {
+          // Mostly made-up cookies, some none.
+          const std::uint32_t data = random() % 4 == 0 ? 0 : static_cast<std::uint32_t>(random());
+          auto datagram = ConnectionRequest(random(), static_cast<std::uint16_t>(random() & 0xFFF));
+          const enet_uint32 wire = htonl(data);
+          std::memcpy(datagram.data() + 4 + offsetof(ENetProtocolConnect, data), &wire, sizeof wire);
+          const std::uint32_t source = (127u << 24) | ((64u + random() % 64u) << 16) | (random() & 0xFFFFu);
+          Send(sockets_[sent_ % sockets_.size()], datagram, htonl(source | 1u));
+          ++sent_;
+        }
+        next += kTick;
+        std::this_thread::sleep_until(next);
+      }
+    });
+  }
+  ~ForgedFlood() {
+    thread_ = {};
+    for (const int s : sockets_) ::close(s);
+  }
+  std::size_t sent() const { return sent_.load(); }
+
+ private:
+  void Send(int s, const std::vector<std::uint8_t>& datagram, in_addr_t source) const {
+    iovec payload{const_cast<std::uint8_t*>(datagram.data()), datagram.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr message{};
+    message.msg_name = const_cast<sockaddr_in*>(&target_);
+    message.msg_namelen = sizeof target_;
+    message.msg_iov = &payload;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_spec_dst.s_addr = source;
+    std::memcpy(CMSG_DATA(header), &info, sizeof info);
+    ::sendmsg(s, &message, 0);
+  }
+
+  std::vector<int> sockets_;
+  sockaddr_in target_{};
+  std::atomic<std::size_t> sent_{0};
+  std::jthread thread_;
+};
+
+// At 20,000 forged requests a second half-open peers filled every slot a host gives handshakes, and no
+// honest player got in. Requests now need their source's cookie, so the flood holds nothing.
+TEST(EnetLimits, HonestPlayersGetInDuringAForgedSourceFloodAndAPairMeets) {
+  support::RoomsProgram rooms;
+  ASSERT_TRUE(rooms.started()) << rooms.Log();
+  const auto start = std::chrono::steady_clock::now();
+  ForgedFlood flood(rooms.port(), 20000, 60s);
+  // Long past the half-open timeout: without cookies every slot would be taken by now.
+  std::this_thread::sleep_for(4s);
+
+  // Each from a loopback address of its own, as players on their own machines.
+  std::vector<Client> honest;
+  for (int i = 0; i < 20; ++i) honest.push_back(Client::To(rooms.port(), "127.0.9." + std::to_string(i + 1)));
+  EXPECT_TRUE(Until(
+      honest,
+      [&] { return std::ranges::all_of(honest, [](const Client& c) { return c.welcomed || c.closed; }); },
+      15s));
+  for (const Client& client : honest) {
+    EXPECT_TRUE(client.welcomed);
+    EXPECT_FALSE(client.closed.has_value()) << Name(*client.closed);
+  }
+
+  // Two of them search at the same moment, and meet.
+  RoomOptions options;
+  options.max_players = 2;
+  honest[0].Send(JoinRandomRoom{2, options});
+  honest[1].Send(JoinRandomRoom{2, options});
+  ASSERT_TRUE(Until(honest, [&] { return honest[0].Heard<RoomEntered>() && honest[1].Heard<RoomEntered>(); }))
+      << rooms.Log();
+  const auto entered = [](const Client& c) {
+    for (const Message& m : c.inbox) {
+      if (const auto* e = std::get_if<RoomEntered>(&m)) return *e;
+    }
+    return RoomEntered{};
+  };
+  EXPECT_EQ(entered(honest[0]).room.name, entered(honest[1]).room.name);
+  EXPECT_NE(entered(honest[0]).created, entered(honest[1]).created);
+
+  // The flood ran at its rate all along (a loaded machine may lag it somewhat).
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_GT(static_cast<double>(flood.sent()) / seconds, 10000.0)
+      << flood.sent() << " in " << seconds << " s";
+  EXPECT_TRUE(rooms.program().running());
 }
 
 }  // namespace

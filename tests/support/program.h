@@ -84,6 +84,9 @@ class Program {
 
   // The most memory the process has held, in KiB (VmHWM); -1 when it cannot be read.
   long PeakKib() const;
+  // The TCP port the process listens on (IPv4), read from its sockets; 0 when none yet. For a program
+  // whose log level hides the line that names its port.
+  int ListeningTcpPort() const;
 
  private:
   std::unique_ptr<TempFolder> folder_;
@@ -122,7 +125,9 @@ class RoomsProgram {
 };
 
 // brevanta-cloud on a loopback port of the kernel's choosing, its data in `dataDir` and its log beside
-// it; password hashing made cheap for tests unless `extraArgs` set it.
+// it; password hashing made cheap for tests unless `extraArgs` set it. The port is read from its log once
+// it is ready, or from its listening socket when `extraArgs` set a log level that hides that line (the
+// socket listens before the service is ready: a benchmark's requests wait, a test's file reads may not).
 class CloudProgram {
  public:
   explicit CloudProgram(const std::filesystem::path& dataDir, std::vector<std::string> extraArgs = {});

@@ -1,7 +1,11 @@
 #include "rooms_enet/internal/enet_gate.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+
+#include "protocol/codec.h"
+#include "protocol/handshake.h"
 
 namespace rooms::enet::internal {
 
@@ -73,6 +77,9 @@ Datagram Inspect(std::span<const std::uint8_t> datagram, bool checksummed) {
     switch (command) {
       case ENET_PROTOCOL_COMMAND_CONNECT:
         out.connect_request = true;
+        out.outgoing_peer =
+            ENET_NET_TO_HOST_16(Read<enet_uint16>(body + offsetof(ENetProtocolConnect, outgoingPeerID)));
+        out.connect_data = ENET_NET_TO_HOST_32(Read<enet_uint32>(body + offsetof(ENetProtocolConnect, data)));
         break;
       case ENET_PROTOCOL_COMMAND_SEND_RELIABLE:
         at += ENET_NET_TO_HOST_16(Read<enet_uint16>(body + offsetof(ENetProtocolSendReliable, dataLength)));
@@ -99,7 +106,15 @@ Datagram Inspect(std::span<const std::uint8_t> datagram, bool checksummed) {
 }
 
 bool Gate::Admit(ENetHost& host) {
-  const Datagram datagram = Inspect({host.receivedData, host.receivedDataLength}, host.checksum != nullptr);
+  namespace handshake = protocol::handshake;
+  const std::span<const std::uint8_t> received{host.receivedData, host.receivedDataLength};
+  const ENetAddress& from = host.receivedAddress;
+  if (handshake::IsHello(received)) {
+    Answer(host,
+           handshake::EncodeCookie(cookies_.Issue(from.host, from.port, CookieJar::WallTime::clock::now())));
+    return false;
+  }
+  const Datagram datagram = Inspect(received, host.checksum != nullptr);
   if (datagram.largest_frame > settings_.max_frame_bytes) {
     if (datagram.peer_id < host.peerCount) {
       ENetPeer* peer = &host.peers[datagram.peer_id];
@@ -113,6 +128,15 @@ bool Gate::Admit(ENetHost& host) {
     return true;
   }
   if (!datagram.connect_request || datagram.peer_id != ENET_PROTOCOL_MAXIMUM_PEER_ID) return true;
+  if (datagram.connect_data == handshake::kNoCookie) {
+    Refuse(host, datagram.outgoing_peer,
+           static_cast<std::uint32_t>(protocol::DisconnectCause::kProtocolMismatch));
+    return false;
+  }
+  if (!cookies_.Valid(from.host, from.port, datagram.connect_data, CookieJar::WallTime::clock::now())) {
+    Refuse(host, datagram.outgoing_peer, handshake::kCookieRefused);
+    return false;
+  }
   std::size_t& by_address = pending_by_address_[host.receivedAddress.host];
   std::size_t& by_source = pending_by_source_[Source(host.receivedAddress)];
   if (pending_ >= settings_.max_pending || by_address >= settings_.max_pending_per_address ||
@@ -124,6 +148,29 @@ bool Gate::Admit(ENetHost& host) {
   ++by_address;
   ++by_source;
   return true;
+}
+
+void Gate::Answer(ENetHost& host, std::span<const std::uint8_t> datagram) {
+  ENetBuffer buffer{const_cast<std::uint8_t*>(datagram.data()), datagram.size()};
+  enet_socket_send(host.socket, &host.receivedAddress, &buffer, 1);
+}
+
+void Gate::Refuse(ENetHost& host, std::uint16_t outgoing_peer, std::uint32_t data) {
+  // Addressed to the requester's slot, which takes a disconnect while it is still connecting whatever
+  // its session: ENet ends the attempt with `data` as the disconnect's data. No acknowledgement is asked
+  // for, and the answer is smaller than the request.
+  if (outgoing_peer >= ENET_PROTOCOL_MAXIMUM_PEER_ID) return;
+  ENetProtocolDisconnect disconnect{};
+  disconnect.header.command =
+      static_cast<enet_uint8>(static_cast<int>(ENET_PROTOCOL_COMMAND_DISCONNECT) |
+                              static_cast<int>(ENET_PROTOCOL_COMMAND_FLAG_UNSEQUENCED));
+  disconnect.header.channelID = 0xFF;
+  disconnect.data = ENET_HOST_TO_NET_32(data);
+  std::array<std::uint8_t, sizeof(enet_uint16) + sizeof disconnect> datagram{};
+  const enet_uint16 header = ENET_HOST_TO_NET_16(outgoing_peer);
+  std::memcpy(datagram.data(), &header, sizeof header);
+  std::memcpy(datagram.data() + sizeof header, &disconnect, sizeof disconnect);
+  Answer(host, datagram);
 }
 
 std::vector<ENetPeer*> Gate::TakeOversized() {

@@ -1,5 +1,11 @@
 // What an ENet host lets in, judged on each datagram before ENet acts on it (ENet's intercept hook).
 //
+// A connection request is admitted only with the cookie its source was given in answer to a hello
+// (protocol/handshake.h), so requests from forged addresses never reach ENet and hold no slot. A
+// request without a cookie (a client from before cookies) is turned away with kProtocolMismatch, one
+// with a stale or wrong cookie with handshake::kCookieRefused, both in a disconnect sent without any
+// peer behind it.
+//
 // ENet keeps a peer slot for every connection request it answers, and reassembles a fragmented packet
 // up to its own size cap before the application sees any of it. Both are a lever for a stranger: fake
 // requests fill the slots with half-open peers, and one announced 30 MiB frame makes the host buffer
@@ -19,6 +25,7 @@
 #include <vector>
 
 #include "rooms/clock.h"
+#include "rooms_enet/internal/cookie_jar.h"
 
 namespace rooms::enet::internal {
 
@@ -35,13 +42,15 @@ struct GateSettings {
 struct Datagram {
   std::uint16_t peer_id = 0;  // the slot it is for; ENET_PROTOCOL_MAXIMUM_PEER_ID: none yet
   bool connect_request = false;
+  std::uint16_t outgoing_peer = 0;  // connect_request: the requester's own slot for this connection
+  std::uint32_t connect_data = 0;   // connect_request: the request's data (its cookie)
   std::uint32_t largest_frame = 0;  // the largest total length a fragment in it announces
 };
 Datagram Inspect(std::span<const std::uint8_t> datagram, bool checksummed);
 
 class Gate {
  public:
-  explicit Gate(const GateSettings& settings) : settings_(settings) {}
+  Gate(const GateSettings& settings, const CookieJar& cookies) : settings_(settings), cookies_(cookies) {}
 
   // Whether ENet may handle the datagram the host has just received (host->receivedData).
   bool Admit(ENetHost& host);
@@ -57,7 +66,13 @@ class Gate {
     return (static_cast<std::uint64_t>(address.host) << 16) | address.port;
   }
 
+  // Answers the datagram's source directly on the host's socket.
+  static void Answer(ENetHost& host, std::span<const std::uint8_t> datagram);
+  // A disconnect for the requester's slot `outgoing_peer`, which ends its connection attempt with `data`.
+  static void Refuse(ENetHost& host, std::uint16_t outgoing_peer, std::uint32_t data);
+
   GateSettings settings_;
+  const CookieJar& cookies_;
   std::size_t pending_ = 0;
   std::unordered_map<enet_uint32, std::size_t> pending_by_address_;
   std::unordered_map<std::uint64_t, std::size_t> pending_by_source_;
