@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,10 +30,16 @@ namespace app {
 struct FleetOptions {
   // HOST:PORT of a running brevanta-rooms; empty: the room service runs in this process.
   std::string roomsAddress;
+  // A fleet's directory URL: each device asks it which running brevanta-rooms to connect to.
+  std::string directoryUrl;
   // With the in-process service: its limits and seed, and every device's default link and the hub's seed.
   rooms::Settings service;
   rooms::memory::HubSettings hub;
   double frameSeconds = 1.0 / 60.0;
+  // For fleets that run on threads of their own in one process (a soak's players): the libraries under the
+  // devices keep process-wide state (the font renderer's, for one), so every such fleet moves its devices
+  // only while it holds this one lock. Null: the fleet is the only one moving devices in the process.
+  std::mutex* tickLock = nullptr;
 };
 
 class DeviceFleet {

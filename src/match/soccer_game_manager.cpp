@@ -589,6 +589,16 @@ void SoccerGameManager::showCoinRewardPanel(int32_t coins, int32_t xp) {
   if (MatchEndPanel* end = end_.get()) end->showCoinRewardPanel(coins, xp);
 }
 
+bool SoccerGameManager::IsChatPannelOpen() const {
+  const auto* chat = gameObject().GetComponent<MatchChat>();
+  return chat && chat->IsChatPannelOpen();
+}
+
+bool SoccerGameManager::IsDialogOpen() const {
+  const auto* quit = gameObject().GetComponent<MatchQuitDialog>();
+  return IsChatPannelOpen() || (quit && quit->IsOpen());
+}
+
 void SoccerGameManager::PlayOffline() {
   core::StopSound(core::AudioManager::PLAY_TICK);
   core::PlaySound(core::AudioManager::PLAY_CLICK);

@@ -191,6 +191,11 @@ class SoccerGameManager : public engine::Component,
   void showDoubledCoins(int32_t xp) override;
   void showCoinRewardPanel(int32_t coins, int32_t xp) override;
 
+  // The chat panel is shown (MatchChat).
+  bool IsChatPannelOpen() const;
+  // A dialog that takes the finger lies over the pitch: the chat panel or the quit dialog.
+  bool IsDialogOpen() const;
+
   // ---- names, pictures, badges
   void SetPlayerImage();
   void SetOpponentImage();

@@ -184,6 +184,18 @@ TEST_F(MatchExtras, AReadyLineShowsInTheSendersLeftBubbleAndTheOthersRightOneAnd
   ASSERT_TRUE(Tap(kFirst, screen::kChat));
   EXPECT_TRUE(Shown(kFirst, screen::kChatMessage));
   EXPECT_TRUE(Shown(kFirst, screen::kChatSend));
+
+  // While the panel is open over the pitch, a pull on one's own disc under it shoots nothing.
+  ASSERT_EQ(Players().WaitForTurn(15), kFirst);
+  const glm::vec3 disc = C(kFirst).pucks[3].body->transform().position();
+  ASSERT_TRUE(app::PullAndRelease(h().fleet(), kFirst, disc, disc - glm::vec3(0, 0, 1.5f)));
+  h().Advance(0.5);
+  EXPECT_FALSE(C(kFirst).isPlayerStriked);
+  EXPECT_EQ(C(kFirst).pucks[3].body->transform().position(), disc);
+  // Closed, the same pull shoots.
+  ASSERT_TRUE(Tap(kFirst, screen::kChatClose));
+  ASSERT_TRUE(app::PullAndRelease(h().fleet(), kFirst, disc, disc - glm::vec3(0, 0, 1.5f)));
+  EXPECT_TRUE(C(kFirst).isPlayerStriked);
 }
 
 TEST_F(MatchExtras, APrivateMatchOffersTheFreeBoxAndAnEmptyLineIsNotSent) {

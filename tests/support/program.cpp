@@ -242,7 +242,9 @@ Finished Run(std::vector<std::string> argv, std::string_view input, const std::f
 }
 
 RoomsProgram::RoomsProgram(std::vector<std::string> settings) {
-  std::vector<std::string> argv = {RoomsProgramPath(), "--listen", "127.0.0.1:0"};
+  std::vector<std::string> argv = {RoomsProgramPath()};
+  // A given --listen keeps its port: a service restarted where its players look for it.
+  if (!Has(settings, "--listen")) argv.insert(argv.end(), {"--listen", "127.0.0.1:0"});
   if (!Has(settings, "--hosts")) argv.insert(argv.end(), {"--hosts", "1"});
   if (!Has(settings, "--stats-interval-s")) argv.insert(argv.end(), {"--stats-interval-s", "0"});
   argv.insert(argv.end(), settings.begin(), settings.end());
@@ -253,6 +255,18 @@ RoomsProgram::RoomsProgram(std::vector<std::string> settings) {
   if (const auto port = program_->WaitForLog(kListening, 30s)) {
     port_ = static_cast<std::uint16_t>(std::stoi(*port));
   }
+}
+
+DirectoryProgram::DirectoryProgram(const std::string& redis, std::vector<std::string> settings) {
+  std::vector<std::string> argv = {RoomsProgramPath(), "directory", "--listen",
+                                   "127.0.0.1:0",      "--redis",   redis};
+  argv.insert(argv.end(), settings.begin(), settings.end());
+  Launch launch;
+  launch.argv = std::move(argv);
+  program_ = std::make_unique<Program>(std::move(launch));
+  static const std::regex kListening(R"(directory listening on http://[^ ]+:(\d+))");
+  if (const auto port = program_->WaitForLog(kListening, 30s))
+    port_ = static_cast<std::uint16_t>(std::stoi(*port));
 }
 
 CloudProgram::CloudProgram(const std::filesystem::path& dataDir, std::vector<std::string> extraArgs) {

@@ -107,7 +107,8 @@ struct Finished {
 Finished Run(std::vector<std::string> argv, std::string_view input = {},
              const std::filesystem::path& cwd = {});
 
-// brevanta-rooms on a loopback port of the kernel's choosing. `settings` are its flags beyond --listen;
+// brevanta-rooms on a loopback port of the kernel's choosing, or on the one a --listen in `settings`
+// names (a restart on the same port). `settings` are its flags;
 // one host and no statistics lines unless they say otherwise (several hosts on port 0 get ports that are
 // not consecutive, so a client's hop to the next port on ServerFull would miss them).
 class RoomsProgram {
@@ -116,6 +117,22 @@ class RoomsProgram {
   bool started() const { return port_ != 0; }
   std::uint16_t port() const { return port_; }
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  std::string Log() const { return program_->Log(); }
+  Program& program() { return *program_; }
+
+ private:
+  std::unique_ptr<Program> program_;
+  std::uint16_t port_ = 0;
+};
+
+// `brevanta-rooms directory` on a loopback port of the kernel's choosing, over the fleet's Redis at
+// `redis` (HOST:PORT); `settings` are its flags beyond --listen and --redis.
+class DirectoryProgram {
+ public:
+  explicit DirectoryProgram(const std::string& redis, std::vector<std::string> settings = {});
+  bool started() const { return port_ != 0; }
+  std::uint16_t port() const { return port_; }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
   std::string Log() const { return program_->Log(); }
   Program& program() { return *program_; }
 
