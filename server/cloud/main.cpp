@@ -9,10 +9,12 @@
 #include <ctime>
 #include <thread>
 
+#include "cloud/pg_storage.h"
 #include "cloud/push_command.h"
 #include "cloud/seed.h"
 #include "cloud/server.h"
 #include "cloud/sqlite_storage.h"
+#include "cloud/store_copy.h"
 
 namespace {
 
@@ -24,7 +26,8 @@ std::filesystem::path DefaultDataDir() {
 }
 
 // brevanta-cloud seed: fills the database of a data folder with generated players.
-int Seed(const std::filesystem::path& data, const cloud::SeedOptions& options) {
+int Seed(const std::filesystem::path& data, const cloud::SeedOptions& options, bool players,
+         const std::vector<std::string>& friends) {
   std::error_code ec;
   if (!std::filesystem::exists(data, ec)) {
     std::filesystem::create_directories(data, ec);
@@ -54,17 +57,74 @@ int Seed(const std::filesystem::path& data, const cloud::SeedOptions& options) {
     return 1;
   }
   try {
-    const std::optional<cloud::SeedReport> report = cloud::SeedPlayers(*storage, options, error);
-    if (!report) {
-      std::fprintf(stderr, "brevanta-cloud seed: %s\n", error.c_str());
-      return 1;
+    if (players) {
+      const std::optional<cloud::SeedReport> report = cloud::SeedPlayers(*storage, options, error);
+      if (!report) {
+        std::fprintf(stderr, "brevanta-cloud seed: %s\n", error.c_str());
+        return 1;
+      }
+      std::printf("seeded %lld players (%lld saves) into %s\n", static_cast<long long>(report->players),
+                  static_cast<long long>(report->saves), (data / "cloud.db").c_str());
     }
-    std::printf("seeded %lld players (%lld saves) into %s\n", static_cast<long long>(report->players),
-                static_cast<long long>(report->saves), (data / "cloud.db").c_str());
+    if (!friends.empty()) {
+      if (!cloud::MakeFriends(*storage, friends, options.now, error)) {
+        std::fprintf(stderr, "brevanta-cloud seed: %s\n", error.c_str());
+        return 1;
+      }
+      std::printf("made %zu pairs of friends in %s\n", friends.size(), (data / "cloud.db").c_str());
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "brevanta-cloud seed: %s\n", e.what());
     return 1;
   }
+  return 0;
+}
+
+// brevanta-cloud migrate: brings a store's schema to this program's version and exits.
+int Migrate(const std::filesystem::path& data, const std::string& database) {
+  std::string error;
+  if (!database.empty()) {
+    std::unique_ptr<cloud::PgStorage> storage =
+        cloud::PgStorage::Open(database, {.connections = 1, .boards = false}, error);
+    if (!storage) {
+      std::fprintf(stderr, "brevanta-cloud migrate: the database: %s\n", error.c_str());
+      return 1;
+    }
+    std::printf("the database is at schema version %d\n", storage->SchemaVersion());
+    return 0;
+  }
+  std::error_code ec;
+  if (!std::filesystem::exists(data / "cloud.db", ec)) {
+    std::fprintf(stderr, "brevanta-cloud migrate: %s holds no database\n", data.c_str());
+    return 1;
+  }
+  const bool keyFound = std::filesystem::exists(data / "signing.key", ec);
+  if (!cloud::SqliteStorage::Open(data / "cloud.db", {.expect_schema = keyFound}, error)) {
+    std::fprintf(stderr, "brevanta-cloud migrate: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("%s is at schema version %d\n", (data / "cloud.db").c_str(),
+              cloud::SqliteStorage::kSchemaVersion);
+  return 0;
+}
+
+// brevanta-cloud copy: the data folder's players, logins, push store and keys into a new PostgreSQL
+// database.
+int Copy(const std::filesystem::path& data, const std::string& database) {
+  std::string error;
+  const std::optional<cloud::CopyReport> report = cloud::CopyFolderToPostgres(data, database, error);
+  if (!report) {
+    std::fprintf(stderr, "brevanta-cloud copy: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf(
+      "copied %lld accounts, %lld identities, %lld records, %lld period totals, %lld device logins, %lld "
+      "push "
+      "registrations and %lld push messages\n",
+      static_cast<long long>(report->accounts), static_cast<long long>(report->identities),
+      static_cast<long long>(report->records), static_cast<long long>(report->period_scores),
+      static_cast<long long>(report->device_logins), static_cast<long long>(report->push_registrations),
+      static_cast<long long>(report->push_messages));
   return 0;
 }
 
@@ -84,6 +144,14 @@ int main(int argc, char** argv) {
       ->capture_default_str();
   app.add_option("--data", data, "Folder of the database and the signing key (created owner-only)")
       ->capture_default_str();
+  app.add_option("--database", options.database,
+                 "A PostgreSQL URL (postgresql://...) that several processes serve together, instead of the "
+                 "data folder's database");
+  app.add_option("--database-connections", options.database_connections,
+                 "Connections this process holds to the database at most (all processes' together must stay "
+                 "within the server's max_connections)")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 1000));
   app.add_option("--threads", options.threads, "Worker threads; each serves one request at a time")
       ->capture_default_str()
       ->check(CLI::Range(1, 4096));
@@ -169,9 +237,10 @@ int main(int argc, char** argv) {
   CLI::App* seeding = app.add_subcommand(
       "seed", "Fill the database with generated players and their XP gains over the last weeks, then exit");
   seeding->add_option("--data", seedData, "Folder of the database")->capture_default_str();
-  seeding->add_option("--players", seed.players, "How many players")
-      ->required()
-      ->check(CLI::Range(std::int64_t{1}, std::int64_t{1'000'000}));
+  std::vector<std::string> friends;
+  CLI::Option* playersOption =
+      seeding->add_option("--players", seed.players, "How many players (needed unless --friends is given)")
+          ->check(CLI::Range(std::int64_t{1}, std::int64_t{1'000'000}));
   seeding
       ->add_option("--seed", seed.seed,
                    "The same seed generates the same players; a seed is refused once used")
@@ -180,14 +249,37 @@ int main(int argc, char** argv) {
   seeding->add_option("--history-days", seed.history_days, "How far back the gains reach")
       ->capture_default_str()
       ->check(CLI::Range(1, 3650));
+  std::string migrateData = data;
+  std::string migrateDatabase;
+  CLI::App* migrating =
+      app.add_subcommand("migrate", "Bring the store's schema to this program's version, then exit");
+  migrating->add_option("--data", migrateData, "Folder of the database")->capture_default_str();
+  migrating->add_option("--database", migrateDatabase, "A PostgreSQL URL instead of the folder");
+  std::string copyData = data;
+  std::string copyDatabase;
+  CLI::App* copying = app.add_subcommand(
+      "copy",
+      "Copy a data folder (players, logins, push store, keys) into a new PostgreSQL database, then exit");
+  copying->add_option("--data", copyData, "Folder to copy from")->capture_default_str();
+  copying->add_option("--database", copyDatabase, "The PostgreSQL URL to copy into")->required();
   cloud::AddPushOptions(app, options.settings.push);
   cloud::PushCommandOptions push;
   push.data = data;
   CLI::App* pushing = cloud::AddPushCommand(app, push);
+  seeding->add_option("--friends", friends,
+                      "NAME,NAME: makes two existing accounts friends of each other (may be repeated)");
   app.require_subcommand(0, 1);
   CLI11_PARSE(app, argc, argv);
-  if (*seeding) return Seed(seedData, seed);
+  if (*seeding) {
+    if (playersOption->count() == 0 && friends.empty()) {
+      std::fprintf(stderr, "brevanta-cloud seed: --players or --friends is required\n");
+      return 2;
+    }
+    return Seed(seedData, seed, playersOption->count() > 0, friends);
+  }
   if (*pushing) return cloud::RunPushCommand(push);
+  if (*migrating) return Migrate(migrateData, migrateDatabase);
+  if (*copying) return Copy(copyData, copyDatabase);
 
   const std::size_t colon = listen.rfind(':');
   char* end = nullptr;
@@ -216,7 +308,9 @@ int main(int argc, char** argv) {
     spdlog::critical("{}", error);
     return 1;
   }
-  spdlog::info("listening on {}:{} (data {})", options.host, server->port(), options.data_dir.string());
+  // The URL may carry a password: only the data folder is named.
+  spdlog::info("listening on {}:{} ({})", options.host, server->port(),
+               options.database.empty() ? "data " + options.data_dir.string() : std::string("on PostgreSQL"));
   {
     std::jthread serving([&] { server->Run(); });
     int signal = 0;

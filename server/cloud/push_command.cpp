@@ -4,6 +4,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "cloud/pg_push_store.h"
+#include "cloud/pg_storage.h"
 #include "cloud/push_text.h"
 #include "cloud/sqlite_push_store.h"
 
@@ -46,14 +48,43 @@ CLI::App* AddPushCommand(CLI::App& app, PushCommandOptions& options) {
   command->add_option("--from", options.from, "The sender's name, shown with the message")->required();
   command->add_option("--text", options.text, "The message")->required();
   command->add_option("--data", options.data, "Folder of the service's data")->capture_default_str();
+  command->add_option("--database", options.database,
+                      "The PostgreSQL URL the services share, instead of the data folder");
   return command;
 }
+
+namespace {
+
+int Send(PushStore& store, const PushCommandOptions& options) {
+  try {
+    const std::int64_t id = store.Send(options.from, options.text, std::time(nullptr));
+    std::printf("sent message %lld from %s\n", static_cast<long long>(id), options.from.c_str());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "brevanta-cloud push: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
 
 int RunPushCommand(const PushCommandOptions& options) {
   const PushSettings limits;
   if (const std::optional<std::string> refusal = RefusePushMessage(options.from, options.text, limits)) {
     std::fprintf(stderr, "brevanta-cloud push: %s\n", refusal->c_str());
     return 2;
+  }
+  if (!options.database.empty()) {
+    std::string error;
+    // Opening the store migrates a new database, so a message can be the first thing in it.
+    std::unique_ptr<PushStore> store;
+    if (PgStorage::Open(options.database, PgOptions{.connections = 1, .boards = false}, error))
+      store = PgPushStore::Open(options.database, error);
+    if (!store) {
+      std::fprintf(stderr, "brevanta-cloud push: the database: %s\n", error.c_str());
+      return 1;
+    }
+    return Send(*store, options);
   }
   const std::filesystem::path data = options.data;
   std::error_code ec;
@@ -72,14 +103,7 @@ int RunPushCommand(const PushCommandOptions& options) {
     std::fprintf(stderr, "brevanta-cloud push: %s\n", error.c_str());
     return 1;
   }
-  try {
-    const std::int64_t id = store->Send(options.from, options.text, std::time(nullptr));
-    std::printf("sent message %lld from %s\n", static_cast<long long>(id), options.from.c_str());
-  } catch (const std::exception& e) {
-    std::fprintf(stderr, "brevanta-cloud push: %s\n", e.what());
-    return 1;
-  }
-  return 0;
+  return Send(*store, options);
 }
 
 }  // namespace cloud

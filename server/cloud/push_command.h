@@ -12,6 +12,8 @@ namespace cloud {
 
 struct PushCommandOptions {
   std::string data;
+  // A PostgreSQL URL: the shared store instead of the folder's.
+  std::string database;
   std::string from;
   std::string text;
 };

@@ -24,6 +24,12 @@ std::unique_ptr<PushService> PushService::Create(const std::filesystem::path& da
   if (!store) return nullptr;
   std::optional<std::string> key = LoadOrCreateOperatorKey(dataDir, error);
   if (!key) return nullptr;
+  return Create(std::move(store), std::move(*key), settings, workers, clock);
+}
+
+std::unique_ptr<PushService> PushService::Create(std::unique_ptr<PushStore> store, std::string operatorKey,
+                                                 const PushSettings& settings, int workers,
+                                                 const Clock& clock) {
   // Every waiting copy holds a worker, so however the limits are set half of the workers stay free for
   // everything else.
   const int maxWaiting = std::max(0, std::min(settings.max_waiting, workers / 2));
@@ -31,7 +37,7 @@ std::unique_ptr<PushService> PushService::Create(const std::filesystem::path& da
     spdlog::warn("at most {} copies may wait for push messages with {} workers", maxWaiting, workers);
   }
   return std::unique_ptr<PushService>(
-      new PushService(std::move(store), settings, maxWaiting, clock, std::move(*key)));
+      new PushService(std::move(store), settings, maxWaiting, clock, std::move(operatorKey)));
 }
 
 PushService::PushService(std::unique_ptr<PushStore> store, const PushSettings& settings, int maxWaiting,
@@ -112,8 +118,10 @@ void PushService::Watch() {
     } catch (const std::exception& e) {
       spdlog::error("push store: {}", e.what());
     }
+    // A store that hears of sends wakes the watch at once; otherwise it looks again after the poll.
+    const bool heard = store_->AwaitSend(settings_.store_poll);
     lock.lock();
-    changed_.wait_for(lock, settings_.store_poll, [&] { return stopping_; });
+    if (!heard) changed_.wait_for(lock, settings_.store_poll, [&] { return stopping_; });
   }
 }
 

@@ -3,6 +3,7 @@
 // share one store.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,6 +46,10 @@ class PushStore {
   // Forgets registrations unused since `idleSince`, messages sent before `keepSince` and all but the
   // `maxMessages` newest.
   virtual void Prune(std::int64_t idleSince, std::int64_t keepSince, std::int64_t maxMessages) = 0;
+  // Waits at most `longest` for a message that any process may have sent; true once it may be there (or
+  // the wait ended). False at once when the store cannot tell, and the caller looks again after a pause
+  // of its own.
+  virtual bool AwaitSend(std::chrono::milliseconds /*longest*/) { return false; }
 };
 
 }  // namespace cloud

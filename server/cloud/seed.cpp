@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "cloud/account_name.h"
 #include "cloud/password_hash.h"
 #include "cloud/periods.h"
 #include "cloud/random_id.h"
@@ -225,6 +226,36 @@ std::optional<SeedReport> SeedPlayers(SqliteStorage& storage, const SeedOptions&
   }
   report.players = options.players;
   return report;
+}
+
+bool MakeFriends(Storage& storage, const std::vector<std::string>& pairs, std::int64_t now,
+                 std::string& error) {
+  std::vector<std::pair<std::string, std::string>> found;
+  for (const std::string& pair : pairs) {
+    const std::size_t comma = pair.find(',');
+    if (comma == std::string::npos || pair.find(',', comma + 1) != std::string::npos) {
+      error = "--friends wants NAME,NAME, got '" + pair + "'";
+      return false;
+    }
+    std::array<std::string, 2> ids;
+    for (int i = 0; i < 2; ++i) {
+      const std::string raw = i == 0 ? pair.substr(0, comma) : pair.substr(comma + 1);
+      const std::optional<std::string> name = NormalAccountName(raw, 64);
+      const std::optional<Account> account = name ? storage.AccountByName(*name) : std::nullopt;
+      if (!account) {
+        error = "no account is named '" + raw + "' (a name's first login creates its account)";
+        return false;
+      }
+      ids[i] = account->user_id;
+    }
+    if (ids[0] == ids[1]) {
+      error = "an account cannot befriend itself: '" + pair + "'";
+      return false;
+    }
+    found.emplace_back(ids[0], ids[1]);
+  }
+  for (const auto& [a, b] : found) storage.AddFriends(a, b, now);
+  return true;
 }
 
 }  // namespace cloud

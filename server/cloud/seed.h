@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cloud/sqlite_storage.h"
 
@@ -31,5 +32,11 @@ struct SeedReport {
 // (nullopt and `error`) before anything is written, so no player's gains are ever counted twice;
 // another seed adds other players. A store failure throws std::runtime_error.
 std::optional<SeedReport> SeedPlayers(SqliteStorage& storage, const SeedOptions& options, std::string& error);
+
+// Makes the accounts of each pair "NAME,NAME" friends of each other, so a fresh backend has someone to
+// invite. The accounts must exist (a name's first login creates it); when one does not, or a pair is not
+// two names, nothing is written and `error` says which. False then.
+bool MakeFriends(Storage& storage, const std::vector<std::string>& pairs, std::int64_t now,
+                 std::string& error);
 
 }  // namespace cloud

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <openssl/rand.h>
 #include <poll.h>
 #include <spdlog/spdlog.h>
 #include <sys/resource.h>
@@ -19,6 +20,9 @@
 #include "cloud/internal/http_front.h"
 #include "cloud/internal/push_service.h"
 #include "cloud/periods.h"
+#include "cloud/pg_push_store.h"
+#include "cloud/pg_storage.h"
+#include "cloud/push_token.h"
 #include "cloud/signing_key.h"
 #include "cloud/sqlite_storage.h"
 
@@ -161,7 +165,7 @@ bool MakeOwnerOnly(const std::filesystem::path& folder, std::string& error) {
 struct Server::Impl {
   ServerOptions options;
   SystemClock systemClock;
-  std::unique_ptr<SqliteStorage> storage;
+  std::unique_ptr<Storage> storage;
   std::unique_ptr<internal::Context> context;
   std::unique_ptr<internal::PushService> push;  // before http: its handlers use it
   HttpServer http;
@@ -170,6 +174,92 @@ struct Server::Impl {
   std::mutex runMutex;
   bool stopRequested = false;
 };
+
+namespace {
+
+// The embedded store: the database and the keys in the data folder, the owner's only.
+bool OpenFolder(Server::Impl& impl, std::optional<SigningKey>& key, std::string& error) {
+  const ServerOptions& options = impl.options;
+  std::error_code ec;
+  if (!std::filesystem::exists(options.data_dir, ec)) {
+    std::filesystem::create_directories(options.data_dir, ec);
+    if (ec) {
+      error = "cannot create the data folder " + options.data_dir.string() + ": " + ec.message();
+      return false;
+    }
+  }
+  if (::chmod(options.data_dir.c_str(), 0700) != 0) {
+    error = "cannot make the data folder " + options.data_dir.string() +
+            " the owner's only: " + std::strerror(errno);
+    return false;
+  }
+  const bool keyFound = std::filesystem::exists(options.data_dir / "signing.key", ec);
+  // Before the files are made owner-only: a key that others could read may have been copied, so it is
+  // refused rather than quietly kept.
+  key = LoadOrCreateSigningKey(options.data_dir, error);
+  if (!key) return false;
+  std::unique_ptr<SqliteStorage> storage;
+  {
+    // The database and its log are created owner-only too.
+    const mode_t previous = ::umask(0077);
+    storage = SqliteStorage::Open(options.data_dir / "cloud.db",
+                                  SqliteOptions{.top_rows = options.settings.limits.max_rows,
+                                                .expect_schema = keyFound,
+                                                .max_log_bytes = options.settings.max_log_bytes},
+                                  error);
+    ::umask(previous);
+  }
+  if (!storage) {
+    error = (options.data_dir / "cloud.db").string() + ": " + error;
+    return false;
+  }
+  impl.storage = std::move(storage);
+  return MakeOwnerOnly(options.data_dir, error);
+}
+
+// The shared store: everything, the keys included, in the database that every process serves, so a
+// token one process signed is good at all of them and the first process decides the keys.
+bool OpenShared(Server::Impl& impl, std::optional<SigningKey>& key, std::unique_ptr<PushStore>& pushStore,
+                std::string& operatorKey, std::string& error) {
+  const ServerOptions& options = impl.options;
+  std::unique_ptr<PgStorage> storage = PgStorage::Open(
+      options.database,
+      PgOptions{.connections = static_cast<std::size_t>(std::max(1, options.database_connections)),
+                .top_rows = options.settings.limits.max_rows},
+      error);
+  if (!storage) {
+    error = "the database: " + error;
+    return false;
+  }
+  try {
+    SigningKey fresh{};
+    if (RAND_bytes(fresh.data(), static_cast<int>(fresh.size())) != 1) {
+      error = "no entropy for a signing key";
+      return false;
+    }
+    const std::string stored = storage->Secret(
+        "signing_key", std::string_view(reinterpret_cast<const char*>(fresh.data()), fresh.size()));
+    if (stored.size() != fresh.size()) {
+      error = "the database's signing key is not " + std::to_string(fresh.size()) + " bytes";
+      return false;
+    }
+    key.emplace();
+    std::copy(stored.begin(), stored.end(), key->begin());
+    operatorKey = storage->Secret("operator_key", NewPushToken());
+  } catch (const std::exception& e) {
+    error = std::string("the database: ") + e.what();
+    return false;
+  }
+  pushStore = PgPushStore::Open(options.database, error);
+  if (!pushStore) {
+    error = "the database: " + error;
+    return false;
+  }
+  impl.storage = std::move(storage);
+  return true;
+}
+
+}  // namespace
 
 Server::Server(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
@@ -180,40 +270,14 @@ Server::~Server() {
 std::unique_ptr<Server> Server::Create(const ServerOptions& options, std::string& error) {
   auto impl = std::make_unique<Impl>();
   impl->options = options;
-  std::error_code ec;
-  if (!std::filesystem::exists(options.data_dir, ec)) {
-    std::filesystem::create_directories(options.data_dir, ec);
-    if (ec) {
-      error = "cannot create the data folder " + options.data_dir.string() + ": " + ec.message();
-      return nullptr;
-    }
-  }
-  if (::chmod(options.data_dir.c_str(), 0700) != 0) {
-    error = "cannot make the data folder " + options.data_dir.string() +
-            " the owner's only: " + std::strerror(errno);
+  std::optional<SigningKey> key;
+  std::unique_ptr<PushStore> pushStore;
+  std::string operatorKey;
+  if (!options.database.empty()) {
+    if (!OpenShared(*impl, key, pushStore, operatorKey, error)) return nullptr;
+  } else if (!OpenFolder(*impl, key, error)) {
     return nullptr;
   }
-  const bool keyFound = std::filesystem::exists(options.data_dir / "signing.key", ec);
-  // Before the files are made owner-only: a key that others could read may have been copied, so it is
-  // refused rather than quietly kept.
-  const std::optional<SigningKey> key = LoadOrCreateSigningKey(options.data_dir, error);
-  if (!key) return nullptr;
-  {
-    // The database and its log are created owner-only too.
-    const mode_t previous = ::umask(0077);
-    impl->storage = SqliteStorage::Open(options.data_dir / "cloud.db",
-                                        SqliteOptions{.top_rows = options.settings.limits.max_rows,
-                                                      .expect_schema = keyFound,
-                                                      .max_log_bytes = options.settings.max_log_bytes},
-                                        error);
-    ::umask(previous);
-  }
-  if (!impl->storage) {
-    error = (options.data_dir / "cloud.db").string() + ": " + error;
-    return nullptr;
-  }
-  if (!MakeOwnerOnly(options.data_dir, error)) return nullptr;
-
   HttpServer& http = impl->http;
   const int threads = std::max(1, options.threads);
   http.set_payload_max_length(options.settings.limits.max_body_bytes);
@@ -266,14 +330,18 @@ std::unique_ptr<Server> Server::Create(const ServerOptions& options, std::string
   internal::InstallIdentityRoutes(http, *impl->context);
   internal::InstallFunctionRoutes(http, *impl->context);
   internal::InstallSocialRoutes(http, *impl->context);
-  {
+  internal::InstallInvitationRoutes(http, *impl->context);
+  if (pushStore) {
+    impl->push = internal::PushService::Create(std::move(pushStore), std::move(operatorKey),
+                                               options.settings.push, threads, clock);
+  } else {
     const mode_t previous = ::umask(0077);
     impl->push =
         internal::PushService::Create(options.data_dir, options.settings.push, threads, clock, error);
     ::umask(previous);
+    if (!impl->push) return nullptr;
+    if (!MakeOwnerOnly(options.data_dir, error)) return nullptr;
   }
-  if (!impl->push) return nullptr;
-  if (!MakeOwnerOnly(options.data_dir, error)) return nullptr;
   internal::InstallPushRoutes(http, *impl->context, *impl->push);
   return std::unique_ptr<Server>(new Server(std::move(impl)));
 }

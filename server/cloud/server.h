@@ -14,7 +14,14 @@ namespace cloud {
 struct ServerOptions {
   std::string host = "127.0.0.1";
   int port = 5080;  // 0: a free port the system picks (see Server::port)
+  // The embedded store's folder (database, keys, push store), unless `database` is given.
   std::filesystem::path data_dir;
+  // A PostgreSQL URL (postgresql://...): the store that several service processes share, keys and push
+  // messages included; the data folder is then not used.
+  std::string database;
+  // Connections one process holds to it at most; requests beyond them wait for one. PostgreSQL's own
+  // bound (max_connections, 100 by default) must cover every process's.
+  int database_connections = 32;
   // Workers, each serving one whole request at a time; connections are watched by a thread of their own.
   int threads = 64;
   Settings settings;

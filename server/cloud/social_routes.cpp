@@ -23,34 +23,6 @@ constexpr std::size_t kMaxRequestNameBytes = 256;
 constexpr std::size_t kMaxPasswordBytes = 128;
 constexpr int kDefaultPictureSide = 50;
 
-bool IsUserId(std::string_view id) {
-  return !id.empty() && id.size() <= 32 &&
-         std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// The social user id behind the request's access token (bearer, or the access_token parameter the graph
-// also accepts); otherwise refuses.
-std::optional<Account> AuthenticateSocial(Context& context, const httplib::Request& req,
-                                          httplib::Response& res) {
-  std::string token = BearerToken(req);
-  if (token.empty()) token = req.get_param_value("access_token");
-  if (token.empty()) {
-    Refuse(res, 401, "an access token is required");
-    return std::nullopt;
-  }
-  const std::optional<TokenClaims> claims = VerifySocialToken(context, token);
-  std::optional<Account> account = claims ? context.storage.AccountById(claims->subject) : std::nullopt;
-  if (!account) {
-    Refuse(res, 401, "the access token is not valid");
-    return std::nullopt;
-  }
-  if (!context.callers.Allow("social:" + account->user_id)) {
-    Refuse(res, 429, "too many requests");
-    return std::nullopt;
-  }
-  return account;
-}
-
 // A picture side from the request: a whole number from 1 to the largest side, or the default.
 std::optional<int> Side(const httplib::Request& req, const char* name) {
   if (!req.has_param(name)) return kDefaultPictureSide;

@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "cloud/account_name.h"
-#include "cloud/internal/rank_index.h"
+#include "cloud/gain_allowance.h"
+#include "cloud/internal/boards.h"
 #include "cloud/internal/sqlite_db.h"
 #include "cloud/periods.h"
 
 namespace cloud {
 
 using internal::Db;
-using internal::RankIndex;
 using internal::ReadTransaction;
 using internal::Statement;
 
@@ -94,16 +94,42 @@ CREATE TABLE device_logins(
   created INTEGER NOT NULL
 ) WITHOUT ROWID;
 )sql",
+    // The stand-in network's friends (a row each way), app requests with a copy per recipient, and
+    // share posts.
+    R"sql(
+CREATE TABLE friends(
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  friend_id TEXT NOT NULL REFERENCES accounts(user_id),
+  since INTEGER NOT NULL,
+  PRIMARY KEY(user_id, friend_id)
+) WITHOUT ROWID;
+CREATE TABLE app_requests(
+  id TEXT PRIMARY KEY,
+  sender_id TEXT NOT NULL REFERENCES accounts(user_id),
+  message TEXT NOT NULL,
+  data TEXT NOT NULL,
+  title TEXT NOT NULL,
+  created INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE TABLE app_request_recipients(
+  request_id TEXT NOT NULL REFERENCES app_requests(id),
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  PRIMARY KEY(request_id, user_id)
+) WITHOUT ROWID;
+CREATE INDEX app_request_recipients_by_user ON app_request_recipients(user_id);
+CREATE TABLE share_posts(
+  id TEXT PRIMARY KEY,
+  user_id TEXT NOT NULL REFERENCES accounts(user_id),
+  link TEXT NOT NULL,
+  title TEXT NOT NULL,
+  description TEXT NOT NULL,
+  picture TEXT NOT NULL,
+  created INTEGER NOT NULL
+) WITHOUT ROWID;
+CREATE INDEX share_posts_by_user ON share_posts(user_id, created);
+)sql",
 };
 static_assert(std::size(kMigrations) == SqliteStorage::kSchemaVersion);
-
-// Period boards kept in memory: this month and week, and the previous ones for a client that asks at
-// the turn of a period.
-constexpr std::size_t kMaxPeriodBoards = 4;
-
-std::string PeriodKey(const BoardPeriod& board) {
-  return (board.board == Board::Monthly ? "M:" : "W:") + board.period;
-}
 
 void Configure(Db& db) {
   Statement mode = db.Prepare("PRAGMA journal_mode=WAL");
@@ -182,12 +208,6 @@ struct SqliteStorage::Impl {
     std::promise<void> done;
   };
 
-  struct BoardCache {
-    RankIndex index;
-    std::shared_ptr<const std::vector<RankedRow>> top;  // the first `top_rows` rows, rendered
-    std::uint64_t generation = 0;                       // bumped whenever `top` may be stale
-  };
-
   std::filesystem::path file;
   SqliteOptions options;
 
@@ -205,12 +225,9 @@ struct SqliteStorage::Impl {
   std::mutex poolMutex;
   std::vector<std::unique_ptr<Db>> idleReaders;
 
-  std::shared_mutex boardsMutex;
-  std::mutex catchUpMutex;  // one listing reads the newer rows at a time
-  std::int64_t appliedVersion = 0;
-  BoardCache allTime;
-  std::map<std::string, std::unique_ptr<BoardCache>> periods;
-  std::deque<std::string> periodOrder;
+  std::unique_ptr<internal::Boards> boards;
+  // The store's save counter that the boards have caught up with (written under their catching-up turn).
+  std::atomic<std::int64_t> appliedVersion{0};
 
   // ---- connections ----
 
@@ -350,54 +367,24 @@ struct SqliteStorage::Impl {
     }
   }
 
-  // What a record may still gain at `at`: what it kept at its last save, grown by the time since.
-  // `minute` bounds the XP of events (the period gains) to a minute's worth at a time; `rise` bounds
-  // how far the total may climb, and keeps growing while the player is away (up to a day's worth),
-  // so the merge after an offline spell brings the gains made meanwhile; `day` bounds both over a day.
-  struct Allowance {
-    std::int64_t minute = 0;
-    std::int64_t rise = 0;
-    std::int64_t day = 0;
-  };
-  static Allowance Accrued(const Allowance& kept, std::int64_t since, std::int64_t at, const GainBounds& b) {
-    const std::int64_t elapsed = std::clamp<std::int64_t>(at - since, 0, 86400);
-    return Allowance{std::min(b.per_minute, kept.minute + elapsed * b.per_minute / 60),
-                     std::min(b.per_day, kept.rise + elapsed * b.per_minute / 60),
-                     std::min(b.per_day, kept.day + elapsed * b.per_day / 86400)};
-  }
-
   static SaveOutcome ApplySave(WriteContext& c, const ScoreSave& save, const GainBounds* bounds) {
     Statement find = c.db.Prepare(
         "SELECT uid, score, allowance_at, minute_allowance, rise_allowance, day_allowance FROM records "
         "WHERE user_id=?1");
     find.Bind(1, save.user_id);
     std::int64_t uid = 0;
-    std::int64_t stored = 0;
-    Allowance left;
-    const bool exists = find.Step();
-    if (exists) {
+    std::optional<StoredGains> stored;
+    if (find.Step()) {
       uid = find.Int(0);
-      stored = find.Int(1);
-      if (bounds)
-        left = Accrued(Allowance{find.Int(3), find.Int(4), find.Int(5)}, find.Int(2), save.at, *bounds);
+      stored = StoredGains{find.Int(1), GainAllowance{find.Int(3), find.Int(4), find.Int(5)}, find.Int(2)};
     }
     find.Reset();
+    const bool exists = stored.has_value();
+    GainAllowance left;
     if (bounds) {
-      // The total may fall (another device's older progress) at no cost. A rise and the period gain
-      // are the same XP when both come, so the day pays for the larger of them.
-      const std::int64_t rise = std::max<std::int64_t>(0, save.score - stored);
-      const std::int64_t gain = save.period_delta;
-      if (!exists) {
-        // A first save brings the play before the first login.
-        if (save.score > bounds->first_save || gain > bounds->per_minute) return SaveOutcome::GainTooLarge;
-        left = Allowance{bounds->per_minute - gain, bounds->per_minute, bounds->per_day - gain};
-      } else {
-        if (gain > left.minute || rise > left.rise || std::max(rise, gain) > left.day)
-          return SaveOutcome::GainTooLarge;
-        left.minute -= gain;
-        left.rise -= rise;
-        left.day -= std::max(rise, gain);
-      }
+      const std::optional<GainAllowance> allowed = AllowSave(stored, save, *bounds);
+      if (!allowed) return SaveOutcome::GainTooLarge;
+      left = *allowed;
     }
     const std::int64_t seq = ++c.seq;
     if (exists) {
@@ -472,92 +459,30 @@ struct SqliteStorage::Impl {
 
   // ---- boards ----
 
-  void Invalidate(BoardCache& board) {
-    board.top.reset();
-    ++board.generation;
-  }
-
-  void Place(BoardCache& board, std::uint32_t uid, std::int64_t score, std::int64_t seq) {
-    const auto top = static_cast<std::size_t>(options.top_rows);
-    const std::optional<std::size_t> before = board.index.Position(uid);
-    board.index.Set(uid, score, seq);
-    const std::optional<std::size_t> after = board.index.Position(uid);
-    if ((before && *before < top) || (after && *after < top)) Invalidate(board);
-  }
-
-  // Caller holds boardsMutex exclusively.
-  void LoadPeriod(Db& db, const std::string& key, const std::string& period) {
-    auto board = std::make_unique<BoardCache>();
-    Statement rows = db.Prepare("SELECT uid, total, total_seq FROM period_scores WHERE period=?1");
-    rows.Bind(1, period);
-    while (rows.Step()) board->index.Set(ToUid(rows.Int(0)), rows.Int(1), rows.Int(2));
-    periods[key] = std::move(board);
-    periodOrder.push_back(key);
-    while (periodOrder.size() > kMaxPeriodBoards) {
-      periods.erase(periodOrder.front());
-      periodOrder.pop_front();
-    }
-  }
-
   // Brings the boards up to the newest committed write, whoever made it. The rows are read with no
   // lock on the boards, so listings that need no catching up are served meanwhile; the boards are held
   // exclusively only to place what was read.
   void CatchUp(Db& db) {
     const std::int64_t latest = ReadSeq(db);
-    const auto behind = [&] {
-      std::shared_lock lock(boardsMutex);
-      return latest > appliedVersion;
-    };
-    if (!behind()) return;
-    std::lock_guard catching(catchUpMutex);
-    if (!behind()) return;  // another listing caught up meanwhile
-    std::int64_t from = 0;
-    {
-      std::shared_lock lock(boardsMutex);
-      from = appliedVersion;
-    }
-    struct Row {
-      std::uint32_t uid;
-      std::int64_t score;
-      std::int64_t seq;
-    };
-    std::vector<Row> records;
-    std::vector<std::pair<std::string, Row>> totals;
+    if (latest <= appliedVersion) return;
+    std::lock_guard catching(boards->catchUpMutex());
+    if (latest <= appliedVersion) return;  // another listing caught up meanwhile
+    const std::int64_t from = appliedVersion;
+    internal::BoardChanges changes;
     std::int64_t seen = 0;
     {
       ReadTransaction snapshot(db);
       seen = ReadSeq(db);
       Statement r = db.Prepare("SELECT uid, score, score_seq FROM records WHERE version>?1");
       r.Bind(1, from);
-      while (r.Step()) records.push_back(Row{ToUid(r.Int(0)), r.Int(1), r.Int(2)});
+      while (r.Step()) changes.records.push_back({ToUid(r.Int(0)), r.Int(1), r.Int(2)});
       Statement t = db.Prepare("SELECT period, uid, total, total_seq FROM period_scores WHERE version>?1");
       t.Bind(1, from);
-      while (t.Step()) totals.emplace_back(t.Text(0), Row{ToUid(t.Int(1)), t.Int(2), t.Int(3)});
+      while (t.Step())
+        changes.totals.emplace_back(t.Text(0), internal::BoardRow{ToUid(t.Int(1)), t.Int(2), t.Int(3)});
     }
-    const auto top = static_cast<std::size_t>(options.top_rows);
-    std::unique_lock lock(boardsMutex);
-    for (const Row& row : records) {
-      Place(allTime, row.uid, row.score, row.seq);
-      // The record's text is shown on the period boards too.
-      for (auto& [key, board] : periods) {
-        const std::optional<std::size_t> at = board->index.Position(row.uid);
-        if (at && *at < top) Invalidate(*board);
-      }
-    }
-    for (const auto& [period, row] : totals) {
-      for (const char* prefix : {"M:", "W:"}) {
-        auto board = periods.find(prefix + period);
-        if (board != periods.end()) Place(*board->second, row.uid, row.score, row.seq);
-      }
-    }
-    appliedVersion = std::max(appliedVersion, seen);
-  }
-
-  // Caller holds boardsMutex (either way).
-  BoardCache* FindBoard(const BoardPeriod& board) {
-    if (board.board == Board::AllTime) return &allTime;
-    auto found = periods.find(PeriodKey(board));
-    return found == periods.end() ? nullptr : found->second.get();
+    boards->Apply(changes);
+    appliedVersion = std::max(appliedVersion.load(), seen);
   }
 
   std::optional<std::uint32_t> FindUid(Db& db, std::string_view userId) {
@@ -608,8 +533,11 @@ std::unique_ptr<SqliteStorage> SqliteStorage::Open(const std::filesystem::path& 
       Db& db = *impl->writerDb;
       ReadTransaction snapshot(db);
       impl->appliedVersion = ReadSeq(db);
+      std::vector<internal::BoardRow> all;
       Statement rows = db.Prepare("SELECT uid, score, score_seq FROM records");
-      while (rows.Step()) impl->allTime.index.Set(ToUid(rows.Int(0)), rows.Int(1), rows.Int(2));
+      while (rows.Step()) all.push_back({ToUid(rows.Int(0)), rows.Int(1), rows.Int(2)});
+      impl->boards = std::make_unique<internal::Boards>(options.top_rows);
+      impl->boards->LoadAllTime(all);
     }
     Impl* raw = impl.get();
     impl->writer = std::thread([raw] { raw->WriterLoop(); });
@@ -794,6 +722,145 @@ bool SqliteStorage::RevokeDeviceLogin(std::string_view id) {
   return found;
 }
 
+bool SqliteStorage::AddFriends(std::string_view userId, std::string_view otherId, std::int64_t now) {
+  bool added = false;
+  impl_->Write([&](WriteContext& c) {
+    for (const auto& [from, to] : {std::pair{userId, otherId}, std::pair{otherId, userId}}) {
+      c.db.Prepare("INSERT OR IGNORE INTO friends(user_id, friend_id, since) VALUES(?1, ?2, ?3)")
+          .Bind(1, from)
+          .Bind(2, to)
+          .Bind(3, now)
+          .Run();
+      added = added || c.db.Changes() == 1;
+    }
+  });
+  return added;
+}
+
+bool SqliteStorage::AreFriends(std::string_view userId, std::string_view otherId) {
+  Impl::Reader db(*impl_);
+  Statement s = db->Prepare("SELECT 1 FROM friends WHERE user_id=?1 AND friend_id=?2");
+  s.Bind(1, userId).Bind(2, otherId);
+  const bool found = s.Step();
+  s.Reset();
+  return found;
+}
+
+std::vector<Friend> SqliteStorage::Friends(std::string_view userId, std::int32_t limit) {
+  Impl::Reader db(*impl_);
+  Statement s = db->Prepare(
+      "SELECT a.user_id, a.name FROM friends f JOIN accounts a ON a.user_id=f.friend_id WHERE f.user_id=?1 "
+      "ORDER BY a.name_key, a.name, a.user_id LIMIT ?2");
+  s.Bind(1, userId).Bind(2, limit);
+  std::vector<Friend> friends;
+  while (s.Step()) friends.push_back(Friend{s.Text(0), s.Text(1)});
+  return friends;
+}
+
+void SqliteStorage::CreateAppRequest(const AppRequest& request, const std::vector<std::string>& recipients) {
+  impl_->Write([&](WriteContext& c) {
+    c.db.Prepare(
+            "INSERT INTO app_requests(id, sender_id, message, data, title, created) VALUES(?1, ?2, ?3, ?4, "
+            "?5, "
+            "?6)")
+        .Bind(1, request.id)
+        .Bind(2, request.sender_id)
+        .Bind(3, request.message)
+        .Bind(4, request.data)
+        .Bind(5, request.title)
+        .Bind(6, request.created)
+        .Run();
+    for (const std::string& recipient : recipients) {
+      c.db.Prepare("INSERT INTO app_request_recipients(request_id, user_id) VALUES(?1, ?2)")
+          .Bind(1, request.id)
+          .Bind(2, recipient)
+          .Run();
+    }
+  });
+}
+
+namespace {
+
+// The columns of the two queries below: the request, its sender's name, for one recipient's copy.
+AppRequest ReadAppRequest(const Statement& s) {
+  return AppRequest{s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Text(5), s.Int(6)};
+}
+
+}  // namespace
+
+std::optional<AppRequest> SqliteStorage::AppRequestFor(std::string_view requestId,
+                                                       std::string_view recipientId) {
+  Impl::Reader db(*impl_);
+  Statement s = db->Prepare(
+      "SELECT r.id, r.sender_id, a.name, r.message, r.data, r.title, r.created FROM app_requests r "
+      "JOIN app_request_recipients t ON t.request_id=r.id JOIN accounts a ON a.user_id=r.sender_id "
+      "WHERE r.id=?1 AND t.user_id=?2");
+  s.Bind(1, requestId).Bind(2, recipientId);
+  if (!s.Step()) return std::nullopt;
+  AppRequest request = ReadAppRequest(s);
+  s.Reset();
+  return request;
+}
+
+bool SqliteStorage::DeleteAppRequestFor(std::string_view requestId, std::string_view recipientId) {
+  bool found = false;
+  impl_->Write([&](WriteContext& c) {
+    c.db.Prepare("DELETE FROM app_request_recipients WHERE request_id=?1 AND user_id=?2")
+        .Bind(1, requestId)
+        .Bind(2, recipientId)
+        .Run();
+    found = c.db.Changes() == 1;
+    // The request itself goes with its last copy.
+    c.db.Prepare(
+            "DELETE FROM app_requests WHERE id=?1 AND NOT EXISTS (SELECT 1 FROM app_request_recipients WHERE "
+            "request_id=?1)")
+        .Bind(1, requestId)
+        .Run();
+  });
+  return found;
+}
+
+std::vector<AppRequest> SqliteStorage::PendingAppRequests(std::string_view recipientId, std::int32_t limit) {
+  Impl::Reader db(*impl_);
+  Statement s = db->Prepare(
+      "SELECT r.id, r.sender_id, a.name, r.message, r.data, r.title, r.created FROM app_requests r "
+      "JOIN app_request_recipients t ON t.request_id=r.id JOIN accounts a ON a.user_id=r.sender_id "
+      "WHERE t.user_id=?1 ORDER BY r.created DESC, r.id LIMIT ?2");
+  s.Bind(1, recipientId).Bind(2, limit);
+  std::vector<AppRequest> requests;
+  while (s.Step()) requests.push_back(ReadAppRequest(s));
+  return requests;
+}
+
+void SqliteStorage::CreateSharePost(const SharePost& post) {
+  impl_->Write([&](WriteContext& c) {
+    c.db.Prepare(
+            "INSERT INTO share_posts(id, user_id, link, title, description, picture, created) VALUES(?1, ?2, "
+            "?3, "
+            "?4, ?5, ?6, ?7)")
+        .Bind(1, post.id)
+        .Bind(2, post.user_id)
+        .Bind(3, post.link)
+        .Bind(4, post.title)
+        .Bind(5, post.description)
+        .Bind(6, post.picture)
+        .Bind(7, post.created)
+        .Run();
+  });
+}
+
+std::vector<SharePost> SqliteStorage::SharePosts(std::string_view userId, std::int32_t limit) {
+  Impl::Reader db(*impl_);
+  Statement s = db->Prepare(
+      "SELECT id, user_id, link, title, description, picture, created FROM share_posts WHERE user_id=?1 "
+      "ORDER BY created DESC, id LIMIT ?2");
+  s.Bind(1, userId).Bind(2, limit);
+  std::vector<SharePost> posts;
+  while (s.Step())
+    posts.push_back(SharePost{s.Text(0), s.Text(1), s.Text(2), s.Text(3), s.Text(4), s.Text(5), s.Int(6)});
+  return posts;
+}
+
 std::optional<std::string> SqliteStorage::RecordData(std::string_view userId) {
   Impl::Reader db(*impl_);
   Statement s = db->Prepare("SELECT data FROM records WHERE user_id=?1");
@@ -876,61 +943,28 @@ Listing SqliteStorage::List(const BoardPeriod& board, std::int32_t first, std::i
   impl.CatchUp(*db);
   const std::optional<std::uint32_t> requester =
       requesterId.empty() ? std::nullopt : impl.FindUid(*db, requesterId);
-  const bool page = first == 0 && count == impl.options.top_rows;
-
-  Listing listing;
-  std::vector<internal::RankKey> entries;
-  std::uint64_t generation = 0;
-  for (;;) {
-    {
-      std::shared_lock lock(impl.boardsMutex);
-      if (Impl::BoardCache* cache = impl.FindBoard(board)) {
-        if (requester) {
-          const std::optional<std::size_t> at = cache->index.Position(*requester);
-          listing.requester_rank =
-              at ? static_cast<std::int32_t>(std::min<std::size_t>(*at + 1, INT32_MAX)) : 0;
-        }
-        if (page && cache->top) {
-          listing.rows = cache->top;
-          return listing;
-        }
-        generation = cache->generation;
-        if (count > 0 && static_cast<std::size_t>(first) < cache->index.size()) {
-          cache->index.VisitFrom(static_cast<std::size_t>(first), [&](const internal::RankKey& key) {
-            entries.push_back(key);
-            return entries.size() < static_cast<std::size_t>(count);
-          });
-        }
-        break;
-      }
-    }
-    // Loading takes the catching-up turn too, so no catch-up read before the load is placed after it.
-    std::lock_guard catching(impl.catchUpMutex);
-    std::unique_lock lock(impl.boardsMutex);
-    if (!impl.FindBoard(board)) impl.LoadPeriod(*db, PeriodKey(board), board.period);
-  }
-
-  auto rows = std::make_shared<std::vector<RankedRow>>();
-  rows->reserve(entries.size());
-  {
+  const auto load = [&](const std::string& period) {
+    std::vector<internal::BoardRow> rows;
+    Statement s = db->Prepare("SELECT uid, total, total_seq FROM period_scores WHERE period=?1");
+    s.Bind(1, period);
+    while (s.Step()) rows.push_back({ToUid(s.Int(0)), s.Int(1), s.Int(2)});
+    return rows;
+  };
+  const auto render = [&](const std::vector<internal::RankKey>& entries, std::int32_t from) {
+    std::vector<RankedRow> rows;
+    rows.reserve(entries.size());
     ReadTransaction snapshot(*db);
     for (std::size_t i = 0; i < entries.size(); ++i) {
       Statement s = db->Prepare("SELECT user_id, data FROM records WHERE uid=?1");
       s.Bind(1, entries[i].uid);
       if (!s.Step()) continue;
-      rows->push_back(RankedRow{s.Text(0),
-                                static_cast<std::int32_t>(first + static_cast<std::int32_t>(i) + 1),
-                                entries[i].score, s.Text(1)});
+      rows.push_back(RankedRow{s.Text(0), static_cast<std::int32_t>(from + static_cast<std::int32_t>(i) + 1),
+                               entries[i].score, s.Text(1)});
       s.Reset();
     }
-  }
-  listing.rows = rows;
-  if (page) {
-    std::unique_lock lock(impl.boardsMutex);
-    Impl::BoardCache* cache = impl.FindBoard(board);
-    if (cache && cache->generation == generation) cache->top = rows;
-  }
-  return listing;
+    return rows;
+  };
+  return impl.boards->List(board, first, count, requester, load, render);
 }
 
 void SqliteStorage::SeedForBenchmark(const std::filesystem::path& file, std::int64_t players,

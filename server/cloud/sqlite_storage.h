@@ -64,6 +64,15 @@ class SqliteStorage final : public Storage {
                          std::int64_t now) override;
   std::optional<DeviceLogin> DeviceLoginById(std::string_view id) override;
   bool RevokeDeviceLogin(std::string_view id) override;
+  bool AddFriends(std::string_view userId, std::string_view otherId, std::int64_t now) override;
+  bool AreFriends(std::string_view userId, std::string_view otherId) override;
+  std::vector<Friend> Friends(std::string_view userId, std::int32_t limit) override;
+  void CreateAppRequest(const AppRequest& request, const std::vector<std::string>& recipients) override;
+  std::optional<AppRequest> AppRequestFor(std::string_view requestId, std::string_view recipientId) override;
+  bool DeleteAppRequestFor(std::string_view requestId, std::string_view recipientId) override;
+  std::vector<AppRequest> PendingAppRequests(std::string_view recipientId, std::int32_t limit) override;
+  void CreateSharePost(const SharePost& post) override;
+  std::vector<SharePost> SharePosts(std::string_view userId, std::int32_t limit) override;
   std::optional<std::string> RecordData(std::string_view userId) override;
   SaveOutcome SaveScore(const ScoreSave& save, const GainBounds* bounds) override;
 
@@ -78,7 +87,7 @@ class SqliteStorage final : public Storage {
                std::string_view requesterId) override;
 
   // The schema version this program writes.
-  static constexpr int kSchemaVersion = 3;
+  static constexpr int kSchemaVersion = 4;
 
   // Fills a fresh database with `players` ranked players in a few large transactions, for benchmarks;
   // player i has the user id "p<i>", an all-time score, and deltas in the month and week of `now`.

@@ -27,6 +27,35 @@ struct DeviceLogin {
   std::string secret_hash;  // raw bytes
 };
 
+// A friend as the graph lists one.
+struct Friend {
+  std::string user_id;
+  std::string name;
+};
+
+// An app request a player sent to some of their friends. Each recipient holds a copy of its own
+// (the graph names it "<id>_<recipient>"), removed when that recipient deletes it.
+struct AppRequest {
+  std::string id;
+  std::string sender_id;
+  std::string sender_name;
+  std::string message;
+  std::string data;
+  std::string title;
+  std::int64_t created = 0;  // Unix seconds
+};
+
+// A link a player posted to their feed.
+struct SharePost {
+  std::string id;
+  std::string user_id;
+  std::string link;
+  std::string title;
+  std::string description;
+  std::string picture;
+  std::int64_t created = 0;
+};
+
 // The rankings: all time by score, the others by the sum of accepted score deltas in one period.
 enum class Board { AllTime, Monthly, Weekly };
 
@@ -124,6 +153,26 @@ class Storage {
   virtual std::optional<DeviceLogin> DeviceLoginById(std::string_view id) = 0;
   // False when there was none.
   virtual bool RevokeDeviceLogin(std::string_view id) = 0;
+
+  // Makes the two accounts friends of each other; false when they already were.
+  virtual bool AddFriends(std::string_view userId, std::string_view otherId, std::int64_t now) = 0;
+  virtual bool AreFriends(std::string_view userId, std::string_view otherId) = 0;
+  // By name (case aside), at most `limit`.
+  virtual std::vector<Friend> Friends(std::string_view userId, std::int32_t limit) = 0;
+
+  // `request.id` is random, so never taken; `recipients` are distinct accounts.
+  virtual void CreateAppRequest(const AppRequest& request, const std::vector<std::string>& recipients) = 0;
+  // The request as `recipientId` holds it; nullopt when they never got it or deleted it.
+  virtual std::optional<AppRequest> AppRequestFor(std::string_view requestId,
+                                                  std::string_view recipientId) = 0;
+  // Removes the recipient's copy; false when they held none.
+  virtual bool DeleteAppRequestFor(std::string_view requestId, std::string_view recipientId) = 0;
+  // What the recipient still holds, newest first, at most `limit`.
+  virtual std::vector<AppRequest> PendingAppRequests(std::string_view recipientId, std::int32_t limit) = 0;
+
+  virtual void CreateSharePost(const SharePost& post) = 0;
+  // Newest first, at most `limit`.
+  virtual std::vector<SharePost> SharePosts(std::string_view userId, std::int32_t limit) = 0;
 
   // The stored record text, nullopt for a user without a record.
   virtual std::optional<std::string> RecordData(std::string_view userId) = 0;

@@ -16,6 +16,8 @@
 
 #include "core/level_manager.h"
 #include "core/level_up_announcer.h"
+#include "core/menu_controller.h"
+#include "core/share_links.h"
 #include "core/scene_names.h"
 #include "platform/engine.h"
 #include "platform/render.h"
@@ -23,7 +25,7 @@
 
 namespace menu {
 
-class MenuManager : public engine::Component, public core::LevelUpAnnouncer {
+class MenuManager : public engine::Component, public core::LevelUpAnnouncer, public core::MenuController {
  public:
   using City = core::LevelManager::City;
 
@@ -42,7 +44,7 @@ class MenuManager : public engine::Component, public core::LevelUpAnnouncer {
   static constexpr int64_t MASTER_STRIKE_WAIT_TICKS = 864'000'010'000;
   static constexpr int32_t LEVEL_UP_COINS = 1000;
   // The application store's page of a package: this prefix followed by the package identifier.
-  static constexpr std::string_view STORE_PAGE_PREFIX = "market://details?id=";
+  static constexpr std::string_view STORE_PAGE_PREFIX = core::links::STORE_PAGE_PREFIX;
 
   // Settings (scene values).
   float MarketAndroidVersion = 0.9f;             // lowest version that may be used; a lower one is stopped
@@ -93,7 +95,7 @@ class MenuManager : public engine::Component, public core::LevelUpAnnouncer {
   // start of the last round.
   bool IsMasterStrikeReady() const;
   // Opens the private-match panel and the code entry with `code` filled in (a received invitation).
-  void OpenGameRoom(std::string_view code) const;
+  void OpenGameRoom(std::string_view code) const override;
   // Shows or hides the banner, when an advert manager exists.
   void HandleBannerAd(bool show);
   // True when the main camera (or, without one, the screen) is at most half as wide as it is tall.
@@ -135,7 +137,7 @@ class MenuManager : public engine::Component, public core::LevelUpAnnouncer {
   void ShareFacebook();
 
   // Rewards, invitations and the level-up dialog.
-  void showCoinRewardPanel(int32_t rewardCoins, int32_t xp);
+  void showCoinRewardPanel(int32_t rewardCoins, int32_t xp) override;
   void showRewardedReTryPanel() const;
   void showRewardedNotAvailable() const;
   void watchAdClicked();

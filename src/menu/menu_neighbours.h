@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "core/social_sharing.h"
+
 namespace menu {
 
 // The leaderboard screen inside the menu's leaderboard panel.
@@ -23,13 +25,8 @@ class LeaderboardScreen {
   virtual void Clear() = 0;
 };
 
-// The social network's invitation and share dialogs.
-class SocialSharing {
- public:
-  virtual ~SocialSharing() = default;
-  virtual void Challenge() = 0;
-  virtual void ShareFacebook() = 0;
-};
+// The social network's invitation and share dialogs (the social component sits below the menu).
+using core::SocialSharing;
 
 // The striker store behind the menu's shop icon.
 class StrikerStoreScreen {

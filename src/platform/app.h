@@ -87,8 +87,9 @@ class App {
 
   int64_t LocalTicks() const;
 
-  // Opens an http, https or market (application store) link with xdg-open. Any other link is refused
-  // with a log line, as is one with spaces or control characters. False when refused or not started.
+  // Opens an https link or a mailto draft with xdg-open, the desktop's handler, started without a shell.
+  // Any other link is refused with a log line, as is one with spaces or control characters. False when
+  // refused or not started. The game's one way out to a page or a mail program.
   bool OpenURL(std::string_view url);
 
   // Asks the main loop to stop after the current frame.

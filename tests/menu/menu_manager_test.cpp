@@ -486,7 +486,7 @@ TEST(MenuUpdate, AnOutdatedVersionShowsTheUpdatePanelFromTheFirstFrameAndKeepsIt
 
   menu.Tap(paths::kUpdateButton);
   ASSERT_EQ(menu.openedLinks.size(), 1u);
-  EXPECT_EQ(menu.openedLinks[0].back(), "market://details?id=com.brevanta.game");
+  EXPECT_EQ(menu.openedLinks[0].back(), "https://store.brevanta.example/details?id=com.brevanta.game");
 
   // The build's own version passes; a label that is no number never locks the player out.
   for (const char* label : {"", "0.9", "release-7"}) {

@@ -170,7 +170,7 @@ struct UrlCase {
   bool opened;
 };
 
-TEST(AppTest, OpensOnlyWebAndStoreLinksAndNeverThroughAShell) {
+TEST(AppTest, OpensOnlyHttpsPagesAndMailDraftsAndNeverThroughAShell) {
   std::ostringstream logged;
   auto log = Logger::CreateWithSink("device-1", std::make_shared<spdlog::sinks::ostream_sink_st>(logged));
   std::vector<std::vector<std::string>> launched;
@@ -180,10 +180,14 @@ TEST(AppTest, OpensOnlyWebAndStoreLinksAndNeverThroughAShell) {
   });
 
   const std::vector<UrlCase> cases = {
-      {"http://example.com", true},
       {"https://example.com/path?q=1&r=2#frag", true},
       {"HTTPS://EXAMPLE.COM/", true},
-      {"market://details?id=com.brevanta.game", true},
+      {"mailto:?subject=Hi&body=Line%0D%0Anext", true},
+      {"MAILTO:friend@example.com", true},
+      {"mailto:", false},
+      {"mailto:?body=a b", false},
+      {"http://example.com", false},
+      {"market://details?id=com.brevanta.game", false},
       {"https://example.com/$(reboot);`id`|x", true},  // harmless: it never meets a shell
       {"", false},
       {"file:///etc/passwd", false},

@@ -16,11 +16,12 @@ std::string Login(const std::string& name, const std::string& password) {
   return nlohmann::json{{"name", name}, {"password", password}}.dump();
 }
 
-class CloudAccounts : public ::testing::Test {
+class CloudAccounts : public ::testing::TestWithParam<Store> {
  protected:
   CloudAccounts()
       : dir_("brevanta-cloud-accounts"),
-        service_(dir_.path() / "data", kStart, Limited()),
+        database_(DatabaseFor(GetParam())),
+        service_(dir_.path() / "data", kStart, Limited(), database_),
         client_(service_.port()) {}
   static Settings Limited() {
     Settings settings;
@@ -36,11 +37,12 @@ class CloudAccounts : public ::testing::Test {
     return settings;
   }
   TempDir dir_;
+  std::string database_;
   CloudInProcess service_;
   CloudClient client_;
 };
 
-TEST_F(CloudAccounts, GuessesAtOneAccountWaitLongerAfterEachFailureAndTheOwnerGetsInAfterTheWait) {
+TEST_P(CloudAccounts, GuessesAtOneAccountWaitLongerAfterEachFailureAndTheOwnerGetsInAfterTheWait) {
   ASSERT_EQ(client_.Post("/social/login", Login("Vera", "right")).status, 200);
   // Parallel guesses cannot all pass one check: past the free failures every one waits its turn.
   std::vector<std::thread> guessers;
@@ -78,7 +80,7 @@ TEST_F(CloudAccounts, GuessesAtOneAccountWaitLongerAfterEachFailureAndTheOwnerGe
   EXPECT_EQ(client_.Post("/social/login", Login("Vera", "right")).status, 200);
 }
 
-TEST_F(CloudAccounts, ALogoutEndsItsAccessTokenEverywhere) {
+TEST_P(CloudAccounts, ALogoutEndsItsAccessTokenEverywhere) {
   const nlohmann::json login = client_.Post("/social/login", Login("Ada", "pw")).Json();
   const std::string access = login["access_token"];
   const nlohmann::json other = client_.Post("/social/login", Login("Ada", "pw")).Json();
@@ -101,7 +103,7 @@ TEST_F(CloudAccounts, ALogoutEndsItsAccessTokenEverywhere) {
   EXPECT_EQ(client_.Get("/social/graph/me", other["access_token"]).status, 200);
 }
 
-TEST_F(CloudAccounts, ALogoutWithTheDevicesKeptLoginEndsThatLoginTooButNeverAnotherAccounts) {
+TEST_P(CloudAccounts, ALogoutWithTheDevicesKeptLoginEndsThatLoginTooButNeverAnotherAccounts) {
   const auto keptLogin = [this](const std::string& access) {
     return client_.Post("/social/device-logins", "{}", access).Json()["device_login"].get<std::string>();
   };
@@ -131,7 +133,7 @@ TEST_F(CloudAccounts, ALogoutWithTheDevicesKeptLoginEndsThatLoginTooButNeverAnot
   EXPECT_EQ(client_.Get("/social/graph/me", ada).status, 401);
 }
 
-TEST_F(CloudAccounts, NamesAreVisibleTextAndOneAccountWhateverTheirCaseOrForm) {
+TEST_P(CloudAccounts, NamesAreVisibleTextAndOneAccountWhateverTheirCaseOrForm) {
   const std::string vera = client_.Post("/social/login", Login("Vera", "pw")).Json()["user_id"];
   for (const char* same : {"vera", "VERA", " Vera ", "Vera\t", "\u00a0vera"}) {
     const Reply reply = client_.Post("/social/login", Login(same, "pw"));
@@ -162,7 +164,7 @@ TEST_F(CloudAccounts, NamesAreVisibleTextAndOneAccountWhateverTheirCaseOrForm) {
 
 // The game's own saves: a first save that brings the play before the first login, gains of a match at a
 // time, and a merge after an offline spell that carries the gains made meanwhile.
-TEST_F(CloudAccounts, SavesMayRaiseTheTotalOnlyByWhatTheGameCanHavePaid) {
+TEST_P(CloudAccounts, SavesMayRaiseTheTotalOnlyByWhatTheGameCanHavePaid) {
   const Player ada = client_.NewPlayer("Ada");
   ASSERT_EQ(client_.Save(ada, 4200, -1).status, 200);  // first login after weeks of play
   EXPECT_EQ(client_.Save(ada, 4250, 50).status, 200);
@@ -202,6 +204,8 @@ TEST_F(CloudAccounts, SavesMayRaiseTheTotalOnlyByWhatTheGameCanHavePaid) {
   EXPECT_EQ(client_.Details(bo, bo.userId).Json()["details"], "");
   EXPECT_EQ(client_.Save(bo, 1, -1).status, 200);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, CloudAccounts, BREVANTA_EACH_STORE, StoreName);
 
 }  // namespace
 }  // namespace cloud::test

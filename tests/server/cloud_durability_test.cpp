@@ -12,13 +12,17 @@
 namespace cloud::test {
 namespace {
 
-TEST(CloudDurability, AKillMidLoadLosesNoAcknowledgedSave) {
+class CloudKill : public ::testing::TestWithParam<Store> {};
+
+TEST_P(CloudKill, AKillMidLoadLosesNoAcknowledgedSave) {
   TempDir dir("brevanta-cloud-durability");
+  const std::string database = DatabaseFor(GetParam());
   constexpr int kPlayers = 8;
   std::vector<Player> players;
   std::vector<std::atomic<int>> acknowledged(kPlayers);
   {
-    CloudProcess service(dir.path() / "data", {"--requests-per-second", "10000", "--request-burst", "10000"});
+    CloudProcess service(dir.path() / "data", DatabaseArgs(database, {"--requests-per-second", "10000",
+                                                                      "--request-burst", "10000"}));
     ASSERT_TRUE(service.started()) << service.startLog();
     CloudClient client(service.port());
     for (int i = 0; i < kPlayers; ++i) players.push_back(client.NewPlayer("Saver " + std::to_string(i)));
@@ -48,7 +52,7 @@ TEST(CloudDurability, AKillMidLoadLosesNoAcknowledgedSave) {
     service.Kill();
     for (std::thread& t : savers) t.join();
   }
-  CloudProcess restarted(dir.path() / "data");
+  CloudProcess restarted(dir.path() / "data", DatabaseArgs(database));
   ASSERT_TRUE(restarted.started()) << restarted.startLog();
   CloudClient client(restarted.port());
   for (int i = 0; i < kPlayers; ++i) {
@@ -63,6 +67,8 @@ TEST(CloudDurability, AKillMidLoadLosesNoAcknowledgedSave) {
     EXPECT_GT(weekly["rank"].get<int>(), 0);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, CloudKill, BREVANTA_EACH_STORE, StoreName);
 
 // A SIGTERM that lands just after start reaches Stop before the serving thread listens; the HTTP
 // library ignores a stop at that moment, and the service then served forever.

@@ -8,16 +8,20 @@
 namespace cloud::test {
 namespace {
 
-class CloudIdentity : public ::testing::Test {
+class CloudIdentity : public ::testing::TestWithParam<Store> {
  protected:
   CloudIdentity()
-      : dir_("brevanta-cloud-identity"), service_(dir_.path() / "data"), client_(service_.port()) {}
+      : dir_("brevanta-cloud-identity"),
+        database_(DatabaseFor(GetParam())),
+        service_(dir_.path() / "data", DatabaseArgs(database_)),
+        client_(service_.port()) {}
   TempDir dir_;
+  std::string database_;
   CloudProcess service_;
   CloudClient client_;
 };
 
-TEST_F(CloudIdentity, ALinkNeedsALoginTheSocialNetworkIssuedAndUnlinkDropsIt) {
+TEST_P(CloudIdentity, ALinkNeedsALoginTheSocialNetworkIssuedAndUnlinkDropsIt) {
   const nlohmann::json identity = client_.Post("/identity", "{}").Json();
   const std::string token = identity["token"];
   const nlohmann::json login = client_.Post("/social/login", R"({"name":"Ada","password":"pw"})").Json();
@@ -45,7 +49,7 @@ TEST_F(CloudIdentity, ALinkNeedsALoginTheSocialNetworkIssuedAndUnlinkDropsIt) {
   EXPECT_EQ(details(token).status, 403);
 }
 
-TEST_F(CloudIdentity, AccountsAreCreatedOnFirstLoginAndKeepTheirPassword) {
+TEST_P(CloudIdentity, AccountsAreCreatedOnFirstLoginAndKeepTheirPassword) {
   const nlohmann::json first =
       client_.Post("/social/login", R"({"name":"Bo Diddley","password":"one"})").Json();
   const Reply again = client_.Post("/social/login", R"({"name":"Bo Diddley","password":"one"})");
@@ -64,7 +68,7 @@ TEST_F(CloudIdentity, AccountsAreCreatedOnFirstLoginAndKeepTheirPassword) {
   EXPECT_EQ(client_.Get("/social/graph/me?fields=first_name").status, 401);
 }
 
-TEST_F(CloudIdentity, PicturesAreGeneratedPngsBehindTheGraphAnswer) {
+TEST_P(CloudIdentity, PicturesAreGeneratedPngsBehindTheGraphAnswer) {
   const nlohmann::json login = client_.Post("/social/login", R"({"name":"Cy","password":"pw"})").Json();
   const std::string id = login["user_id"];
   const Reply answer =
@@ -91,6 +95,8 @@ TEST_F(CloudIdentity, PicturesAreGeneratedPngsBehindTheGraphAnswer) {
   EXPECT_EQ(client_.Get("/social/graph/12345/picture?redirect=false").status, 404);
   EXPECT_EQ(client_.Get("/social/graph/..%2F..%2Fetc/picture?redirect=false").status, 404);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, CloudIdentity, BREVANTA_EACH_STORE, StoreName);
 
 TEST(CloudKey, TheKeyIsOwnerOnlyAndTokensOutliveARestart) {
   TempDir dir("brevanta-cloud-key");

@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "cloud/push_token.h"
 #include "cloud_test_client.h"
 
 namespace {
@@ -20,6 +21,7 @@ using cloud::test::CloudClient;
 using cloud::test::CloudInProcess;
 using cloud::test::CloudProcess;
 using cloud::test::Reply;
+using cloud::test::Store;
 using cloud::test::TempDir;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
@@ -55,21 +57,23 @@ Reply Poll(const CloudClient& client, const std::string& token, std::int64_t aft
   return client.Get("/push/messages?after=" + std::to_string(after), token);
 }
 
-class PushService : public ::testing::Test {
+class PushService : public ::testing::TestWithParam<Store> {
  protected:
   PushService()
       : dir_("brevanta-cloud-push"),
         data_(dir_.path() / "data"),
-        service_(data_, {"--push-wait-s", "2"}),
+        database_(cloud::test::DatabaseFor(GetParam())),
+        service_(data_, cloud::test::DatabaseArgs(database_, {"--push-wait-s", "2"})),
         client_(service_.port()) {}
 
   TempDir dir_;
   fs::path data_;
+  std::string database_;
   CloudProcess service_;
   CloudClient client_;
 };
 
-TEST_F(PushService, MessagesFromTheCommandAndTheRouteReachEveryCopyOnceAndWakeAWaitingCopy) {
+TEST_P(PushService, MessagesFromTheCommandAndTheRouteReachEveryCopyOnceAndWakeAWaitingCopy) {
   ASSERT_TRUE(service_.started()) << service_.startLog();
   const std::string first = Register(client_);
   const std::string second = Register(client_);
@@ -87,12 +91,14 @@ TEST_F(PushService, MessagesFromTheCommandAndTheRouteReachEveryCopyOnceAndWakeAW
     return std::make_pair(reply, std::chrono::steady_clock::now() - start);
   });
   std::this_thread::sleep_for(300ms);
-  ASSERT_EQ(cloud::test::SendPushByCommand(data_, "ops", "Cup final tonight"), 0);
+  ASSERT_EQ(cloud::test::SendPushByCommand(data_, "ops", "Cup final tonight", database_), 0);
   const auto [woken, took] = waiting.get();
   EXPECT_EQ(Messages(woken), std::vector<std::string>{"ops:Cup final tonight"});
   EXPECT_LT(took, 1900ms);
 
-  ASSERT_EQ(SendByRoute(client_, cloud::test::OperatorKey(data_), "Brevanta", "Double coins").status, 200);
+  ASSERT_EQ(
+      SendByRoute(client_, cloud::test::OperatorKey(data_, database_), "Brevanta", "Double coins").status,
+      200);
   // The first copy acknowledges the command's message and receives only the route's; the second has
   // acknowledged nothing and receives both, in order.
   const Reply next = Poll(client_, first, LastId(woken));
@@ -107,11 +113,20 @@ TEST_F(PushService, MessagesFromTheCommandAndTheRouteReachEveryCopyOnceAndWakeAW
   EXPECT_EQ(Messages(Poll(client_, Register(client_), 0)), std::vector<std::string>{});
 }
 
-TEST_F(PushService, TheStoreKeepsOnlyHashesAndTheOperatorKeyIsTheOwnersOnly) {
+TEST_P(PushService, TheStoreKeepsOnlyHashesAndTheOperatorKeyIsTheOwnersOnly) {
   ASSERT_TRUE(service_.started()) << service_.startLog();
   const std::string token = Register(client_);
   EXPECT_EQ(Messages(Poll(client_, token, 0)), std::vector<std::string>{});
   service_.Stop(SIGTERM);
+  if (!database_.empty()) {
+    // The database holds the registration's hash, never the token.
+    const std::vector<std::string> hashes =
+        cloud::test::QueryColumn(database_, "SELECT token_hash FROM push_registrations");
+    ASSERT_EQ(hashes.size(), 1u);
+    EXPECT_EQ(hashes[0], cloud::HashPushToken(token));
+    EXPECT_GE(cloud::test::OperatorKey(data_, database_).size(), 32u);
+    return;
+  }
   for (const auto& entry : fs::directory_iterator(data_)) {
     std::ifstream in(entry.path(), std::ios::binary);
     std::stringstream bytes;
@@ -121,12 +136,12 @@ TEST_F(PushService, TheStoreKeepsOnlyHashesAndTheOperatorKeyIsTheOwnersOnly) {
   struct stat info {};
   ASSERT_EQ(::stat((data_ / "operator.key").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_GE(cloud::test::OperatorKey(data_).size(), 32u);
+  EXPECT_GE(cloud::test::OperatorKey(data_, database_).size(), 32u);
 }
 
-TEST_F(PushService, TheRouteAndTheCommandRefuseWhatMayNotBeSent) {
+TEST_P(PushService, TheRouteAndTheCommandRefuseWhatMayNotBeSent) {
   ASSERT_TRUE(service_.started()) << service_.startLog();
-  const std::string key = cloud::test::OperatorKey(data_);
+  const std::string key = cloud::test::OperatorKey(data_, database_);
   const std::string message = nlohmann::json{{"from", "ops"}, {"text", "hi"}}.dump();
   struct Case {
     const char* what;
@@ -154,23 +169,28 @@ TEST_F(PushService, TheRouteAndTheCommandRefuseWhatMayNotBeSent) {
   EXPECT_EQ(Poll(client_, key, 0).status, 401);
   EXPECT_EQ(client_.Get("/push/messages?after=-1", Register(client_)).status, 400);
 
-  EXPECT_EQ(cloud::test::SendPushByCommand(data_, "ops\rforged", "hi"), 2);
-  EXPECT_EQ(cloud::test::SendPushByCommand(data_, "ops", std::string(1025, 'x')), 2);
+  EXPECT_EQ(cloud::test::SendPushByCommand(data_, "ops\rforged", "hi", database_), 2);
+  EXPECT_EQ(cloud::test::SendPushByCommand(data_, "ops", std::string(1025, 'x'), database_), 2);
 }
 
 // Retention on the service's own clock: unused registrations expire, and messages are kept a bounded time
 // and count.
-TEST(PushRetention, RegistrationsExpireWhenUnusedAndMessagesAreKeptBoundedInTimeAndCount) {
+INSTANTIATE_TEST_SUITE_P(Stores, PushService, BREVANTA_EACH_STORE, cloud::test::StoreName);
+
+class PushRetention : public ::testing::TestWithParam<Store> {};
+
+TEST_P(PushRetention, RegistrationsExpireWhenUnusedAndMessagesAreKeptBoundedInTimeAndCount) {
   TempDir dir("brevanta-cloud-push-retention");
+  const std::string database = cloud::test::DatabaseFor(GetParam());
   const std::int64_t start = 1'800'000'000;
   cloud::Settings settings;
   settings.push.registration_idle = std::chrono::hours(24 * 2);
   settings.push.message_keep = std::chrono::hours(1);
   settings.push.max_messages = 3;
   settings.push.wait = std::chrono::seconds(1);
-  CloudInProcess service(dir.path() / "data", start, settings);
+  CloudInProcess service(dir.path() / "data", start, settings, database);
   CloudClient client(service.port());
-  const std::string key = cloud::test::OperatorKey(dir.path() / "data");
+  const std::string key = cloud::test::OperatorKey(dir.path() / "data", database);
 
   const std::string used = Register(client);
   const std::string idle = Register(client);
@@ -189,6 +209,8 @@ TEST(PushRetention, RegistrationsExpireWhenUnusedAndMessagesAreKeptBoundedInTime
   EXPECT_EQ(Poll(client, idle, 0).status, 401);
   EXPECT_EQ(Poll(client, used, 0).status, 200);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, PushRetention, BREVANTA_EACH_STORE, cloud::test::StoreName);
 
 // Copies beyond the bound on waiting requests (per address and over all) are refused at once, and the
 // listings are answered while the bound is full.

@@ -41,18 +41,20 @@ TEST(CloudPeriods, MonthsAndIsoWeeksInUtc) {
   }
 }
 
-class CloudRankings : public ::testing::Test {
+class CloudRankings : public ::testing::TestWithParam<Store> {
  protected:
   CloudRankings()
       : dir_("brevanta-cloud-rankings"),
-        service_(dir_.path() / "data", Utc(2027, 1, 31, 23, 59, 59)),
+        database_(DatabaseFor(GetParam())),
+        service_(dir_.path() / "data", Utc(2027, 1, 31, 23, 59, 59), {}, database_),
         client_(service_.port()) {}
   TempDir dir_;
+  std::string database_;
   CloudInProcess service_;
   CloudClient client_;
 };
 
-TEST_F(CloudRankings, TheMonthAndWeekEndAtTheirLastSecond) {
+TEST_P(CloudRankings, TheMonthAndWeekEndAtTheirLastSecond) {
   const Player ada = client_.NewPlayer("Ada");
   const Player bo = client_.NewPlayer("Bo");
   ASSERT_EQ(client_.Save(ada, 300, 30).status, 200);  // Sunday 31 January, 23:59:59
@@ -72,7 +74,7 @@ TEST_F(CloudRankings, TheMonthAndWeekEndAtTheirLastSecond) {
   EXPECT_EQ(client_.Rows(ada, "monthly"), Rows{"Ada:30:1"});
 }
 
-TEST_F(CloudRankings, IsoWeek53SpansTheTurnOfTheYear) {
+TEST_P(CloudRankings, IsoWeek53SpansTheTurnOfTheYear) {
   const Player ada = client_.NewPlayer("Ada");
   const Player bo = client_.NewPlayer("Bo");
   service_.clock().Set(Utc(2026, 12, 31, 23, 59, 59));  // Thursday of week 53
@@ -86,7 +88,7 @@ TEST_F(CloudRankings, IsoWeek53SpansTheTurnOfTheYear) {
   EXPECT_EQ(client_.Rows(ada, "monthly"), Rows{"Bo:25:1"});
 }
 
-TEST_F(CloudRankings, PeriodsSumAcceptedDeltasOnly) {
+TEST_P(CloudRankings, PeriodsSumAcceptedDeltasOnly) {
   const Player ada = client_.NewPlayer("Ada");
   const Player bo = client_.NewPlayer("Bo");
   ASSERT_EQ(client_.Save(ada, 100, 50).status, 200);
@@ -98,7 +100,7 @@ TEST_F(CloudRankings, PeriodsSumAcceptedDeltasOnly) {
   EXPECT_EQ(client_.Rows(ada, "alltime"), (Rows{"Bo:900:1", "Ada:150:2"}));
 }
 
-TEST_F(CloudRankings, TiesKeepTheOrderInWhichTheScoreWasReached) {
+TEST_P(CloudRankings, TiesKeepTheOrderInWhichTheScoreWasReached) {
   const Player ada = client_.NewPlayer("Ada");
   const Player bo = client_.NewPlayer("Bo");
   const Player cy = client_.NewPlayer("Cy");
@@ -118,7 +120,7 @@ TEST_F(CloudRankings, TiesKeepTheOrderInWhichTheScoreWasReached) {
   EXPECT_EQ(client_.Rows(ada, "weekly"), (Rows{"Bo:41:1", "Cy:40:2", "Ada:40:3"}));
 }
 
-TEST_F(CloudRankings, TheRequesterSeesTheirOwnRankWithAndWithoutARecord) {
+TEST_P(CloudRankings, TheRequesterSeesTheirOwnRankWithAndWithoutARecord) {
   const Player ada = client_.NewPlayer("Ada");
   const Player bo = client_.NewPlayer("Bo");
   const Player newcomer = client_.NewPlayer("Newcomer");
@@ -135,7 +137,7 @@ TEST_F(CloudRankings, TheRequesterSeesTheirOwnRankWithAndWithoutARecord) {
             nlohmann::json(CloudClient::Record(ada, 500)));
 }
 
-TEST_F(CloudRankings, AListingHoldsAtMostMaxRowsBestFirst) {
+TEST_P(CloudRankings, AListingHoldsAtMostMaxRowsBestFirst) {
   std::vector<Player> players;
   for (int i = 0; i < 7; ++i) {
     players.push_back(client_.NewPlayer("P" + std::to_string(i)));
@@ -178,9 +180,9 @@ TEST_F(CloudRankings, AListingHoldsAtMostMaxRowsBestFirst) {
   }
 }
 
-TEST_F(CloudRankings, TwoInstancesOnOneDatabaseServeTheSameBoards) {
+TEST_P(CloudRankings, TwoInstancesOnOneDatabaseServeTheSameBoards) {
   // A second service on the same folder: it shares the key and the database and nothing else.
-  CloudInProcess second(dir_.path() / "data", Utc(2027, 1, 31, 12));
+  CloudInProcess second(dir_.path() / "data", Utc(2027, 1, 31, 12), {}, database_);
   CloudClient other(second.port());
   const Player ada = client_.NewPlayer("Ada");
   const Player bo = other.NewPlayer("Bo");
@@ -192,6 +194,8 @@ TEST_F(CloudRankings, TwoInstancesOnOneDatabaseServeTheSameBoards) {
   // Ada's token, issued by the first, is good at the second.
   EXPECT_EQ(other.Details(ada, ada.userId).status, 200);
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, CloudRankings, BREVANTA_EACH_STORE, StoreName);
 
 }  // namespace
 }  // namespace cloud::test

@@ -17,12 +17,19 @@ namespace {
 
 using nlohmann::ordered_json;
 
-class CloudRefusals : public ::testing::Test {
+class CloudRefusals : public ::testing::TestWithParam<Store> {
  protected:
-  static void SetUpTestSuite() {
+  // One service per store serves every test of the suite (a service of the other store is stopped
+  // first, so only one runs at a time).
+  void SetUp() override {
+    if (store_ == GetParam() && service_) return;
+    TearDownTestSuite();
+    store_ = GetParam();
     dir_ = new TempDir("brevanta-cloud-refusals");
-    service_ = new CloudProcess(dir_->path() / "data", {"--requests-per-second", "100", "--request-burst",
-                                                        "200", "--max-score-delta", "1000"});
+    database_ = DatabaseFor(GetParam());
+    service_ = new CloudProcess(dir_->path() / "data",
+                                DatabaseArgs(database_, {"--requests-per-second", "100", "--request-burst",
+                                                         "200", "--max-score-delta", "1000"}));
     ASSERT_TRUE(service_->started());
     client_ = new CloudClient(service_->port());
     ada_ = new Player(client_->NewPlayer("Ada"));
@@ -36,6 +43,10 @@ class CloudRefusals : public ::testing::Test {
     delete client_;
     delete service_;
     delete dir_;
+    bo_ = ada_ = nullptr;
+    client_ = nullptr;
+    service_ = nullptr;
+    dir_ = nullptr;
   }
 
   // Everything a refused request could have touched: both records and all three boards.
@@ -47,12 +58,14 @@ class CloudRefusals : public ::testing::Test {
   }
 
   static SigningKey ServiceKey() {
-    std::ifstream in(dir_->path() / "data" / "signing.key", std::ios::binary);
+    const std::string stored = StoredSecret(dir_->path() / "data", database_, "signing.key", "signing_key");
     SigningKey key{};
-    in.read(reinterpret_cast<char*>(key.data()), key.size());
+    std::copy_n(stored.begin(), std::min(stored.size(), key.size()), key.begin());
     return key;
   }
 
+  static inline Store store_ = Store::Sqlite;
+  static inline std::string database_;
   static inline TempDir* dir_ = nullptr;
   static inline CloudProcess* service_ = nullptr;
   static inline CloudClient* client_ = nullptr;
@@ -69,7 +82,7 @@ std::string SaveEnvelope(const Player& player, const ordered_json& score, const 
                                 {"data", data}});
 }
 
-TEST_F(CloudRefusals, EveryRefusedRequestChangesNothingAndTheServiceServesOn) {
+TEST_P(CloudRefusals, EveryRefusedRequestChangesNothingAndTheServiceServesOn) {
   const Player& ada = *ada_;
   const Player& bo = *bo_;
   const std::string record = CloudClient::Record(ada, 5000).dump();
@@ -162,7 +175,7 @@ TEST_F(CloudRefusals, EveryRefusedRequestChangesNothingAndTheServiceServesOn) {
   EXPECT_NE(Snapshot(), before);
 }
 
-TEST_F(CloudRefusals, AFloodPastTheRateLimitIsRefusedAndOthersAreServed) {
+TEST_P(CloudRefusals, AFloodPastTheRateLimitIsRefusedAndOthersAreServed) {
   const Player flooder = client_->NewPlayer("Flooder");
   // From eight connections at once, so the flood outruns the allowance however slow the machine is.
   std::atomic<int> refused{0};
@@ -189,11 +202,13 @@ TEST_F(CloudRefusals, AFloodPastTheRateLimitIsRefusedAndOthersAreServed) {
   EXPECT_EQ(client_->Details(*bo_, bo_->userId).status, 200);
 }
 
-TEST_F(CloudRefusals, ARouteThatDoesNotExistAnswersJson) {
+TEST_P(CloudRefusals, ARouteThatDoesNotExistAnswersJson) {
   const Reply reply = client_->Get("/functions");
   EXPECT_EQ(reply.status, 404);
   EXPECT_TRUE(reply.Json().contains("error"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, CloudRefusals, BREVANTA_EACH_STORE, StoreName);
 
 }  // namespace
 }  // namespace cloud::test

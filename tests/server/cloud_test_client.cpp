@@ -2,23 +2,75 @@
 
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <libpq-fe.h>
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "cloud_api/functions.h"
+#include "support/postgres_server.h"
 #include "support/program.h"
 
 namespace cloud::test {
 
 namespace fs = std::filesystem;
 
-CloudInProcess::CloudInProcess(const fs::path& dataDir, std::int64_t startSeconds, Settings settings)
+std::string StoreName(const ::testing::TestParamInfo<Store>& info) {
+  return info.param == Store::Sqlite ? "Sqlite" : "Postgres";
+}
+
+std::string DatabaseFor(Store store) {
+  if (store == Store::Sqlite) return {};
+  support::PostgresServer& server = support::SharedPostgres();
+  EXPECT_TRUE(server.started()) << server.error();
+  return server.NewDatabase();
+}
+
+std::vector<std::string> DatabaseArgs(const std::string& database, std::vector<std::string> more) {
+  if (!database.empty()) more.insert(more.begin(), {"--database", database});
+  return more;
+}
+
+std::string StoredSecret(const fs::path& dataDir, const std::string& database, const std::string& file,
+                         const std::string& name) {
+  if (database.empty()) {
+    std::ifstream in(dataDir / file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::vector<std::string> values =
+      QueryColumn(database, "SELECT value FROM secrets WHERE name = $1", {name});
+  EXPECT_EQ(values.size(), 1u) << "no secret " << name << " in the database";
+  return values.empty() ? std::string() : values[0];
+}
+
+std::vector<std::string> QueryColumn(const std::string& database, const std::string& sql,
+                                     const std::vector<std::string>& params) {
+  PGconn* connection = PQconnectdb(database.c_str());
+  std::vector<std::string> values;
+  EXPECT_EQ(PQstatus(connection), CONNECTION_OK) << PQerrorMessage(connection);
+  if (PQstatus(connection) == CONNECTION_OK) {
+    std::vector<const char*> bound;
+    for (const std::string& p : params) bound.push_back(p.c_str());
+    PGresult* r = PQexecParams(connection, sql.c_str(), static_cast<int>(params.size()), nullptr,
+                               bound.data(), nullptr, nullptr, 1);
+    EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+    for (int i = 0; PQresultStatus(r) == PGRES_TUPLES_OK && i < PQntuples(r); ++i)
+      values.emplace_back(PQgetvalue(r, i, 0), static_cast<std::size_t>(PQgetlength(r, i, 0)));
+    PQclear(r);
+  }
+  PQfinish(connection);
+  return values;
+}
+
+CloudInProcess::CloudInProcess(const fs::path& dataDir, std::int64_t startSeconds, Settings settings,
+                               const std::string& database)
     : clock_(startSeconds) {
   ServerOptions options;
   options.port = 0;
   options.data_dir = dataDir;
+  options.database = database;
   options.threads = 8;
   settings.password_iterations = 1000;
   options.settings = settings;
@@ -61,6 +113,12 @@ Reply CloudClient::Get(const std::string& path, const std::string& bearer) const
   httplib::Client client("127.0.0.1", port_);
   client.set_read_timeout(std::chrono::seconds(30));
   return ToReply(client.Get(path, Auth(bearer)));
+}
+
+Reply CloudClient::Delete(const std::string& path, const std::string& bearer) const {
+  httplib::Client client("127.0.0.1", port_);
+  client.set_read_timeout(std::chrono::seconds(30));
+  return ToReply(client.Delete(path, Auth(bearer)));
 }
 
 Player CloudClient::NewPlayer(const std::string& name, const std::string& password) {
@@ -141,17 +199,21 @@ Reply CloudClient::Details(const Player& player, const std::string& userId) cons
                 {{"key", "brevanta"}, {"min", 0}, {"max", 0}, {"userId", userId}});
 }
 
-std::string OperatorKey(const std::filesystem::path& data) {
-  std::ifstream in(data / "operator.key");
-  std::string key;
-  std::getline(in, key);
+std::string OperatorKey(const std::filesystem::path& data, const std::string& database) {
+  std::string key = StoredSecret(data, database, "operator.key", "operator_key");
+  if (const std::size_t end = key.find('\n'); end != std::string::npos) key.resize(end);
   return key;
 }
 
-int SendPushByCommand(const std::filesystem::path& data, const std::string& from, const std::string& text) {
-  return support::Run(
-             {support::CloudProgramPath(), "push", "--from", from, "--text", text, "--data", data.string()})
-      .status;
+int SendPushByCommand(const std::filesystem::path& data, const std::string& from, const std::string& text,
+                      const std::string& database) {
+  std::vector<std::string> argv = {support::CloudProgramPath(), "push", "--from", from, "--text", text};
+  if (database.empty()) {
+    argv.insert(argv.end(), {"--data", data.string()});
+  } else {
+    argv.insert(argv.end(), {"--database", database});
+  }
+  return support::Run(argv).status;
 }
 
 }  // namespace cloud::test

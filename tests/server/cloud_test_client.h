@@ -2,6 +2,8 @@
 // test moves), and a client that speaks to it as the game and the stand-in's users do.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -21,10 +23,32 @@ namespace cloud::test {
 using TempDir = support::TempFolder;
 using CloudProcess = support::CloudProgram;
 
+// The stores a service runs on; the route tests run against each.
+enum class Store { Sqlite, Postgres };
+std::string StoreName(const ::testing::TestParamInfo<Store>& info);
+inline void PrintTo(Store store, std::ostream* out) {
+  *out << (store == Store::Sqlite ? "SQLite" : "PostgreSQL");
+}
+#define BREVANTA_EACH_STORE ::testing::Values(::cloud::test::Store::Sqlite, ::cloud::test::Store::Postgres)
+
+// Where a service of a test keeps its data on `store`: empty for the data folder's database, or a fresh
+// database of the test process's own PostgreSQL server.
+std::string DatabaseFor(Store store);
+// The flags that put brevanta-cloud on `database` (none for the data folder).
+std::vector<std::string> DatabaseArgs(const std::string& database, std::vector<std::string> more = {});
+// The first column of each row that `sql` answers on `database` with `params` bound, in PostgreSQL's
+// binary form (bytes as they are).
+std::vector<std::string> QueryColumn(const std::string& database, const std::string& sql,
+                                     const std::vector<std::string>& params = {});
+// A secret the service keeps: its file in the data folder, or its row in the database.
+std::string StoredSecret(const std::filesystem::path& dataDir, const std::string& database,
+                         const std::string& file, const std::string& name);
+
 // The service inside the test process, on a manual clock, over a real loopback port.
 class CloudInProcess {
  public:
-  CloudInProcess(const std::filesystem::path& dataDir, std::int64_t startSeconds, Settings settings = {});
+  CloudInProcess(const std::filesystem::path& dataDir, std::int64_t startSeconds, Settings settings = {},
+                 const std::string& database = {});
   ~CloudInProcess();
   int port() const { return server_->port(); }
   ManualClock& clock() { return clock_; }
@@ -55,6 +79,7 @@ class CloudClient {
 
   Reply Post(const std::string& path, const std::string& body, const std::string& bearer = "") const;
   Reply Get(const std::string& path, const std::string& bearer = "") const;
+  Reply Delete(const std::string& path, const std::string& bearer = "") const;
 
   // A new identity, logged-in stand-in account and the link between them.
   Player NewPlayer(const std::string& name, const std::string& password = "secret");
@@ -78,9 +103,12 @@ class CloudClient {
 
 std::string FunctionOf(const std::string& period);
 
-// The operator key a service keeps in its data folder, read as the operator's tools read it.
-std::string OperatorKey(const std::filesystem::path& data);
-// `brevanta-cloud push --from FROM --text TEXT --data DATA`, the operator's command; its exit status.
-int SendPushByCommand(const std::filesystem::path& data, const std::string& from, const std::string& text);
+// The operator key a service keeps in its data folder (or in `database`, when given), read as the
+// operator's tools read it.
+std::string OperatorKey(const std::filesystem::path& data, const std::string& database = {});
+// `brevanta-cloud push --from FROM --text TEXT --data DATA` (or `--database DATABASE`), the operator's
+// command; its exit status.
+int SendPushByCommand(const std::filesystem::path& data, const std::string& from, const std::string& text,
+                      const std::string& database = {});
 
 }  // namespace cloud::test

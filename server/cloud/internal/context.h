@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -82,6 +83,34 @@ inline std::optional<TokenClaims> VerifySocialToken(Context& context, std::strin
   return claims;
 }
 
+inline bool IsUserId(std::string_view id) {
+  return !id.empty() && id.size() <= 32 &&
+         std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// The stand-in account behind the request's access token (bearer, or the access_token parameter the graph
+// also accepts); otherwise refuses.
+inline std::optional<Account> AuthenticateSocial(Context& context, const httplib::Request& req,
+                                                 httplib::Response& res) {
+  std::string token = BearerToken(req);
+  if (token.empty()) token = req.get_param_value("access_token");
+  if (token.empty()) {
+    Refuse(res, 401, "an access token is required");
+    return std::nullopt;
+  }
+  const std::optional<TokenClaims> claims = VerifySocialToken(context, token);
+  std::optional<Account> account = claims ? context.storage.AccountById(claims->subject) : std::nullopt;
+  if (!account) {
+    Refuse(res, 401, "the access token is not valid");
+    return std::nullopt;
+  }
+  if (!context.callers.Allow("social:" + account->user_id)) {
+    Refuse(res, 429, "too many requests");
+    return std::nullopt;
+  }
+  return account;
+}
+
 // Parses a request body that must be one JSON object; otherwise refuses with 400.
 inline std::optional<nlohmann::json> ParseObject(std::string_view text, httplib::Response& res,
                                                  std::string_view what) {
@@ -127,5 +156,6 @@ inline std::optional<std::int32_t> IntMember(const nlohmann::json& object, std::
 void InstallIdentityRoutes(httplib::Server& server, Context& context);
 void InstallFunctionRoutes(httplib::Server& server, Context& context);
 void InstallSocialRoutes(httplib::Server& server, Context& context);
+void InstallInvitationRoutes(httplib::Server& server, Context& context);
 
 }  // namespace cloud::internal

@@ -30,6 +30,9 @@ class PushService {
   static std::unique_ptr<PushService> Create(const std::filesystem::path& dataDir,
                                              const PushSettings& settings, int workers, const Clock& clock,
                                              std::string& error);
+  // The same over a store and an operator key that the caller has.
+  static std::unique_ptr<PushService> Create(std::unique_ptr<PushStore> store, std::string operatorKey,
+                                             const PushSettings& settings, int workers, const Clock& clock);
   ~PushService();
   PushService(const PushService&) = delete;
   PushService& operator=(const PushService&) = delete;

@@ -1,6 +1,5 @@
 #include "platform/app.h"
 
-#include <array>
 #include <cassert>
 #include <utility>
 
@@ -15,7 +14,10 @@ namespace engine {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> kOpenableSchemes = {"http://", "https://", "market://"};
+// Web pages (the store page, the maker's pages) and mail drafts; a plain http link could be changed on
+// its way, and the desktop has no store application to take market links.
+constexpr std::string_view kWebScheme = "https://";
+constexpr std::string_view kMailScheme = "mailto:";
 // Enough of a refused link to recognise it in the log without copying a whole payload there.
 constexpr size_t kLoggedLinkLength = 200;
 
@@ -37,12 +39,12 @@ bool IsOpenableURL(std::string_view url) {
     const auto byte = static_cast<unsigned char>(c);
     if (byte <= 0x20 || byte == 0x7f) return false;
   }
-  for (const std::string_view scheme : kOpenableSchemes) {
-    if (!StartsWithIgnoringCase(url, scheme)) continue;
-    const std::string_view rest = url.substr(scheme.size());
+  if (StartsWithIgnoringCase(url, kWebScheme)) {
+    const std::string_view rest = url.substr(kWebScheme.size());
     return !rest.empty() && rest.front() != '/' && rest.front() != '?' && rest.front() != '#';
   }
-  return false;
+  // A draft may name no recipient ("mailto:?subject=..."), but must say something.
+  return StartsWithIgnoringCase(url, kMailScheme) && url.size() > kMailScheme.size();
 }
 
 }  // namespace
@@ -77,7 +79,7 @@ int64_t App::LocalTicks() const {
 
 bool App::OpenURL(std::string_view url) {
   if (!IsOpenableURL(url)) {
-    log_->warn("refused to open link {:?}: only http, https and market links are opened",
+    log_->warn("refused to open link {:?}: only https and mailto links are opened",
                url.substr(0, kLoggedLinkLength));
     return false;
   }

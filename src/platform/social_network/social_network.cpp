@@ -6,6 +6,8 @@
 #include "platform/social_network/internal/graph_path.h"
 #include "platform/social_network/internal/kept_login.h"
 #include "platform/social_network/internal/login_dialog.h"
+#include "platform/social_network/internal/request_dialog.h"
+#include "platform/social_network/internal/share_dialog.h"
 #include "platform/web/web_client.h"
 
 namespace engine::social {
@@ -69,6 +71,33 @@ SocialNetwork::SocialNetwork(Device& device)
     : device_(device), self_(std::make_shared<SocialNetwork*>(this)) {}
 
 SocialNetwork::~SocialNetwork() = default;
+
+namespace {
+
+// Runs `done` with `result` on the next frame, never inside the call that asked.
+template <class Result>
+void AnswerNextFrame(web::WebClient& web, std::function<void(const Result&)> done, Result result) {
+  web.RunInBackground(
+      [done = std::move(done), result = std::move(result)]() mutable -> std::function<void()> {
+        return [done = std::move(done), result = std::move(result)] {
+          if (done) done(result);
+        };
+      });
+}
+
+DialogResult AnswerOf(const web::WebResponse& response) {
+  DialogResult result;
+  if (!response.ok()) {
+    result.error = FailureOf(response);
+    return result;
+  }
+  result.rawResult = response.body;
+  json answer = json::parse(response.body, nullptr, false);
+  if (answer.is_object()) result.resultDictionary = std::move(answer);
+  return result;
+}
+
+}  // namespace
 
 const std::string& SocialNetwork::UserId() const {
   static const std::string kNobody;
@@ -273,6 +302,7 @@ void SocialNetwork::LogIn(std::string name, std::string password,
 
 void SocialNetwork::LogOut() {
   ++generation_;
+  CloseDialogs();
   if (!token_) return;
   device_.log().info("social network: user {} logged out", token_->userId);
   // The network ends the token too, so a copy of it left anywhere no longer logs anyone in. The login
@@ -339,6 +369,138 @@ void SocialNetwork::API(std::string_view query, HttpMethod method,
     }
     done(result);
   });
+}
+
+}  // namespace engine::social
+
+namespace engine::social {
+
+void SocialNetwork::AppRequest(AppRequestContent content, std::function<void(const AppRequestResult&)> done) {
+  web::WebClient& web = web::WebClient::Ensure(device_);
+  CloseDialogs();
+  if (!initialized_ || !token_) {
+    AnswerNextFrame<AppRequestResult>(web, std::move(done),
+                                      {false, "not logged in to the social network", {}, nullptr});
+    return;
+  }
+  requestDone_ = std::move(done);
+  const std::uint64_t ticket = ++dialogTicket_;
+  web.Send(web::MakeRequest("GET", origin_ + "/social/graph/me/friends", {}, token_->tokenString),
+           [weak = std::weak_ptr<SocialNetwork*>(self_), ticket,
+            content = std::move(content)](const web::WebResponse& response) {
+             const std::shared_ptr<SocialNetwork*> alive = weak.lock();
+             if (!alive || ticket != (*alive)->dialogTicket_) return;
+             SocialNetwork& network = **alive;
+             if (!response.ok()) return network.FinishRequest({false, FailureOf(response), {}, nullptr});
+             network.ShowRequestDialog(content, response.body, ticket);
+           });
+}
+
+void SocialNetwork::ShowRequestDialog(const AppRequestContent& content, std::string_view friendsAnswer,
+                                      std::uint64_t ticket) {
+  std::vector<internal::RequestDialog::Friend> friends;
+  const json answer = json::parse(friendsAnswer, nullptr, false);
+  if (answer.is_object() && answer.contains("data") && answer["data"].is_array()) {
+    for (const json& entry : answer["data"]) {
+      if (entry.is_object() && entry.value("id", json()).is_string() &&
+          entry.value("name", json()).is_string())
+        friends.push_back({entry["id"].get<std::string>(), entry["name"].get<std::string>()});
+    }
+  }
+  if (!requestDialog_) requestDialog_ = std::make_unique<internal::RequestDialog>(device_);
+  requestDialog_->Open(
+      content.title, content.message, std::move(friends), content.maxRecipients,
+      [this, content, ticket](std::vector<std::string> ids) {
+        if (ticket != dialogTicket_ || !token_) return;
+        requestDialog_->ShowWaiting();
+        const json body{
+            {"message", content.message}, {"to", ids}, {"data", content.data}, {"title", content.title}};
+        web::WebClient::Ensure(device_).Send(
+            web::MakeRequest("POST", origin_ + "/social/apprequests", body.dump(), token_->tokenString),
+            [weak = std::weak_ptr<SocialNetwork*>(self_), ticket](const web::WebResponse& response) {
+              const std::shared_ptr<SocialNetwork*> alive = weak.lock();
+              if (!alive || ticket != (*alive)->dialogTicket_) return;
+              (*alive)->FinishRequest(AnswerOf(response));
+            });
+      },
+      [this] {
+        FinishRequest({true, {}, R"({"cancelled":true})", json{{"cancelled", true}}});
+      });
+}
+
+void SocialNetwork::FinishRequest(AppRequestResult result) {
+  ++dialogTicket_;
+  if (requestDialog_) requestDialog_->Close();
+  if (!result.ok() && !result.cancelled) {
+    device_.log().info("social network: the request was not sent: {}", result.error);
+  }
+  if (auto done = std::exchange(requestDone_, nullptr)) done(result);
+}
+
+bool SocialNetwork::IsRequestDialogShown() const {
+  return requestDialog_ && requestDialog_->IsOpen();
+}
+
+void SocialNetwork::ShareLink(ShareLinkContent content, std::function<void(const ShareLinkResult&)> done) {
+  web::WebClient& web = web::WebClient::Ensure(device_);
+  CloseDialogs();
+  if (!initialized_ || !token_) {
+    AnswerNextFrame<ShareLinkResult>(web, std::move(done),
+                                     {false, "not logged in to the social network", {}, nullptr});
+    return;
+  }
+  shareDone_ = std::move(done);
+  const std::uint64_t ticket = ++dialogTicket_;
+  if (!shareDialog_) shareDialog_ = std::make_unique<internal::ShareDialog>(device_);
+  shareDialog_->Open(
+      content.title, content.description, content.link,
+      [this, content, ticket] {
+        if (ticket != dialogTicket_ || !token_) return;
+        shareDialog_->ShowWaiting();
+        json body{{"link", content.link}, {"title", content.title}, {"description", content.description}};
+        if (!content.picture.empty()) body["picture"] = content.picture;
+        web::WebClient::Ensure(device_).Send(
+            web::MakeRequest("POST", origin_ + "/social/shares", body.dump(), token_->tokenString),
+            [weak = std::weak_ptr<SocialNetwork*>(self_), ticket](const web::WebResponse& response) {
+              const std::shared_ptr<SocialNetwork*> alive = weak.lock();
+              if (!alive || ticket != (*alive)->dialogTicket_) return;
+              (*alive)->FinishShare(AnswerOf(response));
+            });
+      },
+      [this] {
+        FinishShare({true, {}, R"({"posted":false})", json{{"posted", false}}});
+      });
+}
+
+void SocialNetwork::FinishShare(ShareLinkResult result) {
+  ++dialogTicket_;
+  if (shareDialog_) shareDialog_->Close();
+  if (!result.ok() && !result.cancelled) {
+    device_.log().info("social network: the share was not posted: {}", result.error);
+  }
+  if (auto done = std::exchange(shareDone_, nullptr)) done(result);
+}
+
+bool SocialNetwork::IsShareDialogShown() const {
+  return shareDialog_ && shareDialog_->IsOpen();
+}
+
+void SocialNetwork::CloseDialogs() {
+  // Whoever waited on a dialog that goes hears that it was cancelled.
+  if (requestDone_ || IsRequestDialogShown())
+    FinishRequest({true, {}, R"({"cancelled":true})", json{{"cancelled", true}}});
+  if (shareDone_ || IsShareDialogShown())
+    FinishShare({true, {}, R"({"posted":false})", json{{"posted", false}}});
+}
+
+void SocialNetwork::SetAppLink(std::string_view url) {
+  appLink_ = ParseAppLink(url);
+  if (!appLink_ && !url.empty()) {
+    // Enough of it to recognise in the log, never a whole payload.
+    device_.log().warn(
+        "social network: ignored the address that opened the game ({:?}): only {}... links are read",
+        url.substr(0, 200), kAppLinkPrefix);
+  }
 }
 
 }  // namespace engine::social

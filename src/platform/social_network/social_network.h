@@ -22,6 +22,9 @@
 #include <vector>
 
 #include "platform/engine/subsystem.h"
+#include "platform/social_network/app_link.h"
+#include "platform/social_network/app_request.h"
+#include "platform/social_network/share_link.h"
 
 namespace engine {
 
@@ -63,7 +66,9 @@ struct GraphResult {
 
 namespace internal {
 class LoginDialog;
-}
+class RequestDialog;
+class ShareDialog;
+}  // namespace internal
 
 class SocialNetwork final : public Subsystem {
  public:
@@ -111,11 +116,35 @@ class SocialNetwork final : public Subsystem {
   // graph path.
   void API(std::string_view query, HttpMethod method, std::function<void(const GraphResult&)> done);
 
+  // The network's request dialog over the game, offering the player's friends (read from the graph
+  // first). `done` runs once: with the network's answer when it has taken the request, with `error` when
+  // the friends could not be read or the network refused the request (the dialog closes either way), or
+  // cancelled when the player cancelled, a logout closed it or another dialog replaced it. Refused (on
+  // the next frame) without a login.
+  void AppRequest(AppRequestContent content, std::function<void(const AppRequestResult&)> done);
+  bool IsRequestDialogShown() const;
+
+  // The network's share-link dialog over the game; `done` runs once, as for AppRequest. Its answer's
+  // "posted" is true once the network has the post, false (and cancelled) when the player closed it.
+  void ShareLink(ShareLinkContent content, std::function<void(const ShareLinkResult&)> done);
+  bool IsShareDialogShown() const;
+
+  // The address that opened the game (the phone's launch address; on the desktop, --open-url), handed
+  // over once at start. Only a link of the app-link form is kept; anything else is logged and ignored.
+  void SetAppLink(std::string_view url);
+  // Nullopt when the game was not opened from a link.
+  const std::optional<AppLink>& GetAppLink() const { return appLink_; }
+
  private:
   void ResumeKeptLogin();
   void FinishInit();
   void KeepLogin(std::uint64_t generation);
   void RevokeKeptLogin();
+  void ShowRequestDialog(const AppRequestContent& content, std::string_view friendsAnswer,
+                         std::uint64_t ticket);
+  void FinishRequest(AppRequestResult result);
+  void FinishShare(ShareLinkResult result);
+  void CloseDialogs();
 
   Device& device_;
   bool initialized_ = false;
@@ -126,6 +155,13 @@ class SocialNetwork final : public Subsystem {
   std::unique_ptr<internal::LoginDialog> dialog_;
   std::function<void(const LoginResult&)> dialogDone_;
   bool dialogInFlight_ = false;
+  std::unique_ptr<internal::RequestDialog> requestDialog_;
+  std::function<void(const AppRequestResult&)> requestDone_;
+  std::unique_ptr<internal::ShareDialog> shareDialog_;
+  std::function<void(const ShareLinkResult&)> shareDone_;
+  // Counts request and share dialogs, so an answer for one that was closed or replaced is dropped.
+  std::uint64_t dialogTicket_ = 0;
+  std::optional<AppLink> appLink_;
   std::string origin_;
   std::optional<AccessToken> token_;
   // Counts logins and logouts, so an answer can tell whether its login is still the current one.
