@@ -21,6 +21,8 @@ pkg_check_modules(ENET REQUIRED IMPORTED_TARGET libenet)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 pkg_check_modules(ICU_UC REQUIRED IMPORTED_TARGET icu-uc)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+# What a fleet of room services shares lives in Redis.
+pkg_check_modules(HIREDIS REQUIRED IMPORTED_TARGET hiredis)
 # SDL's sound output on Linux; linked only to quiet its diagnostics when there is no sound card.
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
   pkg_check_modules(ALSA REQUIRED IMPORTED_TARGET alsa)

@@ -92,7 +92,7 @@ bool IsKnown(JoinOperation value) {
   return value <= JoinOperation::kRejoin;
 }
 bool IsKnown(JoinError value) {
-  return value >= JoinError::kNoRandomRoom && value <= JoinError::kTooManyAttempts;
+  return value >= JoinError::kNoRandomRoom && value <= JoinError::kUnavailable;
 }
 bool IsKnown(ErrorCode value) {
   return value >= ErrorCode::kNotConnected && value <= ErrorCode::kLimitReached;

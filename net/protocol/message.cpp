@@ -153,6 +153,8 @@ std::string_view Name(JoinError code) {
       return "RejoinRefused";
     case JoinError::kTooManyAttempts:
       return "TooManyAttempts";
+    case JoinError::kUnavailable:
+      return "Unavailable";
   }
   return "Unknown";
 }

@@ -91,6 +91,9 @@ enum class JoinError : std::uint8_t {
   // Joins by name from this connection, its address or its network are refused for a while: too many
   // names tried there failed. Decided before the name is looked up, so it says nothing of the room.
   kTooManyAttempts = 10,
+  // A room name could not be claimed across the service's fleet (its shared store is unreachable):
+  // nobody can tell whether another service holds it, so no room is made under it for now.
+  kUnavailable = 11,
 };
 
 // Failures of operations other than entering a room. The connection stays up.

@@ -44,6 +44,10 @@ constexpr int kHostShift = 48;
 constexpr std::size_t kMaxWaitingData = 64 * 1024;
 // How often the gate recounts half-open peers, and established peers are checked for silence.
 constexpr Micros kGateSweep = std::chrono::milliseconds(50);
+// Newcomers a full host holds past its capacity while the service picks who makes way for each (see
+// Service::OnPeerConnectedToFullHost). Every verdict closes one connection, so past capacity a host
+// holds at most this many, for about one round of the service thread.
+constexpr std::size_t kMakeWayBacklog = 256;
 
 // ENet's intercept hook takes no context: each host thread names its gate here once, as it starts.
 thread_local internal::Gate* current_gate = nullptr;
@@ -111,6 +115,7 @@ struct Inbound {
   PeerId peer;
   ENetPacket* packet = nullptr;
   enet_uint32 address = 0;  // kConnected: the peer's source address
+  bool host_full = false;   // kConnected: it came past the host's capacity
 };
 
 // What the service thread hands to a host thread: a packet to send, or a peer to close.
@@ -128,11 +133,11 @@ struct Outbound {
 // busy server over cores. The two sides meet only in the two mutex-guarded batches below.
 class Server::Impl final : public Outbox {
  public:
-  Impl(const ServerSettings& settings, Settings service_settings)
+  Impl(const ServerSettings& settings, Settings service_settings, Fleet* fleet)
       : settings_(settings),
         max_frame_bytes_(service_settings.limits.max_message_bytes),
         max_event_bytes_(service_settings.client_limits.max_message_bytes),
-        service_(clock_, *this, std::move(service_settings)) {}
+        service_(clock_, *this, std::move(service_settings), fleet) {}
 
   ~Impl() override {
     // Tell every peer, hand the goodbyes to the host threads, and let them send before they stop.
@@ -279,6 +284,7 @@ class Server::Impl final : public Outbox {
     std::vector<Outbound> outbound;  // guarded by mutex
     // Host thread only:
     std::unordered_map<PeerId, ENetPeer*> peers;
+    std::atomic<std::size_t> serving{0};  // peers.size(), for the other hosts to read
     std::deque<std::pair<Micros, PeerId>> closing;
     std::unordered_map<PeerId, ENetPeer*> closing_peers;
     PeerId next_peer = 1;
@@ -314,7 +320,13 @@ class Server::Impl final : public Outbox {
     for (const Inbound& event : batch_) {
       switch (event.kind) {
         case Inbound::kConnected:
-          service_.OnPeerConnected(event.peer, HostText(event.address));
+          if (event.host_full) {
+            const std::size_t host = HostOf(event.peer);
+            service_.OnPeerConnectedToFullHost(event.peer, HostText(event.address),
+                                               [host](PeerId peer) { return HostOf(peer) == host; });
+          } else {
+            service_.OnPeerConnected(event.peer, HostText(event.address));
+          }
           break;
         case Inbound::kFrame:
           service_.OnFrame(event.peer, {event.packet->data, event.packet->dataLength});
@@ -460,14 +472,18 @@ class Server::Impl final : public Outbox {
         ApplyTimeout(event.peer, settings_.peer_timeout);
         const enet_uint32 address = event.peer->address.host;
         std::size_t& from_address = host.peers_by_address[address];
-        if (host.peers.size() >= settings_.peers_per_host ||
-            from_address >= settings_.max_peers_per_address) {
+        // While another host has room the newcomer is sent on to it (the client tries the next port);
+        // only when every host is full does an idle connection make way.
+        const bool full = host.peers.size() >= settings_.peers_per_host;
+        if (from_address >= settings_.max_peers_per_address || (full && !EveryHostFull()) ||
+            host.peers.size() >= settings_.peers_per_host + kMakeWayBacklog) {
           Refuse(host, id, event.peer, DisconnectCause::kServerFull);
           break;
         }
         ++from_address;
         host.peers.emplace(id, event.peer);
-        events.push_back(Inbound{Inbound::kConnected, id, nullptr, address});
+        host.serving.store(host.peers.size(), std::memory_order_relaxed);
+        events.push_back(Inbound{Inbound::kConnected, id, nullptr, address, full});
         break;
       }
       case ENET_EVENT_TYPE_RECEIVE: {
@@ -524,6 +540,13 @@ class Server::Impl final : public Outbox {
     const auto from = host.peers_by_address.find(it->second->address.host);
     if (from != host.peers_by_address.end() && --from->second == 0) host.peers_by_address.erase(from);
     host.peers.erase(it);
+    host.serving.store(host.peers.size(), std::memory_order_relaxed);
+  }
+
+  bool EveryHostFull() const {
+    return std::ranges::all_of(hosts_, [this](const std::unique_ptr<Host>& host) {
+      return host->serving.load(std::memory_order_relaxed) >= settings_.peers_per_host;
+    });
   }
 
   // Turns a new peer away on the host thread, with the notice the service would send: the service
@@ -574,12 +597,12 @@ int DefaultHosts() {
 }
 
 std::unique_ptr<Server> Server::Create(const ServerSettings& settings, Settings service_settings,
-                                       std::string& error) {
+                                       std::string& error, Fleet* fleet) {
   if (enet_initialize() != 0) {
     error = "cannot initialise ENet";
     return nullptr;
   }
-  auto impl = std::make_unique<Impl>(settings, std::move(service_settings));
+  auto impl = std::make_unique<Impl>(settings, std::move(service_settings), fleet);
   if (!impl->Bind(error)) return nullptr;
   return std::unique_ptr<Server>(new Server(std::move(impl)));
 }

@@ -5,7 +5,8 @@
 // grow. The server opens several hosts on consecutive ports (by default half the machine's cores), each
 // served by a thread of its own and all feeding the one Service on the thread that calls Run, so players
 // on different ports still meet in the same rooms. A host past its capacity refuses new peers with
-// kServerFull and the client tries the next port, so load spreads instead of degrading everyone. The
+// kServerFull and the client tries the next port, so load spreads instead of degrading everyone; once
+// every host is full, a connection in no room that has been idle longest makes way for a newcomer. The
 // threads are also how a busy server uses more than one core: ENet and the kernel's UDP path cost far
 // more per message than the service's routing does. Past what one process carries, run several
 // processes and route players to one of them: random rooms on any, private rooms on the process chosen
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "rooms/clock.h"
+#include "rooms/fleet.h"
 #include "rooms/service.h"
 #include "rooms/settings.h"
 #include "rooms_enet/cookie_key.h"
@@ -36,8 +38,10 @@ struct ServerSettings {
   std::string host = "127.0.0.1";
   std::uint16_t port = 5055;  // the first host's port; 0 binds an ephemeral port for each host (tests)
   int hosts = 0;  // 0: DefaultHosts(); a default that finds a later port taken serves on those before it
-  // Peers one host serves; a new one past it is refused with kServerFull. ENet's other slots (up to
-  // 4095) take the handshakes and the refusals.
+  // Peers one host serves. A new one past it is refused with kServerFull while another host has room;
+  // when every host is full it takes the place of the host's connection in no room that has been idle
+  // longest (closed with kMadeWay), and is refused only when all of them are in rooms. ENet's other
+  // slots (up to 4095) take the handshakes, the refusals and the peers closing.
   std::size_t peers_per_host = 2000;
   std::size_t max_peers_per_address = 256;  // established, per host
   std::size_t max_pending_per_host = 1024;  // half-open: a quarter of the slots, so most stay for peers
@@ -66,9 +70,10 @@ int DefaultHosts();
 
 class Server {
  public:
-  // Binds every host; nullptr with `error` set when one cannot be bound.
+  // Binds every host; nullptr with `error` set when one cannot be bound. A `fleet` (see Service) must
+  // outlive the server.
   static std::unique_ptr<Server> Create(const ServerSettings& settings, Settings service_settings,
-                                        std::string& error);
+                                        std::string& error, Fleet* fleet = nullptr);
   // Tells every peer the server is shutting down and closes the hosts.
   ~Server();
   Server(const Server&) = delete;

@@ -1,4 +1,5 @@
-// brevanta-rooms: the room service on ENet.
+// brevanta-rooms: the room service on ENet; with --redis, one service of a fleet; `brevanta-rooms
+// directory` is the fleet's directory.
 #include <signal.h>
 #include <spdlog/spdlog.h>
 
@@ -9,8 +10,60 @@
 #include <sstream>
 #include <thread>
 
+#include "rooms/directory.h"
+#include "rooms/redis_fleet.h"
 #include "rooms_enet/enet_server.h"
 #include "transport/endpoint.h"
+
+namespace {
+
+std::optional<rooms::transport::Endpoint> Endpoint(const std::string& text, const char* flag) {
+  auto endpoint = rooms::transport::ParseEndpoint(text);
+  if (!endpoint) std::fprintf(stderr, "brevanta-rooms: %s wants HOST:PORT, got '%s'\n", flag, text.c_str());
+  return endpoint;
+}
+
+sigset_t BlockStopSignals() {
+  // Signals are taken synchronously by this thread; the serving threads never see them.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  return signals;
+}
+
+int RunDirectory(const std::string& listen, const std::string& redis, std::int64_t slot_ms, int threads) {
+  const auto at = Endpoint(listen, "--listen");
+  const auto store = Endpoint(redis, "--redis");
+  if (!at || !store) return 2;
+  rooms::DirectorySettings settings;
+  settings.host = at->host;
+  settings.port = at->port;
+  settings.redis_host = store->host;
+  settings.redis_port = store->port;
+  settings.slot_ttl = std::chrono::milliseconds(slot_ms);
+  settings.threads = threads;
+  sigset_t signals = BlockStopSignals();
+  std::string error;
+  std::unique_ptr<rooms::Directory> directory = rooms::Directory::Create(settings, error);
+  if (directory == nullptr) {
+    spdlog::critical("{}", error);
+    return 1;
+  }
+  spdlog::info("brevanta-rooms directory listening on http://{}:{} (Redis at {})", settings.host,
+               directory->port(), redis);
+  {
+    std::jthread serving([&] { directory->Run(); });
+    int signal = 0;
+    sigwait(&signals, &signal);
+    spdlog::info("signal {}: shutting down", signal);
+    directory->Stop();
+  }
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   rooms::enet::ServerSettings server;
@@ -31,6 +84,11 @@ int main(int argc, char** argv) {
   std::string cookie_key_file;
   std::int64_t match_start_grace_ms =
       std::chrono::duration_cast<std::chrono::milliseconds>(service.match_start_grace).count();
+
+  std::string redis;
+  std::string public_address;
+  std::int64_t heartbeat_ms = 1000;
+  std::int64_t heartbeat_ttl_ms = 3000;
 
   CLI::App app{"brevanta-rooms: rooms, matchmaking and relay for online matches"};
   app.set_version_flag("--version", std::string("brevanta-rooms ") + BREVANTA_VERSION_LABEL_TEXT);
@@ -186,11 +244,43 @@ int main(int argc, char** argv) {
       ->capture_default_str()
       ->check(CLI::Range(5, 86400));
   app.add_option("--app-id", service.app_ids, "Accept only these application ids (repeatable; default any)");
-  CLI11_PARSE(app, argc, argv);
+  app.add_option("--redis", redis,
+                 "HOST:PORT of the Redis a fleet of services shares: register there for the directory, and "
+                 "claim private room codes across the fleet (default: a service alone)");
+  app.add_option("--public", public_address,
+                 "HOST:PORT players reach this service at, as the directory hands it out (default: the "
+                 "listen address and its first bound port)");
+  app.add_option("--heartbeat-ms", heartbeat_ms, "With --redis: how often the registration is renewed")
+      ->capture_default_str()
+      ->check(CLI::Range(50, 60000));
+  app.add_option("--heartbeat-ttl-ms", heartbeat_ttl_ms,
+                 "With --redis: how long the registration (and the codes it holds) outlives its last "
+                 "heartbeat")
+      ->capture_default_str()
+      ->check(CLI::Range(100, 600000));
 
-  const auto endpoint = rooms::transport::ParseEndpoint(listen);
-  if (!endpoint) {
-    std::fprintf(stderr, "brevanta-rooms: --listen wants HOST:PORT, got '%s'\n", listen.c_str());
+  std::string directory_listen = "127.0.0.1:5070";
+  std::string directory_redis = "127.0.0.1:6379";
+  std::int64_t slot_ms = 10000;
+  int directory_threads = 8;
+  CLI::App* directory = app.add_subcommand(
+      "directory", "Serve the fleet's directory over HTTP: which service a player connects to");
+  directory->add_option("--listen", directory_listen, "Address and port to serve HTTP on (HOST:PORT)")
+      ->capture_default_str();
+  directory->add_option("--redis", directory_redis, "HOST:PORT of the fleet's Redis")->capture_default_str();
+  directory
+      ->add_option("--pair-wait-ms", slot_ms,
+                   "How long the service chosen for a random searcher is kept for the next searcher")
+      ->capture_default_str()
+      ->check(CLI::Range(100, 600000));
+  directory->add_option("--threads", directory_threads, "Requests served at once")
+      ->capture_default_str()
+      ->check(CLI::Range(1, 256));
+  CLI11_PARSE(app, argc, argv);
+  spdlog::set_level(spdlog::level::from_str(log_level));
+  if (directory->parsed()) return RunDirectory(directory_listen, directory_redis, slot_ms, directory_threads);
+  if (!redis.empty() && heartbeat_ttl_ms <= heartbeat_ms) {
+    std::fprintf(stderr, "brevanta-rooms: --heartbeat-ttl-ms must be longer than --heartbeat-ms\n");
     return 2;
   }
   if (!cookie_key_file.empty()) {
@@ -205,6 +295,9 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+
+  const auto endpoint = Endpoint(listen, "--listen");
+  if (!endpoint) return 2;
   server.host = endpoint->host;
   server.port = endpoint->port;
   server.peer_timeout = std::chrono::milliseconds(peer_timeout_ms);
@@ -220,20 +313,42 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "brevanta-rooms: %s\n", problem->c_str());
     return 2;
   }
-  spdlog::set_level(spdlog::level::from_str(log_level));
+  std::optional<rooms::transport::Endpoint> store;
+  if (!redis.empty() && !(store = Endpoint(redis, "--redis"))) return 2;
+  if (!public_address.empty() && !Endpoint(public_address, "--public")) return 2;
+  sigset_t signals = BlockStopSignals();
 
-  // Signals are taken synchronously by this thread; the server thread never sees them.
-  sigset_t signals;
-  sigemptyset(&signals);
-  sigaddset(&signals, SIGINT);
-  sigaddset(&signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
+  // Made before the server and gone after it: the service holds it to the end.
+  std::unique_ptr<rooms::RedisFleet> fleet;
+  if (store) {
+    rooms::RedisFleetSettings settings;
+    settings.redis_host = store->host;
+    settings.redis_port = store->port;
+    settings.heartbeat = std::chrono::milliseconds(heartbeat_ms);
+    settings.ttl = std::chrono::milliseconds(heartbeat_ttl_ms);
+    fleet = std::make_unique<rooms::RedisFleet>(settings);
+  }
   std::string error;
-  std::unique_ptr<rooms::enet::Server> rooms_server = rooms::enet::Server::Create(server, service, error);
+  std::unique_ptr<rooms::enet::Server> rooms_server =
+      rooms::enet::Server::Create(server, service, error, fleet.get());
   if (rooms_server == nullptr) {
     spdlog::critical("{}", error);
     return 1;
+  }
+  if (fleet) {
+    if (public_address.empty()) {
+      if (server.host == "0.0.0.0" || server.host == "::") {
+        spdlog::critical("--public is needed when listening on every address: players need one to reach");
+        return 2;
+      }
+      public_address = server.host + ":" + std::to_string(rooms_server->ports().front());
+    }
+    // The directory spreads players over the service's ports when they follow each other (a port of the
+    // kernel's choosing for each host does not).
+    const std::vector<std::uint16_t> ports = rooms_server->ports();
+    std::size_t consecutive = 1;
+    while (consecutive < ports.size() && ports[consecutive] == ports[0] + consecutive) ++consecutive;
+    fleet->Start(public_address, ports.size() * server.peers_per_host, consecutive);
   }
   {
     std::jthread serving([&](std::stop_token stop) { rooms_server->Run(stop); });

@@ -99,8 +99,12 @@ constexpr Micros kTrimInterval = std::chrono::seconds(1);
 
 class Service::Impl {
  public:
-  Impl(const Clock& clock, Outbox& outbox, Settings settings)
-      : clock_(clock), outbox_(outbox), settings_(std::move(settings)), budget_(settings_.max_name_bytes) {
+  Impl(const Clock& clock, Outbox& outbox, Settings settings, Fleet* fleet)
+      : clock_(clock),
+        outbox_(outbox),
+        settings_(std::move(settings)),
+        budget_(settings_.max_name_bytes),
+        fleet_(fleet) {
     assert(!Validate(settings_) && "inconsistent service settings");
     if (settings_.deterministic_seed) seeded_.emplace(*settings_.deterministic_seed);
     Schedule(Now() + kAddressSweep, TimerKind::kSweep, 0);
@@ -136,6 +140,31 @@ class Service::Impl {
     Schedule(Now() + settings_.handshake_timeout, TimerKind::kHandshake, peer);
     Schedule(Now() + settings_.idle_timeout, TimerKind::kIdle, peer);
     MakeWayAt(source, peer);
+  }
+
+  void OnPeerConnectedToFullHost(PeerId peer, std::string_view address,
+                                 const std::function<bool(PeerId)>& same_host) {
+    if (sessions_.contains(peer)) return;
+    // A walk over every session, only while a host is full: cheaper than keeping sessions ordered by
+    // their last frame, which changes with every frame.
+    Session* idlest = nullptr;
+    if (!shut_down_) {
+      for (auto& [id, session] : sessions_) {
+        if (session.in_room() || !same_host(id)) continue;
+        if (idlest == nullptr || session.last_heard < idlest->last_heard ||
+            (session.last_heard == idlest->last_heard && session.roomless_since < idlest->roomless_since)) {
+          idlest = &session;
+        }
+      }
+    }
+    if (idlest == nullptr && !shut_down_) {
+      SendTo(peer, DisconnectNotice{NowMs(), DisconnectCause::kServerFull});
+      outbox_.Close(peer, DisconnectCause::kServerFull);
+      ++stats_.peers_closed;
+      return;
+    }
+    if (idlest != nullptr) Kick(*idlest, DisconnectCause::kMadeWay);
+    OnPeerConnected(peer, address);
   }
 
   void OnPeerDisconnected(PeerId peer) {
@@ -184,6 +213,9 @@ class Service::Impl {
   void Tick() {
     const Micros now = Now();
     TrimHeap(now);
+    if (fleet_ != nullptr) {
+      for (const Fleet::Answer& answer : fleet_->TakeAnswers()) Claimed(answer);
+    }
     while (!timers_.empty() && timers_.top().at <= now) {
       const Timer timer = timers_.top();
       timers_.pop();
@@ -215,6 +247,7 @@ class Service::Impl {
           break;
       }
     }
+    if (fleet_ != nullptr) fleet_->ReportLoad(Load());
   }
 
   // Every peer is told before any room could hear of a departure. Closing them one by one would tell
@@ -649,7 +682,7 @@ class Service::Impl {
   void Handle(Session& session, CreateRoom&& m) {
     constexpr JoinOperation op = JoinOperation::kCreate;
     const std::string shown = m.name.value_or("");
-    if (session.in_room()) return FailJoin(session, op, JoinError::kAlreadyInRoom, shown);
+    if (session.busy()) return FailJoin(session, op, JoinError::kAlreadyInRoom, shown);
     if (m.name && !ValidName(*m.name)) return FailJoin(session, op, JoinError::kInvalidRequest, shown);
     // A name the creator chose, taken or not, tells it whether the name exists.
     if (m.name && !ChargeMiss(session)) return;
@@ -657,6 +690,7 @@ class Service::Impl {
       return FailJoin(session, op, JoinError::kNameExists, shown);
     }
     if (!ValidOptions(session, op, shown, m.options)) return;
+    if (m.name && fleet_ != nullptr) return StartClaim(session, op, std::move(*m.name), std::move(m.options));
     Room& room = MakeRoom(session, m.name ? std::move(*m.name) : GenerateName(*session.partition),
                           std::move(m.options));
     Enter(session, room, op, /*created=*/true);
@@ -664,7 +698,7 @@ class Service::Impl {
 
   void Handle(Session& session, JoinRoom&& m) {
     constexpr JoinOperation op = JoinOperation::kJoin;
-    if (session.in_room()) return FailJoin(session, op, JoinError::kAlreadyInRoom, m.name);
+    if (session.busy()) return FailJoin(session, op, JoinError::kAlreadyInRoom, m.name);
     Room* room = FindRoomByName(*session.partition, m.name);
     if (RefusedFor(session, room)) return FailJoin(session, op, JoinError::kTooManyAttempts, m.name);
     // A private room that is full or closed looks missing: "full" would confirm a guessed code.
@@ -678,7 +712,7 @@ class Service::Impl {
 
   void Handle(Session& session, JoinOrCreateRoom&& m) {
     constexpr JoinOperation op = JoinOperation::kJoinOrCreate;
-    if (session.in_room()) return FailJoin(session, op, JoinError::kAlreadyInRoom, m.name);
+    if (session.busy()) return FailJoin(session, op, JoinError::kAlreadyInRoom, m.name);
     if (!ValidName(m.name)) return FailJoin(session, op, JoinError::kInvalidRequest, m.name);
     if (Room* room = FindRoomByName(*session.partition, m.name)) {
       // Refused as a room taken by others would be: this step has to say the name is in use (a fresh
@@ -693,13 +727,14 @@ class Service::Impl {
     // refused for others' misses: a neighbour of a guesser still makes its private room.
     if (!ChargeMiss(session)) return;
     if (!ValidOptions(session, op, m.name, m.options)) return;
+    if (fleet_ != nullptr) return StartClaim(session, op, std::move(m.name), std::move(m.options));
     Room& room = MakeRoom(session, std::move(m.name), std::move(m.options));
     Enter(session, room, op, /*created=*/true);
   }
 
   void Handle(Session& session, JoinRandomRoom&& m) {
     constexpr JoinOperation op = JoinOperation::kJoinRandom;
-    if (session.in_room()) return FailJoin(session, op, JoinError::kAlreadyInRoom, "");
+    if (session.busy()) return FailJoin(session, op, JoinError::kAlreadyInRoom, "");
     for (const auto& [sequence, id] : session.partition->joinable) {
       Room* room = FindRoom(id);
       assert(room != nullptr && room->Joinable() && "the joinable index is stale");
@@ -720,6 +755,78 @@ class Service::Impl {
     Enter(session, room, op, /*created=*/true);
   }
 
+  // ---------------------------------------------------------------------------------------------------
+  // Names across the fleet
+
+  // The room is made when the fleet grants the name; the connection may do nothing else of rooms
+  // meanwhile. Its allowances (misses, rooms per minute) were charged as for a room made at once.
+  void StartClaim(Session& session, JoinOperation op, std::string name, RoomOptions options) {
+    const Fleet::Ticket ticket = next_ticket_++;
+    session.claiming = ticket;
+    const FleetPartition partition = session.partition->key;
+    fleet_->Claim(ticket, partition, name);
+    pending_claims_.emplace(ticket,
+                            PendingClaim{session.peer, op, std::move(name), std::move(options), partition});
+  }
+
+  void Claimed(const Fleet::Answer& answer) {
+    const auto it = pending_claims_.find(answer.ticket);
+    if (it == pending_claims_.end()) return;
+    PendingClaim claim = std::move(it->second);
+    pending_claims_.erase(it);
+    const bool granted = answer.claim == NameClaim::kGranted;
+    Session* session = FindSession(claim.peer);
+    if (session == nullptr || session->claiming != answer.ticket) {
+      // Its creator went away meanwhile: a name nobody will use must not stay locked across the fleet.
+      if (granted && !HeldHere(claim.partition, claim.name)) fleet_->Release(claim.partition, claim.name);
+      return;
+    }
+    session->claiming = 0;
+    // Another connection here made a room of that name while this one waited: the room is here, so
+    // this is the local case of a taken name.
+    if (Room* room = FindRoomByName(*session->partition, claim.name)) {
+      if (claim.op == JoinOperation::kCreate)
+        return FailJoin(*session, claim.op, JoinError::kNameExists, claim.name);
+      return JoinExisting(*session, *room, claim.op);
+    }
+    switch (answer.claim) {
+      case NameClaim::kGranted:
+        break;
+      case NameClaim::kTaken:
+        // The room is on another service: this one can neither make it nor let the player in.
+        return FailJoin(*session, claim.op,
+                        claim.op == JoinOperation::kCreate ? JoinError::kNameExists : JoinError::kRoomClosed,
+                        claim.name);
+      case NameClaim::kUnavailable:
+        spdlog::info("peer {}: room name not claimed: the fleet's store is unreachable", session->peer);
+        return FailJoin(*session, claim.op, JoinError::kUnavailable, claim.name);
+    }
+    // The room count and the budget may have moved while the claim travelled.
+    if (rooms_.size() >= settings_.max_rooms || !Fits(settings_.room_reserve_bytes, nullptr)) {
+      fleet_->Release(claim.partition, claim.name);
+      return FailJoin(*session, claim.op, JoinError::kLimitReached, claim.name);
+    }
+    Room& room = MakeRoom(*session, std::move(claim.name), std::move(claim.options));
+    room.claimed = true;
+    Enter(*session, room, claim.op, /*created=*/true);
+  }
+
+  bool HeldHere(const FleetPartition& partition, const std::string& name) {
+    const auto it = partitions_.find(partition);
+    return it != partitions_.end() && it->second.rooms_by_name.contains(name);
+  }
+
+  // What the directory weighs: connections, rooms, and the random rooms waiting for a second player.
+  FleetLoad Load() const {
+    FleetLoad load;
+    load.peers = sessions_.size();
+    load.rooms = rooms_.size();
+    for (const auto& [key, partition] : partitions_) {
+      if (!partition.joinable.empty()) load.waiting.emplace(key, partition.joinable.size());
+    }
+    return load;
+  }
+
   void Handle(Session& session, LeaveRoom&& m) {
     if (!session.in_room()) return Fail(session, m.kType, ErrorCode::kNotInRoom);
     Depart(session, m.inactive);
@@ -729,7 +836,7 @@ class Service::Impl {
 
   void Handle(Session& session, RejoinRoom&& m) {
     constexpr JoinOperation op = JoinOperation::kRejoin;
-    if (session.in_room()) return FailJoin(session, op, JoinError::kAlreadyInRoom, m.name);
+    if (session.busy()) return FailJoin(session, op, JoinError::kAlreadyInRoom, m.name);
     Room* room = FindRoomByName(*session.partition, m.name);
     Actor* actor = room != nullptr ? room->FindActor(m.actor) : nullptr;
     // The token cannot be guessed, so a player coming back with its own is let in whatever others
@@ -1000,6 +1107,7 @@ class Service::Impl {
   }
 
   void DestroyRoom(Room& room) {
+    if (room.claimed) fleet_->Release(room.partition->key, room.name);
     memory_ -= room.memory;
     committed_ -= Footprint(room);
     room.creator->memory -= Footprint(room);
@@ -1182,6 +1290,17 @@ class Service::Impl {
   Outbox& outbox_;
   Settings settings_;
   const RoomBudget budget_;
+  Fleet* const fleet_;  // null: a service alone
+  // Named rooms waiting for the fleet's answer, by ticket.
+  struct PendingClaim {
+    PeerId peer = 0;
+    JoinOperation op = JoinOperation::kCreate;
+    std::string name;
+    RoomOptions options;
+    FleetPartition partition;
+  };
+  std::unordered_map<Fleet::Ticket, PendingClaim> pending_claims_;
+  Fleet::Ticket next_ticket_ = 1;
   std::unordered_map<PeerId, Session> sessions_;
   std::map<std::string, Address, std::less<>> addresses_;
   std::map<std::string, Prefix, std::less<>> prefixes_;
@@ -1204,12 +1323,16 @@ class Service::Impl {
   bool shut_down_ = false;  // Shutdown has closed every peer
 };
 
-Service::Service(const Clock& clock, Outbox& outbox, Settings settings)
-    : impl_(std::make_unique<Impl>(clock, outbox, std::move(settings))) {}
+Service::Service(const Clock& clock, Outbox& outbox, Settings settings, Fleet* fleet)
+    : impl_(std::make_unique<Impl>(clock, outbox, std::move(settings), fleet)) {}
 Service::~Service() = default;
 
 void Service::OnPeerConnected(PeerId peer, std::string_view address) {
   impl_->OnPeerConnected(peer, address);
+}
+void Service::OnPeerConnectedToFullHost(PeerId peer, std::string_view address,
+                                        const std::function<bool(PeerId)>& same_host) {
+  impl_->OnPeerConnectedToFullHost(peer, address, same_host);
 }
 void Service::OnPeerDisconnected(PeerId peer) {
   impl_->OnPeerDisconnected(peer);

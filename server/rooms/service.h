@@ -12,12 +12,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string_view>
 
 #include "protocol/message.h"
 #include "rooms/clock.h"
+#include "rooms/fleet.h"
 #include "rooms/outbox.h"
 #include "rooms/settings.h"
 
@@ -38,7 +40,11 @@ struct ServiceStats {
 
 class Service {
  public:
-  Service(const Clock& clock, Outbox& outbox, Settings settings = {});
+  // With a `fleet` (which must outlive the service), a room made under a chosen name (a private code)
+  // is made once the fleet has granted the name to this service, and is refused when another service
+  // holds it (JoinError::kNameExists to a creation, kRoomClosed to a join-or-create, as a room taken by
+  // others) or when the fleet cannot be asked (kUnavailable). Answers are taken in Tick.
+  Service(const Clock& clock, Outbox& outbox, Settings settings = {}, Fleet* fleet = nullptr);
   ~Service();
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;
@@ -48,6 +54,12 @@ class Service {
   // kServerFull.
   void OnPeerConnected(PeerId peer, std::string_view address);
   void OnPeerConnected(PeerId peer) { OnPeerConnected(peer, {}); }
+  // As OnPeerConnected, from a transport host that is full and holds `peer` past its capacity until the
+  // service decides: the connection in no room that has been idle longest among the host's (those for
+  // which `same_host` holds) makes way for it (kMadeWay), or, when every one of them is in a room,
+  // `peer` is closed with kServerFull. Held connections then cost newcomers nothing.
+  void OnPeerConnectedToFullHost(PeerId peer, std::string_view address,
+                                 const std::function<bool(PeerId)>& same_host);
   // The transport lost the peer (it left or timed out): its actor becomes inactive when the room keeps
   // players, otherwise it leaves for good.
   void OnPeerDisconnected(PeerId peer);
@@ -58,7 +70,8 @@ class Service {
   void OnOversizedFrame(PeerId peer);
   // An already decoded message, counted against the same rate limit as frames.
   void OnMessage(PeerId peer, protocol::Message message);
-  // Expire inactive actors, empty rooms and silent handshakes that are due at the clock's time.
+  // Expire inactive actors, empty rooms and silent handshakes that are due at the clock's time; with a
+  // fleet, act on its answers and report the load.
   void Tick();
   // Close every peer with kServerShutdown, all of them before any room relays a departure (none is
   // relayed at all), and turn away connections that arrive later.

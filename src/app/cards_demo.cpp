@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/cards_scripted_player.h"
+#include "app/demo_recorder.h"
 #include "cards/game_manager.h"
 #include "core/profile_keys.h"
 #include "platform/engine.h"
@@ -24,13 +25,10 @@ constexpr int kMidGameTrick = 10;
 class CardsDemo {
  public:
   CardsDemo(engine::Device& device, std::filesystem::path folder, std::uint64_t seed, std::ostream& out)
-      : device_(device), folder_(std::move(folder)), out_(out), player_(seed) {}
+      : device_(device), out_(out), recorder_(device, std::move(folder), out), player_(seed) {}
 
   int Run() {
-    std::error_code error;
-    std::filesystem::create_directories(folder_, error);
-    if (error) return Fail("cannot make the folder " + folder_.string() + ": " + error.message());
-    out_ << "frames: " << std::filesystem::absolute(folder_).string() << "\n";
+    if (!recorder_.Prepare()) return 1;
 
     // The menu brings up the sound player, the adverts and the progression, as every run does.
     device_.LoadScene("menu");
@@ -78,30 +76,16 @@ class CardsDemo {
   }
 
  private:
-  void Advance(double seconds) {
-    for (double t = 0; t < seconds; t += kFrame) device_.Tick(kFrame);
-  }
+  void Advance(double seconds) { recorder_.Advance(seconds); }
   bool AdvanceUntil(const std::function<bool()>& done, double seconds) {
-    for (double t = 0; t < seconds; t += kFrame) {
-      if (done()) return true;
-      device_.Tick(kFrame);
-    }
-    return done();
+    return recorder_.AdvanceUntil(done, seconds);
   }
-  void Capture(const std::string& moment) {
-    engine::DeviceScope scope(device_);
-    const auto file = folder_ / (moment + ".png");
-    if (auto failure = engine::TakeScreenshot(device_, file.string()))
-      out_ << "screenshot failed: " << *failure << "\n";
-  }
-  int Fail(const std::string& why) {
-    out_ << "demo failed: " << why << "\n";
-    return 1;
-  }
+  void Capture(const std::string& moment) { recorder_.Capture(moment); }
+  int Fail(const std::string& why) { return recorder_.Fail(why); }
 
   engine::Device& device_;
-  std::filesystem::path folder_;
   std::ostream& out_;
+  DemoRecorder recorder_;
   CardsScriptedPlayer player_;
 };
 

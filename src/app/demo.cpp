@@ -1,6 +1,7 @@
 #include "app/demo.h"
 
 #include <cassert>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -56,9 +57,26 @@ class Demo {
     }
     Advance(1.5);
     Capture("kickoff");
+    // Each player here says a ready line: the own bubble on the left, the other's on the right.
+    for (int i = 0; i < Count(); ++i) {
+      if (!Click(i, {"Match/Controls/Chat"}) ||
+          !Click(i, {i == 0 ? "Match/Chat Panel/Card/Lines/Line 2" : "Match/Chat Panel/Card/Lines/Line 1"}))
+        return Fail("could not send a chat line");
+    }
+    Advance(0.5);
+    Capture("chat");
 
     int goals = 0;
+    bool froze = false;
     for (int turn = 0; turn < SoccerScriptedMatch::kMostTurns && !Over(); ++turn) {
+      // The player who waits freezes its goal for the first turn the other player here plays.
+      if (!froze && Count() == 2) {
+        if (const std::optional<int> holder = match_.WaitForTurn(90); holder && !Over()) {
+          froze = Click(1 - *holder, {"Match/Controls/Freeze"});
+          Advance(0.3);
+          if (froze) Capture("freeze");
+        }
+      }
       // The opponent's turn may be played in another program: it can take its whole clock and a settle.
       const SoccerScriptedMatch::Turn played = match_.PlayTurn(/*waitSeconds=*/90, /*settleSeconds=*/30);
       if (!played.shooter) {

@@ -17,7 +17,7 @@ struct DeviceFleet::Slot {
 
 DeviceFleet::DeviceFleet(FleetOptions options) : options_(std::move(options)) {
   assert(options_.frameSeconds > 0);
-  if (options_.roomsAddress.empty()) {
+  if (options_.roomsAddress.empty() && options_.directoryUrl.empty()) {
     hub_ = std::make_unique<rooms::memory::Hub>(options_.service, options_.hub);
   }
 }
@@ -39,8 +39,8 @@ engine::Device& DeviceFleet::Add(engine::DeviceOptions options) {
                      [raw](const std::shared_ptr<rooms::memory::Connection>& c) { raw->connection = c; })));
   } else {
     // The room client reads the service's address from the profile when it connects.
-    device->prefs().SetString("rooms_server", options_.roomsAddress);
-    engine::net::NetworkClient::Ensure(*device);
+    if (!options_.roomsAddress.empty()) device->prefs().SetString("rooms_server", options_.roomsAddress);
+    engine::net::NetworkClient::Ensure(*device).connectionSettings.directoryUrl = options_.directoryUrl;
   }
   slots_.push_back(std::move(slot));
   pointers_.push_back(device.get());

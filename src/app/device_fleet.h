@@ -30,6 +30,8 @@ namespace app {
 struct FleetOptions {
   // HOST:PORT of a running brevanta-rooms; empty: the room service runs in this process.
   std::string roomsAddress;
+  // A fleet's directory URL: each device asks it which running brevanta-rooms to connect to.
+  std::string directoryUrl;
   // With the in-process service: its limits and seed, and every device's default link and the hub's seed.
   rooms::Settings service;
   rooms::memory::HubSettings hub;

@@ -124,13 +124,17 @@ GameSetup SetUpGame(engine::Device& device, const SetupOptions& options) {
 }
 
 void PresentFrame(engine::Device& device, SDL_Renderer* renderer) {
+  DrawFrame(device, renderer);
+  SDL_RenderPresent(renderer);
+}
+
+void DrawFrame(engine::Device& device, SDL_Renderer* renderer) {
   if (auto* drawing = device.GetSubsystem<engine::Renderer>()) {
     drawing->DrawInto(renderer);
   } else {
     SDL_SetRenderDrawColor(renderer, 38, 120, 60, 255);
     SDL_RenderClear(renderer);
   }
-  SDL_RenderPresent(renderer);
 }
 
 void ReleaseWindow(engine::Device& device, SDL_Renderer* renderer) {

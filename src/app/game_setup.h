@@ -32,6 +32,8 @@ GameSetup SetUpGame(engine::Device& device, const SetupOptions& options);
 
 // Draws the device's current frame into the window's renderer and presents it.
 void PresentFrame(engine::Device& device, SDL_Renderer* renderer);
+// The drawing half of PresentFrame, for a loop that times the frame before it waits on the display.
+void DrawFrame(engine::Device& device, SDL_Renderer* renderer);
 // Drops what the device uploaded to the window's renderer; call before destroying it.
 void ReleaseWindow(engine::Device& device, SDL_Renderer* renderer);
 

@@ -59,6 +59,7 @@ struct Options {
   std::string scene{core::scene::kMenu};
   int devices = 1;
   std::string rooms;        // HOST:PORT of a running brevanta-rooms; empty: in-process for several devices
+  std::string directory;    // URL of a fleet's directory, which names the room service of each match
   std::string demo;         // folder for the demo's frames; empty: no demo
   std::optional<int> seat;  // with --demo and --rooms: play only this one of the two players
   int rounds = 0;           // with --demo: the match length setting; 0 keeps the scene's own
@@ -66,6 +67,7 @@ struct Options {
   std::string mode = "soccer";
   bool adsFail = false;  // every advert load fails
   std::string login;     // a social-network name to log in with at start; the password is read, never given
+  bool frameStats = false;  // the window prints its frame times
 };
 
 // Several devices on one clock for the driver and the demo, with the room service in process (or a real
@@ -74,6 +76,7 @@ int RunDevices(const Options& options, const std::shared_ptr<engine::Logger>& lo
                const std::shared_ptr<engine::LocalClock>& clock) {
   app::FleetOptions fleetOptions;
   fleetOptions.roomsAddress = options.rooms;
+  fleetOptions.directoryUrl = options.directory;
   fleetOptions.service.deterministic_seed = options.seed ? options.seed : 1;
   fleetOptions.hub.seed = options.seed ? options.seed : 1;
   app::DeviceFleet fleet(fleetOptions);
@@ -96,7 +99,9 @@ int RunDevices(const Options& options, const std::shared_ptr<engine::Logger>& lo
             .driverHooks;
   }
   logger->info("{} devices on one clock, room service {}", options.devices,
-               fleet.hub() ? std::string("in process") : options.rooms);
+               fleet.hub()                 ? std::string("in process")
+               : options.directory.empty() ? options.rooms
+                                           : "through the directory at " + options.directory);
   if (!options.demo.empty()) {
     return app::RunDemo(fleet, seats, options.demo, options.rounds, std::cout);
   }
@@ -142,7 +147,7 @@ int RunCarromDemo(const Options& options, const std::shared_ptr<engine::Logger>&
 }
 
 // The window loop: SDL events become injected input; the frame time is the real clock.
-int RunWindow(engine::Device& device) {
+int RunWindow(engine::Device& device, bool frameStats) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     device.log().error(
         "cannot open a window: {} (try --headless, or ./dev demo on a machine without a display)",
@@ -158,8 +163,27 @@ int RunWindow(engine::Device& device) {
   SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
   SDL_StartTextInput();
   auto last = std::chrono::steady_clock::now();
+  // With --frame-stats: a report every few seconds (what the player just saw) and one for the whole run.
+  engine::FrameStats recent;
+  engine::FrameStats whole;
+  std::optional<std::chrono::steady_clock::time_point> previousStart;
+  double previousWork = 0;
+  auto reported = last;
   bool running = true;
   while (running && !device.app().QuitRequested()) {
+    const auto frameStart = std::chrono::steady_clock::now();
+    if (frameStats && previousStart) {
+      // A frame lasts from its start to the next one's, its wait on the display included.
+      const double seconds = std::chrono::duration<double>(frameStart - *previousStart).count();
+      recent.Add(seconds, previousWork);
+      whole.Add(seconds, previousWork);
+      if (frameStart - reported >= std::chrono::seconds(5)) {
+        std::cout << "frame stats (last 5 s): " << recent.Report() << std::endl;
+        recent.Clear();
+        reported = frameStart;
+      }
+    }
+    previousStart = frameStart;
     int width = 0, height = 0;
     SDL_GetWindowSize(window, &width, &height);
     device.screen().width = width;
@@ -206,8 +230,10 @@ int RunWindow(engine::Device& device) {
     const auto now = std::chrono::steady_clock::now();
     device.Tick(std::chrono::duration<double>(now - last).count());
     last = now;
+    if (renderer) app::DrawFrame(device, renderer);
+    previousWork = std::chrono::duration<double>(std::chrono::steady_clock::now() - frameStart).count();
     if (renderer) {
-      app::PresentFrame(device, renderer);
+      SDL_RenderPresent(renderer);
     } else {
       SDL_Delay(16);
     }
@@ -217,6 +243,7 @@ int RunWindow(engine::Device& device) {
     SDL_DestroyRenderer(renderer);
   }
   SDL_DestroyWindow(window);
+  if (frameStats && !whole.empty()) std::cout << "frame stats (whole run): " << whole.Report() << std::endl;
   return 0;
 }
 
@@ -258,6 +285,9 @@ int main(int argc, char** argv) {
   cli.add_option(
       "--rooms", options.rooms,
       "With --devices: HOST:PORT of a running brevanta-rooms (default: a room service in process)");
+  cli.add_option("--directory", options.directory,
+                 "URL of a fleet's directory (http://HOST:PORT, from brevanta-rooms directory): each match "
+                 "connects to the room service it names, instead of --rooms or the stored address");
   cli.add_option("--seat", options.seat,
                  "With --demo and --rooms: play only player 0 (who waits in a room) or player 1 (who joins "
                  "two seconds later), so two programs meet through a running brevanta-rooms")
@@ -281,6 +311,9 @@ int main(int argc, char** argv) {
                  "read from the first line of standard input when that is not a terminal; never give it on "
                  "the command line); the cloud copy of the profile and the leaderboard follow that account")
       ->type_name("NAME");
+  cli.add_flag("--frame-stats", options.frameStats,
+               "Print the window's frame times every 5 seconds and for the whole run at exit (median, p95, "
+               "p99, max, frames over 20 ms, and the part the game worked before waiting on the display)");
   cli.set_version_flag("--version", [] { return "brevanta " + engine::App::Create()->VersionLabel(); });
   CLI11_PARSE(cli, argc, argv);
   // SQLite's name for a database that lives in memory; the profile store itself reads every name as a
@@ -302,9 +335,9 @@ int main(int argc, char** argv) {
       password.reset();
     }
   }
-  if (options.seat && (options.demo.empty() || options.rooms.empty())) {
-    std::cerr << "--seat needs --demo and --rooms: one scripted player meets the other through a running "
-                 "brevanta-rooms\n";
+  if (options.seat && (options.demo.empty() || (options.rooms.empty() && options.directory.empty()))) {
+    std::cerr << "--seat needs --demo and --rooms (or --directory): one scripted player meets the other "
+                 "through a running brevanta-rooms\n";
     return 2;
   }
 
@@ -331,7 +364,8 @@ int main(int argc, char** argv) {
     options.headless = true;
     options.devices = options.seat ? 1 : std::max(options.devices, 2);
   }
-  if (!options.demo.empty() || (options.driver && (options.devices > 1 || !options.rooms.empty()))) {
+  if (!options.demo.empty() ||
+      (options.driver && (options.devices > 1 || !options.rooms.empty() || !options.directory.empty()))) {
     return RunDevices(options, logger, clock);
   }
 
@@ -349,6 +383,9 @@ int main(int argc, char** argv) {
   if (!options.headless) deviceOptions.screen = engine::Screen{450, 800, 96.0f};
   engine::Device device(std::move(deviceOptions));
   app::GameSetup setup = app::SetUpGame(device, {.headless = options.headless, .adsFail = options.adsFail});
+  // For this run only: the profile keeps its own setting (rooms_directory) for the runs after.
+  if (!options.directory.empty())
+    engine::net::NetworkClient::Ensure(device).connectionSettings.directoryUrl = options.directory;
 
   if (options.driver) {
     app::Driver driver(device, setup.driverHooks);
@@ -381,5 +418,5 @@ int main(int argc, char** argv) {
   } else {
     logger->warn("scene '{}' is not built yet; the game starts with an empty scene", options.scene);
   }
-  return options.headless ? RunHeadless(device) : RunWindow(device);
+  return options.headless ? RunHeadless(device) : RunWindow(device, options.frameStats);
 }

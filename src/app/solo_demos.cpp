@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "app/demo_recorder.h"
 #include "app/scripted_player.h"
 #include "carrom/carrom_planner.h"
 #include "carrom/help_manager.h"
@@ -30,66 +31,6 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 constexpr double kPatience = 30.0;
-
-class SoloDemo {
- public:
-  SoloDemo(engine::Device& device, std::filesystem::path folder, std::ostream& out)
-      : device_(device), folder_(std::move(folder)), out_(out) {}
-
-  bool Prepare() {
-    std::error_code error;
-    std::filesystem::create_directories(folder_, error);
-    if (error) return Fail("cannot make the folder " + folder_.string() + ": " + error.message()), false;
-    out_ << "frames: " << std::filesystem::absolute(folder_).string() << "\n";
-    return true;
-  }
-
-  void Advance(double seconds) {
-    for (double t = 0; t < seconds; t += kFrame) device_.Tick(kFrame);
-  }
-  bool AdvanceUntil(const std::function<bool()>& done, double seconds) {
-    for (double t = 0; t < seconds; t += kFrame) {
-      if (done()) return true;
-      device_.Tick(kFrame);
-    }
-    return done();
-  }
-  // A tap at the centre of the control at `path`, when it can be tapped.
-  bool Tap(std::string_view path) {
-    engine::GameObject* object = device_.Find(path);
-    if (!object) return false;
-    const engine::ClickPoint click = engine::ClickTarget(*object);
-    if (!click) return false;
-    const glm::vec2 at{click.x, static_cast<float>(device_.screen().height) - click.y};
-    device_.input().InjectPointer({engine::PointerEvent::Kind::kDown, at});
-    device_.Tick(kFrame);
-    device_.input().InjectPointer({engine::PointerEvent::Kind::kUp, at});
-    device_.Tick(kFrame);
-    return true;
-  }
-  bool Shown(std::string_view path) {
-    engine::GameObject* object = device_.FindIncludingInactive(path);
-    return object && object->activeInHierarchy();
-  }
-  std::string TextOf(std::string_view path) {
-    engine::GameObject* object = device_.FindIncludingInactive(path);
-    return object ? engine::ShownText(*object).value_or("") : std::string();
-  }
-  void Capture(const std::string& moment) {
-    engine::DeviceScope scope(device_);
-    const auto file = folder_ / (moment + ".png");
-    if (auto failure = engine::TakeScreenshot(device_, file.string()))
-      out_ << "screenshot failed: " << *failure << "\n";
-  }
-  int Fail(const std::string& why) {
-    out_ << "demo failed: " << why << "\n";
-    return 1;
-  }
-
-  engine::Device& device_;
-  std::filesystem::path folder_;
-  std::ostream& out_;
-};
 
 // What the carrom planner needs, read from the challenge board.
 std::optional<carrom::CarromBoardView> ReadChallenge(engine::Device& device,
@@ -123,7 +64,7 @@ std::optional<carrom::CarromBoardView> ReadChallenge(engine::Device& device,
 
 int RunChallengeDemo(engine::Device& device, const std::filesystem::path& folder, std::ostream& out) {
   namespace paths = scenes::master_strike_screen;
-  SoloDemo demo(device, folder, out);
+  DemoRecorder demo(device, folder, out);
   if (!demo.Prepare()) return 1;
   // A returning player: the menu opens at once, with no welcome screen and no upgrade gift.
   core::profile::SetReturningPlayer(device.prefs(), "Player");
@@ -189,7 +130,7 @@ int RunChallengeDemo(engine::Device& device, const std::filesystem::path& folder
 
 int RunTutorialDemo(engine::Device& device, const std::filesystem::path& folder, std::ostream& out) {
   namespace paths = scenes::soccer_help;
-  SoloDemo demo(device, folder, out);
+  DemoRecorder demo(device, folder, out);
   if (!demo.Prepare()) return 1;
   // A returning player: the menu opens at once, with no welcome screen and no upgrade gift.
   core::profile::SetReturningPlayer(device.prefs(), "Player");

@@ -5,6 +5,7 @@
 #include "cards/game_manager.h"
 #include "core/leader_board_manager.h"
 #include "core/profile_keys.h"
+#include "platform/render.h"
 #include "platform/social_network.h"
 #include "platform/web.h"
 
@@ -78,11 +79,8 @@ void GameManager::setProfilePicture() {
                      [picture](std::shared_ptr<engine::Texture> texture) {
                        engine::Image* shown = picture.get();
                        if (!shown || !texture) return;
-                       // The whole picture, whatever its size.
-                       engine::Sprite sprite = engine::Sprite::Create(texture, 100.0f, {0.5f, 0.5f});
-                       sprite.rect = engine::Rect{0, 0, static_cast<float>(texture->width()),
-                                                  static_cast<float>(texture->height())};
-                       shown->sprite = sprite;
+                       // The whole picture, whatever its size, cut to its round frame.
+                       shown->sprite = engine::DiscSprite(*texture);
                      });
                });
 }

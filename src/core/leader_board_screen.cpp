@@ -6,6 +6,8 @@
 #include "core/leader_board_manager.h"
 #include "core/scene_views.h"
 #include "platform/prefs.h"
+#include "platform/render.h"
+#include "platform/ui.h"
 #include "platform/web.h"
 
 namespace core {
@@ -124,6 +126,12 @@ void LeaderBoardManager::clearList() {
     engine::Transform& container = content->gameObject().transform();
     for (std::size_t i = 0; i < container.childCount(); ++i)
       device().Destroy(container.GetChild(i)->gameObject());
+    // A new listing starts at its first row: the list scrolled down (or gliding) for the last one must
+    // not open the next one in its middle.
+    if (engine::Transform* list = container.parent()) {
+      if (auto* scroll = list->gameObject().GetComponent<engine::ScrollRect>()) scroll->StopMovement();
+    }
+    content->SetAnchoredPosition({content->anchoredPosition().x, 0.0f});
   }
   SetActive(loader, true);
 }
@@ -198,11 +206,8 @@ void LeaderBoardManager::loadAvatar(engine::Ref<engine::Image> picture, int32_t 
           engine::Image* shown = picture.get();
           if (!shown || !texture) return;  // the row went away meanwhile, or the download failed
           shown->gameObject().SetActive(true);
-          // The whole image, pivot at its centre.
-          engine::Sprite sprite = engine::Sprite::Create(texture, 100.0f, {0.5f, 0.5f});
-          sprite.rect =
-              engine::Rect{0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height())};
-          shown->sprite = sprite;
+          // Cut to the round frame it sits in.
+          shown->sprite = engine::DiscSprite(*texture);
         });
   });
 }

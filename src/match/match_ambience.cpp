@@ -1,7 +1,5 @@
 #include "match/match_ambience.h"
 
-#include <utility>
-
 #include "core/audio_manager.h"
 #include "core/level_manager.h"
 #include "core/scene_views.h"
@@ -40,22 +38,6 @@ void MatchAmbience::Rain(const engine::Ref<engine::GameObject>& rain) {
 
 void MatchAmbience::StopRain(const engine::Ref<engine::GameObject>& rain) {
   Show(rain, false);
-}
-
-void MatchAmbience::HideForceFields(const MatchViews& views) {
-  Show(views.freezeEffect, false);
-  const std::pair<const engine::Ref<engine::GameObject>*, const engine::Ref<engine::ParticleSystem>*>
-      fields[] = {{&views.forceFieldPlayer, &views.forceFieldPlayerParticle},
-                  {&views.forceFieldOpponent, &views.forceFieldOpponentParticle}};
-  for (auto [field, breakEffect] : fields) {
-    engine::GameObject* shown = field->get();
-    if (!shown || !shown->activeSelf()) continue;
-    shown->SetActive(false);
-    if (engine::ParticleSystem* particles = breakEffect->get()) {
-      particles->gameObject().SetActive(true);
-      particles->Play();
-    }
-  }
 }
 
 }  // namespace match

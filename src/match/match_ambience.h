@@ -1,9 +1,8 @@
 #pragma once
-// The stadium's ambience on one device: the kick-off whistle, the crowd, applause now and then, the rain,
-// and the freeze fields breaking when a shot ends. Nothing of it is synchronised; each device plays and
+// The stadium's ambience on one device: the kick-off whistle, the crowd, applause now and then and the
+// rain. Nothing of it is synchronised; each device plays and
 // rolls its own. It lives beside the match controller, which hands it the views it shows things on.
 
-#include "match/match_views.h"
 #include "platform/engine.h"
 
 namespace match {
@@ -20,8 +19,6 @@ class MatchAmbience : public engine::Component {
   // Rain for two to five minutes.
   void Rain(const engine::Ref<engine::GameObject>& rain);
   void StopRain(const engine::Ref<engine::GameObject>& rain);
-  // Hides the freeze effect and every freeze field that is shown, each with its break effect.
-  void HideForceFields(const MatchViews& views);
 };
 
 }  // namespace match

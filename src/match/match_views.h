@@ -1,6 +1,7 @@
 #pragma once
 // What the match controller shows its state on: the match screen's texts, images, panels and animators,
-// the turn clocks, the avatars' frame elements and the extras' objects. The scene data fills it; any
+// the turn clocks and the avatars' frame elements. The extras (chat, freeze, the end panel, the quit
+// dialog) keep their own objects. The scene data fills it; any
 // entry may be absent (a headless rig, a screen without that part), which makes the step that would
 // change it a no-op. Match state lives in the controller; these only show it.
 
@@ -45,6 +46,9 @@ struct MatchViews {
   engine::Ref<engine::Animator> dealAnimator;  // bool "show"
   engine::Ref<engine::Animator> foulAnimator;  // the goal banner, trigger "foul"
   engine::Ref<engine::GameObject> searchingPanel;
+  // The stake the match takes, on the searching screen and on the private code panel.
+  engine::Ref<engine::Text> searchingStake;
+  engine::Ref<engine::Text> codeStake;
   engine::Ref<engine::GameObject> chatButton;
   engine::Ref<engine::GameObject> gameOverPanel;
   engine::Ref<engine::GameObject> gameOverParticle;
@@ -60,21 +64,8 @@ struct MatchViews {
   engine::Ref<engine::RectTransform> rightImage;
   engine::Ref<engine::RectTransform> rightleftOverlay;
 
-  // ---- extras of the match (chat and freeze come with the rest of the extras)
-  engine::Ref<engine::GameObject> freezeButton;
-  engine::Ref<engine::GameObject> freezeEffect;
-  // The freeze fields in front of the room master's goal and of the other player's, and their break
-  // effects.
-  engine::Ref<engine::GameObject> forceFieldPlayer;
-  engine::Ref<engine::GameObject> forceFieldOpponent;
-  engine::Ref<engine::ParticleSystem> forceFieldPlayerParticle;
-  engine::Ref<engine::ParticleSystem> forceFieldOpponentParticle;
+  // ---- the rain: the ambience shows it
   engine::Ref<engine::GameObject> rainParticle;
-  // The end panel's double-coins offer, its coins line, and the reward confirmation with its text.
-  engine::Ref<engine::Button> doubleCoins;
-  engine::Ref<engine::Text> winnercoins;
-  engine::Ref<engine::GameObject> adRewardedPanel;
-  engine::Ref<engine::Text> rewardMessage;
 };
 
 }  // namespace match

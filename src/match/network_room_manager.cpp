@@ -64,6 +64,10 @@ void NetworkRoomManager::Connect() {
   if (client.state() == engine::net::ClientState::kLeaving) {
     // Still on the way out of the last match's room: enter once the service has let go of it.
     enterWhenLeft_ = true;
+  } else if (client.usesDirectory()) {
+    // In a fleet every match asks the directory first: a random opponent is found where the directory
+    // sends searchers, and a friend's code only on the service that holds it.
+    client.ConnectFor(Route());
   } else if (client.isConnected()) {
     CreateRoom();
   } else {
@@ -71,6 +75,22 @@ void NetworkRoomManager::Connect() {
   }
   if (settings->gameMode == Mode::CREATE_ROOM) {
     if (engine::Text* status = searchingText.get()) status->text = std::string(CREATING_ROOM);
+  }
+}
+
+engine::net::ServiceRoute NetworkRoomManager::Route() const {
+  using Purpose = engine::net::ServiceRoute::Purpose;
+  const core::LevelManager* settings = core::LevelManager::instance;
+  if (!settings) return {};
+  switch (settings->gameMode) {
+    case Mode::CREATE_ROOM:
+      // A code already made in this scene is where the creator goes back to.
+      if (roomId != -1) return {Purpose::kJoin, std::to_string(roomId)};
+      return {Purpose::kCreate, {}};
+    case Mode::JOIN_ROOM:
+      return {Purpose::kJoin, settings->roomName};
+    default:
+      return {Purpose::kRandom, {}};
   }
 }
 
@@ -154,6 +174,7 @@ void NetworkRoomManager::DisableSearchingUI() {
 void NetworkRoomManager::ShowGameOver() {
   if (SoccerGameManager* controller = SoccerGameManager::Instance.GetFor(device())) {
     const engine::net::NetworkClient* client = engine::net::NetworkClient::Find(device());
+    if (!controller->isGameOver) controller->opponentLeft = true;
     controller->GameOver(client ? client->localPlayer().actorNumber() : 0);
   }
 }
@@ -209,7 +230,11 @@ void NetworkRoomManager::OnConnectedToMaster() {
 void NetworkRoomManager::OnLeftRoom() {
   if (!active() || !enterWhenLeft_) return;
   enterWhenLeft_ = false;
-  CreateRoom();
+  if (engine::net::NetworkClient::Ensure(device()).usesDirectory()) {
+    Connect();
+  } else {
+    CreateRoom();
+  }
 }
 
 void NetworkRoomManager::OnJoinRandomFailed(engine::net::JoinError error, std::string_view message) {

@@ -59,6 +59,8 @@ class NetworkRoomManager : public engine::Component, public engine::net::Network
   static std::string PictureReference(const engine::Prefs& prefs, std::string_view loggedInUserId = {});
 
   void Connect();
+  // What this scene's mode asks a fleet's directory for.
+  engine::net::ServiceRoute Route() const;
   // Enters a room for the current mode, after publishing the player's properties.
   void CreateRoom();
   void SetPlayerProperties();

@@ -8,6 +8,11 @@
 
 namespace match::purse {
 
+int32_t StakeOfTheMatch() {
+  const core::LevelManager* settings = core::LevelManager::instance;
+  return settings ? settings->gameBet : 0;
+}
+
 int32_t WinReward(int32_t stake) {
   return static_cast<int32_t>(std::clamp<int64_t>(2 * static_cast<int64_t>(stake), 0, core::MAX_BALANCE));
 }

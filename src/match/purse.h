@@ -18,6 +18,9 @@ namespace match::purse {
 // The gems a won random match pays besides its coins.
 inline constexpr int32_t WIN_GEMS = 1;
 
+// The stake of the running match: the match settings' bet (0 without the settings).
+int32_t StakeOfTheMatch();
+
 // The coins a won random match pays for `stake`: twice the stake, held within a balance's range (the
 // stake is a setting and may be anything).
 int32_t WinReward(int32_t stake);

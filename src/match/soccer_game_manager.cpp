@@ -11,6 +11,7 @@
 #include "core/advert_placement.h"
 #include "core/audio_manager.h"
 #include "core/balance.h"
+#include "core/coin_format.h"
 #include "core/free_spot.h"
 #include "core/leader_board_manager.h"
 #include "core/leave_for_menu.h"
@@ -19,12 +20,17 @@
 #include "core/scene_views.h"
 #include "match/fake_shadow_handler.h"
 #include "match/game_over_animator.h"
+#include "match/goal_freeze.h"
 #include "match/match_ambience.h"
+#include "match/match_chat.h"
+#include "match/match_end_panel.h"
+#include "match/match_quit_dialog.h"
 #include "match/player_animator.h"
 #include "match/player_stop_detector.h"
 #include "match/purse.h"
 #include "match/striker_textures.h"
 #include "match/trajectory_script.h"
+#include "platform/render.h"
 #include "platform/social_network.h"
 #include "platform/web.h"
 
@@ -43,11 +49,6 @@ engine::Sprite WholeSprite(const std::shared_ptr<engine::Texture>& texture) {
   return engine::Sprite::Create(texture, 100.0f, {0.5f, 0.5f});
 }
 
-int StakeOfTheMatch() {
-  const core::LevelManager* settings = core::LevelManager::instance;
-  return settings ? settings->gameBet : 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------- creation
@@ -57,6 +58,12 @@ void SoccerGameManager::Awake() {
   view_ = gameObject().GetComponent<engine::net::NetworkView>();
   ambience_ = gameObject().GetComponent<MatchAmbience>();
   if (!ambience_) ambience_ = gameObject().AddComponent<MatchAmbience>();
+  freeze_ = gameObject().GetComponent<GoalFreeze>();
+  if (!freeze_) freeze_ = gameObject().AddComponent<GoalFreeze>();
+  end_ = gameObject().GetComponent<MatchEndPanel>();
+  if (!end_) end_ = gameObject().AddComponent<MatchEndPanel>();
+  if (!gameObject().GetComponent<MatchChat>()) gameObject().AddComponent<MatchChat>();
+  if (!gameObject().GetComponent<MatchQuitDialog>()) gameObject().AddComponent<MatchQuitDialog>();
   if (engine::net::NetworkView* view = view_.get()) {
     view->RegisterRpc("BeginGame", this, &SoccerGameManager::BeginGame);
     view->RegisterRpc("PlayerTurn", this, &SoccerGameManager::PlayerTurn);
@@ -74,6 +81,10 @@ void SoccerGameManager::Awake() {
   if (core::LevelManager* settings = core::LevelManager::instance) {
     OPPONENT_WAITING_TIME = settings->opponentWaitingTime;
   }
+  // What the match takes, told before it begins: on the searching screen and the private code panel.
+  const std::string stake = "Stake: " + core::CompactCoins(purse::StakeOfTheMatch()) + " coins";
+  SetText(views.searchingStake, stake);
+  SetText(views.codeStake, stake);
   core::StopSound(core::AudioManager::PLAY_BACKGROUND);
 }
 
@@ -199,7 +210,7 @@ void SoccerGameManager::BeginGame(int playetToPlay) {
   views.playerScoreView = views.leftScoreView;
   views.opponentScoreView = views.rightScoreView;
 
-  Show(views.freezeButton, true);
+  if (GoalFreeze* freeze = freeze_.get()) freeze->ShowFreezeButton();
   EnableOrDisableFreezeButton();
   SetIndicatorColor();
   ShowOppponentTurnIndicator();
@@ -496,6 +507,10 @@ void SoccerGameManager::GameOver(int playerId) {
 
   isGameOver = true;
   IsPlayerWon = playerId == LocalActorNumber();
+  // No shot is left to stop: a field that stands (the opponent left mid-turn) breaks now.
+  EnableOrDisableFreezeButton();
+  HideForceFields();
+  if (MatchEndPanel* end = end_.get()) end->ShowResult(IsPlayerWon, opponentLeft);
   Show(views.gameOverParticle, true);
 
   core::LeaderBoardManager* progression = core::LeaderBoardManager::instance;
@@ -506,7 +521,7 @@ void SoccerGameManager::GameOver(int playerId) {
     core::PlaySound(core::AudioManager::PLAY_BACKGROUND);
     if (GameOverAnimator* avatar = views.leftAvatar.get()) avatar->AnimateWinner();
     if (GameOverAnimator* avatar = views.rightAvatar.get()) avatar->AnimateLooser();
-    RewardPlayer(purse::WinReward(StakeOfTheMatch()));
+    RewardPlayer(purse::WinReward(purse::StakeOfTheMatch()));
     if (progression) xp = progression->WIN_MATCH_XP;
   } else {
     core::PlaySound(core::AudioManager::GAME_OVER);
@@ -522,7 +537,7 @@ void SoccerGameManager::GameOver(int playerId) {
 
 void SoccerGameManager::DeductBetCoins() {
   deductedCoins = true;
-  const int stake = StakeOfTheMatch();
+  const int stake = purse::StakeOfTheMatch();
   // A balance below the stake takes nothing, yet the match is played and a win still pays.
   const std::optional<int32_t> balance = purse::TakeStake(device().prefs(), stake);
   if (!balance) return;
@@ -558,38 +573,30 @@ void SoccerGameManager::GoBackToMenu() {
   core::LeaveForMenu(device());
 }
 
+void SoccerGameManager::CurtainClosed() {
+  if (MatchEndPanel* end = end_.get()) end->CurtainClosed();
+}
+
 void SoccerGameManager::OnDoubleCoinsClicked() {
-  if (const auto today = engine::CivilFromTicks(device().app().LocalTicks()))
-    core::profile::SetInt(device().prefs(), core::profile::DOUBLE_COIN, today->day);
-  core::StopSound(core::AudioManager::GAME_OVER);
-  if (core::AdvertPlacement* adverts = core::AdvertPlacement::Find(device()))
-    adverts->showRewardedVideoToDoubleCoins();
+  if (MatchEndPanel* end = end_.get()) end->OnDoubleCoinsClicked();
 }
 
 void SoccerGameManager::showDoubledCoins(int32_t xp) {
-  // The offer is taken: the control cannot pay twice.
-  if (engine::Button* offer = views.doubleCoins.get()) offer->interactable = false;
-  const int64_t doubled = 4 * static_cast<int64_t>(StakeOfTheMatch());
-  const int32_t balance = core::ChangeBalance(device().prefs(), core::profile::COINS, doubled);
-  if (core::LeaderBoardManager* progression = core::LeaderBoardManager::instance)
-    progression->UpdatePlayerCoins(balance);
-  const int32_t shown = core::ChangedBalance(0, doubled);
-  SetText(views.winnercoins, std::to_string(shown));
-  showCoinRewardPanel(shown, xp);
+  if (MatchEndPanel* end = end_.get()) end->showDoubledCoins(xp);
 }
 
-void SoccerGameManager::showCoinRewardPanel(int32_t coins, int32_t /*xp: granted and shown elsewhere*/) {
-  Show(views.adRewardedPanel, true);
-  SetText(views.rewardMessage, "You have received " + std::to_string(coins) + " coins.");
-  Invoke("PlayRewardedAudio", 0.5, [this] { PlayRewardedAudio(); });
+void SoccerGameManager::showCoinRewardPanel(int32_t coins, int32_t xp) {
+  if (MatchEndPanel* end = end_.get()) end->showCoinRewardPanel(coins, xp);
 }
 
-void SoccerGameManager::PlayRewardedAudio() {
-  core::PlaySound(core::AudioManager::PLAY_COIN_COLLECT);
+bool SoccerGameManager::IsChatPannelOpen() const {
+  const auto* chat = gameObject().GetComponent<MatchChat>();
+  return chat && chat->IsChatPannelOpen();
 }
 
-void SoccerGameManager::OnCloseRewardedPanel() {
-  Show(views.adRewardedPanel, false);
+bool SoccerGameManager::IsDialogOpen() const {
+  const auto* quit = gameObject().GetComponent<MatchQuitDialog>();
+  return IsChatPannelOpen() || (quit && quit->IsOpen());
 }
 
 void SoccerGameManager::PlayOffline() {
@@ -644,10 +651,7 @@ void SoccerGameManager::setProfilePicture(const engine::net::Player& who, engine
               answer["data"]["url"].get<std::string>(), [target](std::shared_ptr<engine::Texture> texture) {
                 engine::Image* shown = target.get();
                 if (!shown || !texture) return;
-                engine::Sprite photo = engine::Sprite::Create(texture, 100.0f, {0.5f, 0.5f});
-                photo.rect = engine::Rect{0, 0, static_cast<float>(texture->width()),
-                                          static_cast<float>(texture->height())};
-                shown->sprite = photo;
+                shown->sprite = engine::DiscSprite(*texture);
                 shown->gameObject().SetActive(true);
               });
         });
@@ -706,11 +710,11 @@ void SoccerGameManager::StopRain() {
 }
 
 void SoccerGameManager::HideForceFields() {
-  if (MatchAmbience* ambience = ambience_.get()) ambience->HideForceFields(views);
+  if (GoalFreeze* freeze = freeze_.get()) freeze->HideForceFields();
 }
 
 void SoccerGameManager::EnableOrDisableFreezeButton() {
-  // The goal freeze and its control come with the rest of the match's extras.
+  if (GoalFreeze* freeze = freeze_.get()) freeze->EnableOrDisableFreezeButton();
 }
 
 std::shared_ptr<engine::Texture> SoccerGameManager::StrikerTextureFor(PlayerType side, int localIndex,

@@ -34,7 +34,9 @@
 namespace match {
 
 class FakeShadowHandler;
+class GoalFreeze;
 class MatchAmbience;
+class MatchEndPanel;
 class trajectoryScript;
 
 class SoccerGameManager : public engine::Component,
@@ -97,6 +99,8 @@ class SoccerGameManager : public engine::Component,
   bool isGameOver = false;
   bool IsPlayerWon = false;
   bool IsGameStarted = false;
+  // The match ended because the opponent left it (set by the room manager before it ends the match).
+  bool opponentLeft = false;
   bool deductedCoins = false;  // the stake step has run (also when the balance was too low for it)
   int wonCoins = 0;
   // The coins the stake step actually took (0 when the balance was too low): all a refund may give back.
@@ -180,15 +184,17 @@ class SoccerGameManager : public engine::Component,
   void GoBackToMenu();
   // The offline control of the searching screen.
   void PlayOffline();
-  // The end panel's double-coins control: notes today's day of the month (the offer rests until the day
-  // after next) and asks for the rewarded video that pays four times the stake.
+  // The end panel, which the MatchEndPanel beside the controller keeps: the game-over curtain has closed;
+  // the double-coins control; the advert manager's rewards (core::AdvertRewardReceiver).
+  void CurtainClosed();
   void OnDoubleCoinsClicked();
-  // After that video: four times the stake paid and announced (core::AdvertRewardReceiver).
   void showDoubledCoins(int32_t xp) override;
-  // Announces coins a rewarded video has paid; the coin sound follows half a second later.
   void showCoinRewardPanel(int32_t coins, int32_t xp) override;
-  void PlayRewardedAudio();
-  void OnCloseRewardedPanel();
+
+  // The chat panel is shown (MatchChat).
+  bool IsChatPannelOpen() const;
+  // A dialog that takes the finger lies over the pitch: the chat panel or the quit dialog.
+  bool IsDialogOpen() const;
 
   // ---- names, pictures, badges
   void SetPlayerImage();
@@ -196,7 +202,8 @@ class SoccerGameManager : public engine::Component,
   void setProfilePicture(const engine::net::Player& who, engine::Image& image);
   void SetPlayerStrikerTexture();
 
-  // ---- ambience, played by the MatchAmbience beside the controller on the views' objects
+  // ---- ambience, played by the MatchAmbience beside the controller on the views' objects, and the goal
+  // freeze's field and control, which the GoalFreeze beside it keeps
   // "PlayWhistle": the kick-off whistle half a second later, the crowd at once, applause now and then.
   void PlayWhistle();
   void BlowWhistle();
@@ -205,7 +212,6 @@ class SoccerGameManager : public engine::Component,
   void Rain();
   void StopRain();
   void HideForceFields();
-  // The freeze control's state; the freeze itself comes with the rest of the extras.
   void EnableOrDisableFreezeButton();
 
   // The design a disc of side `side` shows on this device, turned for the first player's view; null when
@@ -229,6 +235,8 @@ class SoccerGameManager : public engine::Component,
 
   engine::Ref<engine::net::NetworkView> view_;
   engine::Ref<MatchAmbience> ambience_;
+  engine::Ref<GoalFreeze> freeze_;
+  engine::Ref<MatchEndPanel> end_;
   // Turned copies of the designs, made once per design (the first player's device shows every design
   // turned by 180 degrees).
   std::map<int, std::shared_ptr<engine::Texture>> turnedTextures_;

@@ -102,6 +102,14 @@ void trajectoryScript::Update() {
   engine::Rigidbody* body = ballRB.get();
   if (!body) return;
   const engine::Input& input = device().input();
+  // A dialog over the pitch (the chat panel, the quit dialog) takes the finger: a drag under way is
+  // dropped without a shot, and none begins until the dialog has gone.
+  if (controller->IsDialogOpen()) {
+    ballIsClicked = ballIsClicked2 = false;
+    ResetTrajectoryDotPositions();
+    if (DotsShown()) SendDots(false);
+    return;
+  }
 
   hit = aim::CastPointerRay(device(), layerMask);
   // Disc names are unique on a device, so exactly one disc can be selected by a press.

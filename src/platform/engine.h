@@ -4,6 +4,7 @@
 
 #include "platform/engine/component.h"
 #include "platform/engine/device.h"
+#include "platform/engine/frame_stats.h"
 #include "platform/engine/game_object.h"
 #include "platform/engine/input.h"
 #include "platform/engine/per_device.h"

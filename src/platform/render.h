@@ -17,6 +17,7 @@
 #include "platform/render/animator_controller.h"
 #include "platform/render/camera.h"
 #include "platform/render/color.h"
+#include "platform/render/disc_picture.h"
 #include "platform/render/drawable.h"
 #include "platform/render/material.h"
 #include "platform/render/mesh.h"

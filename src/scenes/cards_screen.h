@@ -71,6 +71,31 @@ inline constexpr Hint kHints[] = {
     {kHitHelpPanel, kHitHelpOk}, {kOpponentHitPanel, kOpponentHitOk},
 };
 
+// Every path above, for the test that resolves each one in the built screen: a path added above goes here
+// too.
+inline constexpr std::string_view kPaths[] = {
+    kRoot,          kPlayerPicture,
+    kPlayerName,    kQuit,
+    kComputerCount, kDeal,
+    kGlow,          kArrow,
+    kMessage,       kHelpPanel,
+    kHelpNext,      kCardHelpPanel,
+    kCardHelpBegin, kHandHelpPanel,
+    kHandHelpOk,    kAceHelpPanel,
+    kAceHelpOk,     kDealHelpPanel,
+    kDealHelpOk,    kDealDialog,
+    kDealDialogOk,  kUserTurnPanel,
+    kUserTurnOk,    kHitHelpPanel,
+    kHitHelpOk,     kOpponentHitPanel,
+    kOpponentHitOk, kQuitDialog,
+    kQuitMessage,   kQuitLeave,
+    kQuitCancel,    kWinPanel,
+    kGameOverPanel, kGameOverName,
+    kGameOverCoins, kGameOverXp,
+    kTrophy,        kHome,
+    kReplay,        kWinParticles,
+};
+
 }  // namespace cards_screen
 
 void BuildCardsScreen(engine::Device& device, cards::GameManager& controller);

@@ -14,6 +14,7 @@
 #include "scenes/art_cache.h"
 #include "scenes/carrom_tuning.h"
 #include "scenes/confetti.h"
+#include "scenes/curtain_animator.h"
 #include "scenes/palette.h"
 #include "scenes/ui_builder.h"
 
@@ -42,14 +43,15 @@ constexpr glm::vec2 kCardSize{620, 700};
 constexpr glm::vec2 kWinnerAt{-150, kCardY + 110};
 constexpr glm::vec2 kLoserAt{150, kCardY + 110};
 
-// The game-over curtain: the card drops in, then the controller hears that it has closed.
-std::shared_ptr<engine::AnimatorController> CurtainController(OfflineGameManager& controller) {
+// The game-over curtain: the card drops in, then its relay tells the controller that it has closed.
+std::shared_ptr<engine::AnimatorController> CurtainController() {
   auto curtain = std::make_shared<engine::AnimationClip>();
   curtain->name = "Curtain";
   curtain->tweens.push_back(engine::Tween::AnchoredPosition(
       "Card", glm::vec2(0, kCardY + 700), glm::vec2(0, kCardY), 0.7f, 0.0f, engine::Ease::kOutBack));
-  curtain->onEnd = [closed = B::Calls(controller, [](OfflineGameManager& c) { c.CurtainClosed(); })](
-                       GameObject&) { closed(); };
+  curtain->onEnd = [](GameObject& panel) {
+    if (auto* relay = panel.GetComponent<CurtainAnimator>()) relay->CurtainClosed();
+  };
   auto animator = std::make_shared<engine::AnimatorController>();
   animator->AddState("Curtain", curtain);
   return animator;
@@ -186,7 +188,8 @@ void BuildGameOver(B& b, GameObject& root, OfflineGameManager& c) {
   share.SetActive(false);
   c.home = home;
   c.share = share;
-  panel.AddComponent<engine::Animator>(CurtainController(c));
+  panel.AddComponent<CurtainAnimator>().offlinemanager = c;
+  panel.AddComponent<engine::Animator>(CurtainController());
   panel.SetActive(false);
   c.gameOverPanel = panel;
 }

@@ -47,6 +47,16 @@ inline constexpr std::string_view kRightAvatar = "Carrom/Right Avatar";
 inline constexpr std::string_view kGameOverParticles = "Carrom Confetti";
 inline constexpr std::string_view kMovementPad = "Movement Pad Bottom";
 
+// Every path above, for the test that resolves each one in the built screen: a path added above goes here
+// too.
+inline constexpr std::string_view kPaths[] = {
+    kRoot,           kLeftScore,         kRightScore,    kPlayerName, kOpponentName, kPlayerClock,
+    kOpponentClock,  kPlayerBadge,       kOpponentBadge, kQueenLeft,  kQueenRight,   kQueenLeftText,
+    kQueenRightText, kFoulBanner,        kFoulText,      kQuit,       kQuitPanel,    kLeave,
+    kStay,           kGameOverPanel,     kWinner,        kHome,       kShare,        kLeftAvatar,
+    kRightAvatar,    kGameOverParticles, kMovementPad,
+};
+
 }  // namespace carrom_screen
 
 void BuildCarromScreen(engine::Device& device, carrom::OfflineGameManager& controller);

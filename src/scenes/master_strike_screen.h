@@ -33,6 +33,13 @@ inline constexpr std::string_view kRewardPanel = "Master Strike/Reward Panel";
 inline constexpr std::string_view kRewardMessage = "Master Strike/Reward Panel/Card/Message";
 inline constexpr std::string_view kCollect = "Master Strike/Reward Panel/Card/Collect";
 
+// Every path above, for the test that resolves each one in the built screen: a path added above goes here
+// too.
+inline constexpr std::string_view kPaths[] = {
+    kRoot,     kHome,       kReplay, kStrikes,   kRewardTable, kHelpPanel,     kHelpMessage, kPlay,
+    kHelpHome, kTimerPanel, kTimer,  kTimerHome, kRewardPanel, kRewardMessage, kCollect,
+};
+
 }  // namespace master_strike_screen
 
 void BuildMasterStrikeScreen(engine::Device& device, carrom::MasterStrikeManager& controller);

@@ -5,12 +5,16 @@
 #include <string>
 
 #include "match/game_over_animator.h"
+#include "match/match_quit_dialog.h"
 #include "match/network_room_manager.h"
 #include "match/soccer_game_manager.h"
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "scenes/art/avatar_art.h"
 #include "scenes/art/match_art.h"
+#include "scenes/art/menu_art.h"
+#include "scenes/curtain_animator.h"
+#include "scenes/match_extras_screen.h"
 #include "scenes/palette.h"
 #include "scenes/ui_builder.h"
 
@@ -39,16 +43,16 @@ constexpr glm::vec2 kLeftAvatarAt{-360 + kSideMargin + kClockSize / 2, kRowY};
 constexpr glm::vec2 kRightAvatarAt{360 - kSideMargin - kClockSize / 2, kRowY};
 // The game-over card, anchored at the screen's top centre like the avatars that glide onto it, so the two
 // line up on any screen at least as tall as 9:16.
-constexpr float kCardY = -640;
-constexpr glm::vec2 kCardSize{620, 760};
+constexpr float kCardY = -660;
+constexpr glm::vec2 kCardSize{620, 840};
 constexpr float kCardColumn = 150;  // the winner's column to the left, the loser's to the right
-constexpr glm::vec2 kWinnerAt{-kCardColumn, kCardY + 110};
-constexpr glm::vec2 kLoserAt{kCardColumn, kCardY + 110};
+constexpr glm::vec2 kWinnerAt{-kCardColumn, kCardY + 130};
+constexpr glm::vec2 kLoserAt{kCardColumn, kCardY + 130};
 
 // A button of the match's screen: its face of `colour`, `at` from the parent's centre.
 engine::Button& Button(UiBuilder& b, GameObject& parent, std::string name, std::string caption, glm::vec2 at,
                        art::Color colour, std::function<void()> onClick) {
-  GameObject& object = UiBuilder::Centre(b.Node(std::move(name), parent), at, {300, 96});
+  GameObject& object = UiBuilder::Centre(b.Node(std::move(name), parent), at, {280, 96});
   return b.TextButton(object, b.ButtonFace(colour), std::move(caption), 34, std::move(onClick));
 }
 
@@ -204,12 +208,12 @@ void BuildTopBar(UiBuilder& b, GameObject& root, match::SoccerGameManager& c) {
 
 void BuildBanners(UiBuilder& b, GameObject& root, match::SoccerGameManager& c) {
   GameObject& waiting = UiBuilder::Full(b.Node("Waiting Banner", root));
-  // In the band below the near board, clear of the pitch.
+  // In the band below the near board, clear of the pitch, above the row of the match's controls.
   GameObject& panel = b.Node("Panel", waiting);
-  UiBuilder::Rect(panel).Set({0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 12}, {640, 128});
+  UiBuilder::Rect(panel).Set({0.5f, 0}, {0.5f, 0}, {0.5f, 0}, {0, 92 + BannerLift(b.device())}, {640, 72});
   b.AddImage(panel, b.Panel());
   c.views.dealMessage = b.FillLabel(panel, "Text", std::string(match::SoccerGameManager::WAITING_MESSAGE),
-                                    {.size = 30, .color = kBody});
+                                    {.size = 26, .color = kBody});
   panel.SetActive(false);
   c.views.dealAnimator = waiting.AddComponent<engine::Animator>(ShowController("Panel"));
 
@@ -221,26 +225,43 @@ void BuildBanners(UiBuilder& b, GameObject& root, match::SoccerGameManager& c) {
   c.views.foulAnimator = goal.AddComponent<engine::Animator>(GoalController("Panel"));
 }
 
+// The game-over curtain: the card fades in over the pitch, then its relay tells the controller that it has
+// closed.
+std::shared_ptr<engine::AnimatorController> CurtainController() {
+  auto curtain = std::make_shared<engine::AnimationClip>();
+  curtain->name = "Curtain";
+  curtain->tweens.push_back(engine::Tween::Alpha("", 0.0f, 1.0f, 0.6f));
+  curtain->onEnd = [](GameObject& panel) {
+    if (auto* relay = panel.GetComponent<CurtainAnimator>()) relay->CurtainClosed();
+  };
+  auto animator = std::make_shared<engine::AnimatorController>();
+  animator->AddState("Curtain", curtain);
+  return animator;
+}
+
 void BuildGameOver(UiBuilder& b, GameObject& root, match::SoccerGameManager& c) {
   GameObject& panel = b.Shade(root, "Game Over Panel");
   // A lighter shade than the dialogs', so the confetti over the pitch shows around the card.
   panel.GetComponent<engine::Image>()->color = palette::kShade.WithAlpha(0.55f);
   GameObject& card = UiBuilder::FromTop(b.Node("Card", panel), {0, kCardY}, kCardSize);
   b.AddImage(card, b.Panel()).raycastTarget = false;
-  // The winner's avatar (its tag above it, its name below) heads the left column, the loser's the right;
-  // the big scores sit under the names.
-  GameObject& title = UiBuilder::FromTop(b.Node("Title", panel), {0, kCardY + 315}, {600, 90});
-  b.Label(title, "FULL TIME", {.size = 64, .color = kGold});
+  // The title says how the match went for this player. The winner's avatar (its tag above it, its name
+  // below) heads the left column, the loser's the right; the big scores sit under the names, then the
+  // note, the coins line with the double-coins offer, and HOME.
   GameObject& winner =
-      UiBuilder::FromTop(b.Node("Winner Score", panel), {-kCardColumn, kCardY - 105}, {240, 130});
+      UiBuilder::FromTop(b.Node("Winner Score", panel), {-kCardColumn, kCardY - 85}, {240, 130});
   c.views.winnerGameOverScore = b.Label(winner, "0", {.size = 96, .color = kGold});
   GameObject& loser =
-      UiBuilder::FromTop(b.Node("Loser Score", panel), {kCardColumn, kCardY - 105}, {240, 130});
+      UiBuilder::FromTop(b.Node("Loser Score", panel), {kCardColumn, kCardY - 85}, {240, 130});
   c.views.loserGameOverScore = b.Label(loser, "0", {.size = 96, .color = kBody});
+  BuildEndExtras(b, card, panel, c, kCardY);
   // Placed from the top, as everything on the card.
-  GameObject& home = UiBuilder::FromTop(b.Node("Home", panel), {0, kCardY - 290}, {300, 96});
+  GameObject& home = UiBuilder::FromTop(b.Node("Home", panel), {0, kCardY - 350}, {300, 96});
   b.TextButton(home, b.ButtonFace(palette::kGreen), "HOME", 34,
                UiBuilder::Calls(c, [](match::SoccerGameManager& m) { m.OnHomeClicked(); }));
+  panel.AddComponent<engine::CanvasGroup>();
+  panel.AddComponent<CurtainAnimator>().manager = c;
+  panel.AddComponent<engine::Animator>(CurtainController());
   panel.SetActive(false);
   c.views.gameOverPanel = panel;
 }
@@ -273,10 +294,17 @@ void BuildSearching(UiBuilder& b, GameObject& root, match::SoccerGameManager& c,
   r.playerSearchingAnim = panel.AddComponent<engine::Animator>(SpinController("Spinner"));
   r.searchingText = b.TextAt(panel, "Status", std::string(match_screen::kSearchingMessage), {0, -40},
                              {640, 60}, {.size = 34, .color = kBody});
+  c.views.searchingStake =
+      b.TextAt(panel, "Stake", "", {0, -100}, {640, 50}, {.size = 30, .color = kGold, .bold = false});
   // Above the private code panel, which covers the lower part of this screen for a room's creator.
   engine::Button& offline =
-      Button(b, panel, "Play Offline", "PLAY OFFLINE", {0, -160}, palette::kBlue,
+      Button(b, panel, "Play Offline", "PLAY OFFLINE", {150, -190}, palette::kBlue,
              UiBuilder::Calls(r, [](match::NetworkRoomManager& m) { m.PlayOffline(); }));
+  // The way out while waiting: the quit dialog, as the back key opens it.
+  match::MatchQuitDialog* dialog = c.gameObject().GetComponent<match::MatchQuitDialog>();
+  if (!dialog) dialog = &c.gameObject().AddComponent<match::MatchQuitDialog>();
+  Button(b, panel, "Quit", "QUIT", {-150, -190}, palette::kRed,
+         UiBuilder::Calls(*dialog, [](match::MatchQuitDialog& q) { q.ShowQuitDialog(); }));
   r.playOffline = offline.gameObject();
   c.views.searchingPanel = panel;
 }
@@ -293,7 +321,9 @@ void BuildRoomPanels(UiBuilder& b, GameObject& root, match::SoccerGameManager& c
   b.AddImage(code, b.Panel());
   b.TextAt(code, "Hint", "Give your friend this code", {0, 80}, {560, 50},
            {.size = 30, .color = kBody, .bold = false});
-  r.matchcode = b.TextAt(code, "Code", "", {0, -30}, {560, 130}, {.size = 96, .color = kGold});
+  r.matchcode = b.TextAt(code, "Code", "", {0, -10}, {560, 120}, {.size = 96, .color = kGold});
+  c.views.codeStake =
+      b.TextAt(code, "Stake", "", {0, -100}, {560, 44}, {.size = 28, .color = kBody, .bold = false});
   code.SetActive(false);
   r.shareRoomIdPanel = code;
 
@@ -394,13 +424,17 @@ void BuildMatchScreen(engine::Device& device, match::SoccerGameManager& controll
   // Later siblings draw over earlier ones: the avatars glide over the game-over panel, and the searching
   // screen and the dialogs cover everything.
   BuildTopBar(b, root, controller);
+  BuildMatchControls(b, root, controller);
   BuildBanners(b, root, controller);
   BuildOpponentLeft(b, root, rooms);
+  BuildChatPanel(b, root, controller);
   BuildGameOver(b, root, controller);
   BuildAvatars(b, root, controller);
   BuildSearching(b, root, controller, rooms);
   BuildRoomPanels(b, root, controller, rooms);
+  BuildMatchDialogs(b, root, controller);
   BuildEffects(device, controller);
+  BuildFreezeFields(device, controller);
 }
 
 }  // namespace scenes

@@ -1,10 +1,10 @@
 #pragma once
-// The online match's screen as scene data: the top bar (the local player always on the left: picture,
-// name, striker badge and radial turn clock of each side, and the score), the waiting banner, the goal
-// banner, the searching panel with its status line, the private code panel, the join-failed,
-// service-full and disconnected panels, the opponent-left notice and the game-over panel with its particles,
-// the two gliding avatars and the home control. It gives the match controller and the room manager their
-// views and binds every control.
+// The online match's screen as scene data (its extras built by scenes/match_extras_screen.h): the top bar
+// (the local player always on the left: picture, name, striker badge and radial turn clock of each side, and
+// the score), the waiting banner, the goal banner, the searching panel with its status line, the private code
+// panel, the join-failed, service-full and disconnected panels, the opponent-left notice and the game-over
+// panel with its particles, the two gliding avatars and the home control. It gives the match controller and
+// the room manager their views and binds every control.
 
 #include <string_view>
 
@@ -64,6 +64,41 @@ inline constexpr std::string_view kDisconnectedHome = "Match/Disconnected Panel/
 inline constexpr std::string_view kOpponentLeft = "Match/Opponent Left";
 inline constexpr std::string_view kGameOverParticles = "Game Over Particles";
 inline constexpr std::string_view kRain = "Rain";
+// The extras: the controls' row, the chat, the goal freeze, the end card's offer, the quit dialog.
+inline constexpr std::string_view kQuit = "Match/Controls/Quit";
+inline constexpr std::string_view kChat = "Match/Controls/Chat";
+inline constexpr std::string_view kFreeze = "Match/Controls/Freeze";
+inline constexpr std::string_view kFreezeCount = "Match/Controls/Freeze/Count";
+inline constexpr std::string_view kFreezeEffect = "Match/Freeze Effect";
+inline constexpr std::string_view kLeftBubble = "Match/Left Bubble/Bubble";
+inline constexpr std::string_view kLeftBubbleText = "Match/Left Bubble/Bubble/Text";
+inline constexpr std::string_view kRightBubble = "Match/Right Bubble/Bubble";
+inline constexpr std::string_view kRightBubbleText = "Match/Right Bubble/Bubble/Text";
+inline constexpr std::string_view kChatPanel = "Match/Chat Panel";
+inline constexpr std::string_view kChatLine1 = "Match/Chat Panel/Card/Lines/Line 1";  // to Line 6
+inline constexpr std::string_view kChatLine1Label = "Match/Chat Panel/Card/Lines/Line 1/Label";
+inline constexpr std::string_view kChatMessage = "Match/Chat Panel/Card/Message";
+inline constexpr std::string_view kChatSend = "Match/Chat Panel/Card/Send";
+inline constexpr std::string_view kChatClose = "Match/Chat Panel/Card/Close";
+inline constexpr std::string_view kResultTitle = "Match/Game Over Panel/Title";
+inline constexpr std::string_view kResultNote = "Match/Game Over Panel/Note";
+inline constexpr std::string_view kWinnerCoins = "Match/Game Over Panel/Coins";
+inline constexpr std::string_view kDoubleCoins = "Match/Game Over Panel/Double Coins";
+inline constexpr std::string_view kRewardPanel = "Match/Reward Panel";
+inline constexpr std::string_view kRewardMessage = "Match/Reward Panel/Card/Message";
+inline constexpr std::string_view kRewardOk = "Match/Reward Panel/Card/OK";
+inline constexpr std::string_view kQuitPanel = "Match/Quit Panel";
+inline constexpr std::string_view kQuitMessage = "Match/Quit Panel/Card/Message";
+inline constexpr std::string_view kQuitSubMessage = "Match/Quit Panel/Card/Sub Message";
+inline constexpr std::string_view kQuitConfirm = "Match/Quit Panel/Card/Confirm";
+inline constexpr std::string_view kQuitConfirmLabel = "Match/Quit Panel/Card/Confirm/Label";
+inline constexpr std::string_view kQuitCancel = "Match/Quit Panel/Card/Cancel";
+inline constexpr std::string_view kSearchingStake = "Match/Searching Panel/Stake";
+inline constexpr std::string_view kSearchingQuit = "Match/Searching Panel/Quit";
+inline constexpr std::string_view kRoomCodeStake = "Match/Room Code Panel/Stake";
+// World objects: the freeze fields in the room master's goal mouth and in the other player's.
+inline constexpr std::string_view kFreezeFieldFirst = "Freeze Field FIRSTPLAYER";
+inline constexpr std::string_view kFreezeFieldSecond = "Freeze Field SECONDPLAYER";
 
 // Every path above, for the test that resolves each one in the built screen: a path added above goes here
 // too.
@@ -111,6 +146,39 @@ inline constexpr std::string_view kPaths[] = {
     kOpponentLeft,
     kGameOverParticles,
     kRain,
+    kQuit,
+    kChat,
+    kFreeze,
+    kFreezeCount,
+    kFreezeEffect,
+    kLeftBubble,
+    kLeftBubbleText,
+    kRightBubble,
+    kRightBubbleText,
+    kChatPanel,
+    kChatLine1,
+    kChatLine1Label,
+    kChatMessage,
+    kChatSend,
+    kChatClose,
+    kResultTitle,
+    kResultNote,
+    kWinnerCoins,
+    kDoubleCoins,
+    kRewardPanel,
+    kRewardMessage,
+    kRewardOk,
+    kQuitPanel,
+    kQuitMessage,
+    kQuitSubMessage,
+    kQuitConfirm,
+    kQuitConfirmLabel,
+    kQuitCancel,
+    kSearchingStake,
+    kSearchingQuit,
+    kRoomCodeStake,
+    kFreezeFieldFirst,
+    kFreezeFieldSecond,
 };
 
 inline constexpr std::string_view kSearchingMessage = "Searching for an opponent...";

@@ -61,6 +61,18 @@ inline constexpr int kWelcomePages = 3;
 // What a returning player gets once for having played before the upgrade marker existed.
 inline constexpr int kUpgradeRewardCoins = 1000;
 
+// Every path above, for the test that resolves each one in the built screen: a path added above goes here
+// too.
+inline constexpr std::string_view kPaths[] = {
+    kObject,         kLoginPanel,    kWelcome,        kWelcomePrevious,
+    kWelcomeNext,    kFaces,         kGuest,          kLogin,
+    kLoginMessage,   kEdit,          kPicture,        kGems,
+    kFreeze,         kEditPanel,     kNameField,      kAvatarStrip,
+    kAvatarPrevious, kAvatarNext,    kSave,           kEditClose,
+    kUpgradePanel,   kUpgradeAmount, kUpgradeBalance, kUpgradeCollect,
+    kLoader,         kSocialButton,
+};
+
 }  // namespace profile_screen
 
 void BuildProfileScreen(engine::Device& device);

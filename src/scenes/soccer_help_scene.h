@@ -31,6 +31,12 @@ inline constexpr std::string_view kHelpGesture = "Help Gesture";
 inline constexpr std::string_view kInactiveFlag = "Inactive";  // the gesture animator's flag
 // The disc's hand hint, its third child.
 inline constexpr std::string_view kHandHint = "Hand Hint";
+// Every path above, for the test that resolves each one in the built screen: a path added above goes here
+// too.
+inline constexpr std::string_view kPaths[] = {
+    kController, kBall,     kDots,          kRoot,       kWelcomePanel, kContinue,
+    kHelpPanel,  kHelpText, kCompletePanel, kPlayOnline, kConfetti,     kHelpGesture,
+};
 }  // namespace soccer_help
 
 // The striker lesson, "carromhelp": the carrom board with the striker on its baseline, the slider, a

@@ -31,6 +31,17 @@ constexpr int kColumns = 2;
 constexpr glm::vec2 kCell{322, 190};
 constexpr float kGap = 14;
 constexpr glm::vec2 kButton{168, 76};
+constexpr float kStoreCardHeight = 1240;
+constexpr float kGridTop = 214;  // below the store card's top
+// The buy offer's buttons stand 40 above its card's bottom and are 104 tall; centred, they fill the
+// middle of the gap below the entries' third line of price buttons (the price buttons stand 20 above
+// their cell's bottom and are kButton.y tall).
+constexpr float kBuyCardHeight = 656;
+constexpr float kPriceBottom(int line) {
+  return kStoreCardHeight / 2 - kGridTop - static_cast<float>(line) * (kCell.y + kGap) - kCell.y + 20;
+}
+static_assert(kPriceBottom(3) + kButton.y < -kBuyCardHeight / 2 + 40, "BUY and CANCEL clear the fourth line");
+static_assert(kPriceBottom(2) > -kBuyCardHeight / 2 + 40 + 104, "BUY and CANCEL clear the third line");
 
 engine::Sprite Face(UiBuilder& b, std::string_view key, std::string_view word, art::Color base) {
   return b.Picture(key, [word = std::string(word), base] {
@@ -119,9 +130,12 @@ void BuildDialogs(UiBuilder& b, GameObject& root, StoreManager& store) {
     store.noCoinsPanel = d.panel;
   }
   {
-    UiBuilder::Dialog d = b.MakeDialog(root, std::string("Store Buy Panel"), {600, 520});
+    // The offer opens under the finger that tapped a price, so its buttons must lie clear of every
+    // price: a card of this height puts them in the gap between the third and the fourth line of
+    // entries, where a quick second tap on any price meets only the shade.
+    UiBuilder::Dialog d = b.MakeDialog(root, std::string("Store Buy Panel"), {600, kBuyCardHeight});
     b.Ribbon(d.card, "BUY STRIKER", palette::kGreen);
-    store.buyMessage = b.Body(d.card, "Message", "Buy this striker?", 150, 150, 34);
+    store.buyMessage = b.Body(d.card, "Message", "Buy this striker?", 190, 220, 34);
     b.DialogButton(d.card, "Cancel", "CANCEL", palette::kSlate, -135, 240,
                    On(store, [](StoreManager& s) { s.CanceBuyStriker(); }));
     b.DialogButton(d.card, "Buy", "BUY", palette::kGreen, 135, 240,
@@ -172,14 +186,14 @@ void BuildStorePanel(UiBuilder& b, GameObject& root, menu::MenuManager& menu) {
   store.buyCoin = b.Coin();
   store.buyGem = Gem(b);
 
-  UiBuilder::Dialog d = b.MakeDialog(root, "Store Panel", {700, 1240});
+  UiBuilder::Dialog d = b.MakeDialog(root, "Store Panel", {700, kStoreCardHeight});
   b.Ribbon(d.card, "STRIKER STORE", palette::kPurple);
   b.CloseButton(d.card, On(store, [](StoreManager& s) { s.CloseStore(); }));
   BuildBalances(b, d.card, store);
   const int count = static_cast<int>(store.strikers.size());
   const int lines = (count + kColumns - 1) / kColumns;
   GameObject& grid = UiBuilder::BelowTop(
-      b.Node("Strikers", d.card), 0, 214,
+      b.Node("Strikers", d.card), 0, kGridTop,
       {kColumns * kCell.x + (kColumns - 1) * kGap, static_cast<float>(lines) * (kCell.y + kGap) - kGap});
   for (int index = 0; index < count; ++index) BuildEntry(b, grid, store, index);
   store.parentPanel = grid;

@@ -6,6 +6,7 @@
 #include "core/level_manager.h"
 #include "core/profile_cloud.h"
 #include "core/profile_keys.h"
+#include "platform/render.h"
 #include "platform/social_network.h"
 #include "platform/web.h"
 #include "social/aws_lambda.h"
@@ -243,9 +244,7 @@ void FacebookLogin::loadProfilePhoto() {
                                if (!owner || !texture) return;
                                // A logout or another login came first: this photo is no longer the player's.
                                if (SocialNetwork::Ensure(owner->device()).UserId() != userId) return;
-                               engine::Sprite photo = engine::Sprite::Create(texture, 100.0f, {0.5f, 0.5f});
-                               photo.rect = engine::Rect{0, 0, static_cast<float>(texture->width()),
-                                                         static_cast<float>(texture->height())};
+                               const engine::Sprite photo = engine::DiscSprite(*texture);
                                const int32_t avatar =
                                    profile::GetInt(owner->device().prefs(), profile::AVATAR_FOR_PICTURE);
                                if (avatar == FACEBOOK_PROFILE_AVATAR) {

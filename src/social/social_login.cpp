@@ -68,6 +68,9 @@ void LogInWithDialog(engine::Device& device, std::function<void(const SocialLogi
 void LogOut(engine::Device& device) {
   engine::social::SocialNetwork::Ensure(device).LogOut();
   AWSLambda::RemoveFacebookToken();
+  // The leaderboard's rows and own row were the account's: its next opening shows a logged-out list.
+  if (core::LeaderBoardManager* progression = core::LeaderBoardManager::instance)
+    progression->ResetLoaderFlag();
   // Without a login the download only forgets the record.
   ZQModel::ZQLeaderboards::Shared().FetchPlayerData(nullptr);
 }

@@ -368,8 +368,8 @@ TEST(Demo, TwoScriptedPlayersPlayAWholeMatchAndLeaveItsFrames) {
   EXPECT_TRUE(result == "2-0" || result == "2-1" || result == "0-2" || result == "1-2") << result;
   EXPECT_NE(out.find("device 0 (Ada): coins "), std::string::npos);
   EXPECT_NE(out.find("device 1 (Bo): coins "), std::string::npos);
-  for (const char* frame :
-       {"kickoff-device0.png", "kickoff-device1.png", "goal-1-device0.png", "gameover-device1.png"}) {
+  for (const char* frame : {"kickoff-device0.png", "kickoff-device1.png", "chat-device1.png",
+                            "freeze-device0.png", "goal-1-device0.png", "gameover-device1.png"}) {
     EXPECT_TRUE(std::filesystem::exists(dir / frame)) << frame;
   }
   std::filesystem::remove_all(dir);

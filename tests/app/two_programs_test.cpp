@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "support/program.h"
+#include "support/redis_program.h"
 
 namespace {
 
@@ -28,29 +29,22 @@ std::string Read(const fs::path& file) {
   return text.str();
 }
 
-TEST(TwoPrograms, MeetThroughTheRoomServiceAndPlayAWholeMatch) {
+// Both programs find their service through `where` (--rooms HOST:PORT, or --directory URL) and play a
+// match to one goal.
+void PlayWholeMatch(const std::vector<std::string>& where, const std::string& stem) {
   // Headless programs: no display or sound device is needed.
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  const fs::path dir = fs::temp_directory_path() / ("brevanta-two-programs-" + std::to_string(getpid()));
+  const fs::path dir = fs::temp_directory_path() / (stem + std::to_string(getpid()));
   fs::create_directories(dir);
-  support::RoomsProgram service;
-  ASSERT_TRUE(service.started()) << service.Log();
-  const std::string address = service.address();
 
   std::vector<std::unique_ptr<support::Program>> players;
   for (const char* seat : {"0", "1"}) {
     const std::string name = std::string("seat") + seat;
     // A match to one goal: what crosses the sockets is the same as in a longer one, and it ends sooner.
-    const std::vector<std::string> args = {support::GameProgramPath(),
-                                           "--demo",
-                                           (dir / name).string(),
-                                           "--rooms",
-                                           address,
-                                           "--seat",
-                                           seat,
-                                           "--rounds",
-                                           "2"};
+    std::vector<std::string> args = {support::GameProgramPath(), "--demo", (dir / name).string()};
+    args.insert(args.end(), where.begin(), where.end());
+    args.insert(args.end(), {"--seat", seat, "--rounds", "2"});
     support::Launch launch;
     launch.argv = args;
     launch.output = dir / (name + ".out");
@@ -106,6 +100,25 @@ TEST(TwoPrograms, MeetThroughTheRoomServiceAndPlayAWholeMatch) {
         fs::exists(dir / ("seat" + std::to_string(i)) / ("gameover-device" + std::to_string(i) + ".png")));
   }
   fs::remove_all(dir);
+}
+
+TEST(TwoPrograms, MeetThroughTheRoomServiceAndPlayAWholeMatch) {
+  support::RoomsProgram service;
+  ASSERT_TRUE(service.started()) << service.Log();
+  PlayWholeMatch({"--rooms", service.address()}, "brevanta-two-programs-");
+}
+
+// The same two programs against a fleet of two services, each told only where the directory is.
+TEST(TwoPrograms, MeetThroughAFleetsDirectoryAndPlayAWholeMatch) {
+  support::RedisProgram redis;
+  ASSERT_TRUE(redis.started()) << redis.Log();
+  const std::vector<std::string> fleet = {"--redis", redis.address(), "--heartbeat-ms", "200"};
+  support::RoomsProgram first(fleet);
+  support::RoomsProgram second(fleet);
+  ASSERT_TRUE(first.started() && second.started()) << first.Log() << second.Log();
+  support::DirectoryProgram directory(redis.address());
+  ASSERT_TRUE(directory.started()) << directory.Log();
+  PlayWholeMatch({"--directory", directory.url()}, "brevanta-two-programs-fleet-");
 }
 
 }  // namespace

@@ -38,8 +38,12 @@ const std::vector<Rule>& Rules() {
       {"src/menu", {"src/platform", "src/core"}},
       {"src/social", {"src/platform", "src/core", "net/cloud_api"}},
       {"src/cards", {"src/platform", "src/core"}},
+      // The generated art stands alone (SDL's surfaces and fonts only), so every layer, tool and test
+      // can draw with it and it can be previewed without a device.
+      {"src/scenes/art", {}},
       {"src/scenes",
-       {"src/platform", "src/core", "src/match", "src/carrom", "src/menu", "src/social", "src/cards"}},
+       {"src/platform", "src/core", "src/match", "src/carrom", "src/menu", "src/social", "src/cards",
+        "src/scenes/art"}},
       // main() wires everything, and hosts the in-process room service of the demo and the driver.
       {"src/app", {"src/*", "net/protocol", "net/transport", "server/rooms"}},
       // The wire between the game and the services includes neither: the protocol and the cloud's
@@ -132,6 +136,8 @@ std::string FolderOf(const std::string& file) {
     if (parts.size() == 3) return "src/platform/" + fs::path(parts[2]).stem().string();
     return "src/platform/" + parts[2];
   }
+  if (parts.size() > 3 && parts[0] == "src" && parts[1] == "scenes" && parts[2] == "art")
+    return "src/scenes/art";
   return parts[0] + "/" + parts[1];
 }
 

@@ -28,7 +28,8 @@ class LayeringFixture : public ::testing::Test {
          {"src/platform/engine.h", "src/platform/engine/device.h", "src/platform/audio/internal/pcm.h",
           "src/core/profile.h", "src/core/internal/singleton.h", "src/match/ball.h", "src/menu/menu.h",
           "net/protocol/message.h", "net/transport/enet_client.h", "net/rooms_enet/enet_server.h",
-          "net/cloud_api/functions.h", "server/rooms/service.h", "tests/support/harness.h"}) {
+          "net/cloud_api/functions.h", "server/rooms/service.h", "tests/support/harness.h",
+          "src/scenes/art/canvas.h", "src/scenes/ui_builder.h"}) {
       Write(file, "#pragma once\n");
     }
   }
@@ -77,6 +78,13 @@ TEST_F(LayeringFixture, EachFolderIncludesOnlyWhatItsRuleAllows) {
       {"src/core/a.cpp", "\"core/internal/singleton.h\"", ""},
       {"src/carrom/a.cpp", "\"match/ball.h\"", "not src/match"},
       {"src/scenes/a.cpp", "\"match/ball.h\"", ""},
+      // The generated art is a leaf that every layer may draw with.
+      {"src/scenes/a.cpp", "\"scenes/art/canvas.h\"", ""},
+      {"src/app/a.cpp", "\"scenes/art/canvas.h\"", ""},
+      {"src/scenes/art/a.cpp", "\"scenes/art/canvas.h\"", ""},
+      {"src/scenes/art/a.cpp", "\"scenes/ui_builder.h\"",
+       "src/scenes/art may include nothing outside itself"},
+      {"src/scenes/art/a.cpp", "\"platform/engine.h\"", "not src/platform/*.h"},
       {"src/social/a.cpp", "\"protocol/message.h\"", "not net/protocol"},
       // The engine never includes the game nor the services; only its room client speaks the wire,
       // and only through the protocol and the client's host.

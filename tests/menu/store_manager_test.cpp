@@ -254,6 +254,36 @@ TEST(StoreBuying, CancellingTheOfferChangesNothing) {
   EXPECT_EQ(profile::GetInt(menu.prefs(), profile::COINS), 5000) << "a cancelled offer cannot be confirmed";
 }
 
+// A quick double tap on a price: the first tap opens the offer, and the second, a few frames later at the
+// same point, must land on neither of the offer's buttons, whatever lies under that price.
+TEST(StoreBuying, ADoubleTapOnAnyPriceOpensTheOfferAndBuysNothing) {
+  MenuTestDevice menu;
+  ReturningPlayer(menu);
+  profile::SetInt(menu.prefs(), profile::COINS, 50000);
+  profile::SetInt(menu.prefs(), profile::GEMS, 100);
+  menu.LoadMenu();
+  OpenStore(menu);
+  const auto press = [&](glm::vec2 at) {
+    menu.device.input().InjectPointer({engine::PointerEvent::Kind::kDown, at});
+    menu.device.input().InjectPointer({engine::PointerEvent::Kind::kUp, at});
+    for (int frame = 0; frame < 4; ++frame) menu.device.Tick(1.0 / 60.0);
+  };
+  for (int index = kCheapEntry; index < static_cast<int>(Store(menu).strikers.size()); ++index) {
+    SCOPED_TRACE("design " + std::to_string(index));
+    const engine::ClickPoint click = engine::ClickTarget(*menu.Object(store_paths::RowPath(index, "Button")));
+    ASSERT_TRUE(click) << click.refusal;
+    const glm::vec2 at{click.x, static_cast<float>(menu.device.screen().height) - click.y};
+    press(at);
+    press(at);
+    EXPECT_TRUE(menu.Shown(store_paths::kBuyPanel)) << "the second tap closed the offer";
+    EXPECT_EQ(profile::GetInt(menu.prefs(), profile::COINS), 50000);
+    EXPECT_EQ(profile::GetInt(menu.prefs(), profile::GEMS), 100);
+    menu.Tap(store_paths::kBuyCancel);
+    ASSERT_FALSE(menu.Shown(store_paths::kBuyPanel));
+  }
+  EXPECT_FALSE(menu.prefs().HasKey("strikers"));
+}
+
 TEST(StoreEquipping, AnOwnedDesignIsEquippedFreeAndTheOneInUseDoesNothing) {
   MenuTestDevice menu;
   ReturningPlayer(menu);

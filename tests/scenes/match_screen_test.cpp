@@ -27,6 +27,7 @@
 #include "scenes/soccer_gameplay_scene.h"
 #include "support/game_device.h"
 #include "support/harness.h"
+#include "support/touch.h"
 
 namespace scenes {
 namespace {
@@ -396,6 +397,79 @@ TEST_F(MatchScreen, TheGameOverCardKeepsLongNamesAndTwoDigitScoresApart) {
     const engine::ClickPoint home = engine::ClickTarget(*Object(i, screen::kHome));
     EXPECT_TRUE(home) << "a tap reaches HOME: " << home.refusal;
   }
+}
+
+}  // namespace
+}  // namespace scenes
+
+namespace scenes {
+namespace {
+
+// The extras of the screen: the controls' row, the chat panel (a private match's, with the free box) and
+// both bubbles, the freeze field and its frost, the quit dialog before and after the start, and the end
+// card once its curtain has closed.
+TEST_F(MatchScreen, TheExtrasReadWellAndTheirControlsCanBeTapped) {
+  Open(0, LevelManager::GameMode::MULTIPLAYER);
+  ASSERT_TRUE(h().AdvanceUntil([&] { return h().client(0).inRoom(); }));
+  h().Advance(0.3);
+  ASSERT_TRUE(support::Tap(h(), 0, screen::kSearchingQuit));
+  Look(0, "quit_searching");
+  ASSERT_TRUE(support::Tap(h(), 0, screen::kQuitCancel));
+  h().client(0).LeaveRoom(/*becomeInactive=*/false);
+  h().Advance(0.5);
+
+  StartMatch();
+  ASSERT_TRUE(h().AdvanceUntil([&] { return C(0).isPlayerTurn && !C(0).isPlayerStriked; }));
+  for (std::string_view control : {screen::kQuit, screen::kChat}) {
+    EXPECT_EQ(DrawnOver(0, control), std::vector<std::string>{}) << control;
+    EXPECT_TRUE(support::Tappable(D(0), control)) << control;
+  }
+  EXPECT_TRUE(support::Tappable(D(1), screen::kFreeze)) << "during the opponent's turn";
+  // The waiting banner sits above the row, which stays in sight under it.
+  {
+    engine::DeviceScope scope(D(1));
+    C(1).WaitingForOpponent();
+  }
+  h().Advance(0.5);
+  Look(1, "waiting_banner_over_controls");
+  for (std::string_view control : {screen::kQuit, screen::kChat, screen::kFreeze})
+    EXPECT_EQ(DrawnOver(1, control), std::vector<std::string>{}) << control;
+
+  ASSERT_TRUE(support::Tap(h(), 1, screen::kChat));
+  Look(1, "chat_panel");
+  ASSERT_TRUE(support::Tap(h(), 1, "Match/Chat Panel/Card/Lines/Line 4"));
+  ASSERT_TRUE(support::Tap(h(), 0, screen::kChat));
+  ASSERT_TRUE(support::Tap(h(), 0, "Match/Chat Panel/Card/Lines/Line 2"));
+  h().Advance(0.4);
+  ASSERT_TRUE(Shown(0, screen::kLeftBubble) && Shown(0, screen::kRightBubble));
+  Look(0, "chat_bubbles");
+  ASSERT_TRUE(support::Tap(h(), 1, screen::kFreeze));
+  h().Advance(0.3);
+  ASSERT_TRUE(Shown(0, screen::kFreezeFieldSecond));
+  Look(0, "freeze_field");
+  Look(1, "freeze_field_own_goal");
+  ASSERT_TRUE(support::Tap(h(), 0, screen::kQuit));
+  Look(0, "quit_in_play");
+  ASSERT_TRUE(support::Tap(h(), 0, screen::kQuitCancel));
+
+  Goal(Actor(0));
+  Goal(Actor(0));
+  h().Advance(2.0);
+  for (int i : {0, 1}) {
+    SCOPED_TRACE(i);
+    Look(i, i == 0 ? "end_card_win" : "end_card_loss");
+    ASSERT_TRUE(Shown(i, screen::kDoubleCoins));
+    EXPECT_FALSE(support::Tappable(D(i), screen::kDoubleCoins)) << "no video on this device";
+    for (std::string_view part :
+         {screen::kWinnerCoins, screen::kDoubleCoins, screen::kHome, screen::kResultTitle})
+      EXPECT_TRUE(Inside(Area(i, part), Area(i, screen::kGameOverCard))) << part;
+  }
+  {
+    engine::DeviceScope scope(D(0));
+    C(0).showCoinRewardPanel(200, 20);
+  }
+  h().Advance(0.3);
+  Look(0, "reward_panel");
 }
 
 }  // namespace

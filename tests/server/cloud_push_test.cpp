@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
@@ -15,8 +13,6 @@
 #include <thread>
 
 #include "cloud_test_client.h"
-
-extern char** environ;
 
 namespace {
 
@@ -35,30 +31,9 @@ std::string Register(const CloudClient& client) {
   return body.is_object() && body.contains("token") ? body["token"].get<std::string>() : std::string();
 }
 
-std::string OperatorKey(const fs::path& data) {
-  std::ifstream in(data / "operator.key");
-  std::string key;
-  std::getline(in, key);
-  return key;
-}
-
 Reply SendByRoute(const CloudClient& client, const std::string& key, const std::string& from,
                   const std::string& text) {
   return client.Post("/push/messages", nlohmann::json{{"from", from}, {"text", text}}.dump(), key);
-}
-
-// brevanta-cloud push, the operator's command; its exit status.
-int SendByCommand(const fs::path& data, const std::string& from, const std::string& text) {
-  std::vector<std::string> args = {BREVANTA_CLOUD_BINARY, "push", "--from", from, "--text", text, "--data",
-                                   data.string()};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The "from:text" of each message of a poll's answer.
@@ -112,12 +87,12 @@ TEST_F(PushService, MessagesFromTheCommandAndTheRouteReachEveryCopyOnceAndWakeAW
     return std::make_pair(reply, std::chrono::steady_clock::now() - start);
   });
   std::this_thread::sleep_for(300ms);
-  ASSERT_EQ(SendByCommand(data_, "ops", "Cup final tonight"), 0);
+  ASSERT_EQ(cloud::test::SendPushByCommand(data_, "ops", "Cup final tonight"), 0);
   const auto [woken, took] = waiting.get();
   EXPECT_EQ(Messages(woken), std::vector<std::string>{"ops:Cup final tonight"});
   EXPECT_LT(took, 1900ms);
 
-  ASSERT_EQ(SendByRoute(client_, OperatorKey(data_), "Brevanta", "Double coins").status, 200);
+  ASSERT_EQ(SendByRoute(client_, cloud::test::OperatorKey(data_), "Brevanta", "Double coins").status, 200);
   // The first copy acknowledges the command's message and receives only the route's; the second has
   // acknowledged nothing and receives both, in order.
   const Reply next = Poll(client_, first, LastId(woken));
@@ -146,12 +121,12 @@ TEST_F(PushService, TheStoreKeepsOnlyHashesAndTheOperatorKeyIsTheOwnersOnly) {
   struct stat info {};
   ASSERT_EQ(::stat((data_ / "operator.key").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
-  EXPECT_GE(OperatorKey(data_).size(), 32u);
+  EXPECT_GE(cloud::test::OperatorKey(data_).size(), 32u);
 }
 
 TEST_F(PushService, TheRouteAndTheCommandRefuseWhatMayNotBeSent) {
   ASSERT_TRUE(service_.started()) << service_.startLog();
-  const std::string key = OperatorKey(data_);
+  const std::string key = cloud::test::OperatorKey(data_);
   const std::string message = nlohmann::json{{"from", "ops"}, {"text", "hi"}}.dump();
   struct Case {
     const char* what;
@@ -179,8 +154,8 @@ TEST_F(PushService, TheRouteAndTheCommandRefuseWhatMayNotBeSent) {
   EXPECT_EQ(Poll(client_, key, 0).status, 401);
   EXPECT_EQ(client_.Get("/push/messages?after=-1", Register(client_)).status, 400);
 
-  EXPECT_EQ(SendByCommand(data_, "ops\rforged", "hi"), 2);
-  EXPECT_EQ(SendByCommand(data_, "ops", std::string(1025, 'x')), 2);
+  EXPECT_EQ(cloud::test::SendPushByCommand(data_, "ops\rforged", "hi"), 2);
+  EXPECT_EQ(cloud::test::SendPushByCommand(data_, "ops", std::string(1025, 'x')), 2);
 }
 
 // Retention on the service's own clock: unused registrations expire, and messages are kept a bounded time
@@ -195,7 +170,7 @@ TEST(PushRetention, RegistrationsExpireWhenUnusedAndMessagesAreKeptBoundedInTime
   settings.push.wait = std::chrono::seconds(1);
   CloudInProcess service(dir.path() / "data", start, settings);
   CloudClient client(service.port());
-  const std::string key = OperatorKey(dir.path() / "data");
+  const std::string key = cloud::test::OperatorKey(dir.path() / "data");
 
   const std::string used = Register(client);
   const std::string idle = Register(client);

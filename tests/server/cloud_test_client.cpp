@@ -4,9 +4,11 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <fstream>
 #include <sstream>
 
 #include "cloud_api/functions.h"
+#include "support/program.h"
 
 namespace cloud::test {
 
@@ -137,6 +139,19 @@ std::vector<std::string> CloudClient::Rows(const Player& requester, const std::s
 Reply CloudClient::Details(const Player& player, const std::string& userId) const {
   return Invoke(player.token, std::string(cloud_api::kGetUserDetails),
                 {{"key", "brevanta"}, {"min", 0}, {"max", 0}, {"userId", userId}});
+}
+
+std::string OperatorKey(const std::filesystem::path& data) {
+  std::ifstream in(data / "operator.key");
+  std::string key;
+  std::getline(in, key);
+  return key;
+}
+
+int SendPushByCommand(const std::filesystem::path& data, const std::string& from, const std::string& text) {
+  return support::Run(
+             {support::CloudProgramPath(), "push", "--from", from, "--text", text, "--data", data.string()})
+      .status;
 }
 
 }  // namespace cloud::test

@@ -78,4 +78,9 @@ class CloudClient {
 
 std::string FunctionOf(const std::string& period);
 
+// The operator key a service keeps in its data folder, read as the operator's tools read it.
+std::string OperatorKey(const std::filesystem::path& data);
+// `brevanta-cloud push --from FROM --text TEXT --data DATA`, the operator's command; its exit status.
+int SendPushByCommand(const std::filesystem::path& data, const std::string& from, const std::string& text);
+
 }  // namespace cloud::test

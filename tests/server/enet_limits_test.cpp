@@ -1,5 +1,6 @@
-// What strangers can make the ENet transport hold, over real sockets on loopback: fake connection
-// requests (from forged sources too), frames far over the limit, and more peers than one host serves.
+// What strangers can make the room service hold or find, over real sockets on loopback: fake connection
+// requests (from forged sources too), frames far over the limit, more peers than one host serves, held
+// connections, and a campaign guessing private codes.
 #include <arpa/inet.h>
 #include <enet/enet.h>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -25,6 +27,7 @@
 #include "rooms_enet/enet_server.h"
 #include "rooms_enet/internal/cookie_jar.h"
 #include "support/program.h"
+#include "support/temp_folder.h"
 #include "transport/enet_client.h"
 
 namespace rooms::enet {
@@ -170,20 +173,32 @@ std::vector<std::uint8_t> ConnectionRequest(std::uint32_t connect_id, std::uint1
   return out;
 }
 
+sockaddr_in Loopback(std::uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  return address;
+}
+
+// UDP sockets bound to 127.0.0.1 on ports of the kernel's choosing.
+std::vector<int> LoopbackSockets(int count) {
+  std::vector<int> sockets;
+  for (int i = 0; i < count; ++i) {
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const sockaddr_in local = Loopback(0);
+    if (s >= 0 && ::bind(s, reinterpret_cast<const sockaddr*>(&local), sizeof local) == 0)
+      sockets.push_back(s);
+  }
+  return sockets;
+}
+
 // Fake requests from 64 source ports at about 2,000 a second, until destroyed.
 class Flood {
  public:
   explicit Flood(std::uint16_t port) {
-    for (int i = 0; i < 64; ++i) {
-      const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-      sockaddr_in local{};
-      local.sin_family = AF_INET;
-      local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0) sockets_.push_back(s);
-    }
-    target_.sin_family = AF_INET;
-    target_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    target_.sin_port = htons(port);
+    sockets_ = LoopbackSockets(64);
+    target_ = Loopback(port);
     thread_ = std::jthread([this](std::stop_token stop) {
       std::mt19937 random(7);
       while (!stop.stop_requested()) {
@@ -491,22 +506,58 @@ TEST(EnetLimits, AConnectionToARestartedServerFetchesAFreshCookie) {
   await(host->Connect(endpoint, 5s).value());
 }
 
+// Processes given the same key file accept each other's cookies (behind one balancer a client may
+// fetch from one and connect to another); a process with a key of its own does not. A key file that
+// holds no key stops the start, and the message does not repeat what the file holds.
+TEST(EnetLimits, ProcessesSharingAKeyFileAcceptEachOthersCookies) {
+  support::TempFolder folder("cookie-key");
+  const auto key_file = folder.path() / "key";
+  std::ofstream(key_file) << "00112233445566778899aabbccddeeff\n";
+  support::RoomsProgram first({"--cookie-key-file", key_file.string()});
+  support::RoomsProgram second({"--cookie-key-file", key_file.string()});
+  support::RoomsProgram stranger;
+  ASSERT_TRUE(first.started() && second.started() && stranger.started()) << first.Log() << second.Log();
+  ASSERT_EQ(enet_initialize(), 0);
+  const auto at = [](std::uint16_t port) {
+    ENetAddress address{};
+    enet_address_set_host_ip(&address, "127.0.0.1");
+    address.port = port;
+    return address;
+  };
+  struct Case {
+    const char* what;
+    std::uint16_t port;
+    std::optional<enet_uint32> refusal;
+  } cases[] = {
+      {"the process that shares the key", second.port(), std::nullopt},
+      {"a process with a key of its own", stranger.port(), handshake::kCookieRefused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ENetHost* host = enet_host_create(nullptr, 1, kChannelCount, 0, 0);
+    const auto cookie = FetchCookie(host, at(first.port()));
+    ASSERT_TRUE(cookie.has_value());
+    EXPECT_EQ(Attempt(host, at(c.port), *cookie), c.refusal);
+    enet_host_destroy(host);
+  }
+
+  const auto bad_file = folder.path() / "bad";
+  std::ofstream(bad_file) << "not-a-key-but-a-secret\n";
+  const support::Finished refused = support::Run(
+      {support::RoomsProgramPath(), "--listen", "127.0.0.1:0", "--cookie-key-file", bad_file.string()});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.log.find("32 hexadecimal digits"), std::string::npos) << refused.log;
+  EXPECT_EQ(refused.log.find("not-a-key"), std::string::npos) << refused.log;
+}
+
 // Connection requests from forged loopback sources (127.64.0.0 to 127.127.255.255, eight source ports):
 // each datagram names a source address of its own, and nothing answered to it reaches the sender, whose
 // sockets are bound to 127.0.0.1. Paced at `per_second` until destroyed or `wall` has passed.
 class ForgedFlood {
  public:
   ForgedFlood(std::uint16_t port, int per_second, std::chrono::seconds wall) {
-    for (int i = 0; i < 8; ++i) {
-      const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-      sockaddr_in local{};
-      local.sin_family = AF_INET;
-      local.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0) sockets_.push_back(s);
-    }
-    target_.sin_family = AF_INET;
-    target_.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    target_.sin_port = htons(port);
+    sockets_ = LoopbackSockets(8);
+    target_ = Loopback(port);
     thread_ = std::jthread([this, per_second, wall](std::stop_token stop) {
       std::mt19937 random(11);
       constexpr auto kTick = 5ms;
@@ -605,6 +656,310 @@ TEST(EnetLimits, HonestPlayersGetInDuringAForgedSourceFloodAndAPairMeets) {
   EXPECT_GT(static_cast<double>(flood.sent()) / seconds, 10000.0)
       << flood.sent() << " in " << seconds << " s";
   EXPECT_TRUE(rooms.program().running());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Held connections
+
+// When every host is full, a newcomer takes the place of the connection in no room that has been idle
+// longest (not the oldest), players in rooms are never made to go, and only when all are in rooms is
+// the newcomer refused.
+TEST(EnetLimits, AFullServersIdlestConnectionInNoRoomMakesWayForANewcomer) {
+  ServerSettings settings;
+  settings.port = 0;
+  settings.hosts = 1;
+  settings.peers_per_host = 4;
+  Served served(settings);
+  ASSERT_TRUE(served.ok());
+  const std::uint16_t port = served.ports().front();
+  std::vector<Client> clients;
+  const auto join = [&](const std::string& source) {
+    clients.push_back(Client::To(port, source));
+    const std::size_t i = clients.size() - 1;
+    EXPECT_TRUE(Until(clients, [&] { return clients[i].welcomed || clients[i].closed; }));
+    return i;
+  };
+  RoomOptions options;
+  options.max_players = 2;
+  const std::size_t master = join("127.0.11.1");
+  const std::size_t guest = join("127.0.11.2");
+  clients[master].Send(CreateRoom{"held", options});
+  ASSERT_TRUE(Until(clients, [&] { return clients[master].Heard<RoomEntered>(); }));
+  clients[guest].Send(JoinRoom{"held"});
+  ASSERT_TRUE(Until(clients, [&] { return clients[guest].Heard<RoomEntered>(); }));
+  const std::size_t older = join("127.0.11.3");
+  const std::size_t idler = join("127.0.11.4");
+  // The older one speaks later, so the idler has been silent longest.
+  Until(
+      clients, [] { return false; }, 1s);
+  clients[older].Send(Ping{1});
+
+  const std::size_t newcomer = join("127.0.11.5");
+  ASSERT_TRUE(Until(clients, [&] { return clients[idler].closed.has_value(); }));
+  EXPECT_EQ(clients[idler].closed, DisconnectCause::kMadeWay);
+  EXPECT_TRUE(clients[newcomer].welcomed);
+  EXPECT_FALSE(clients[newcomer].closed.has_value());
+
+  // Everyone else in a room too: the next newcomer finds nobody to make way.
+  clients[older].Send(CreateRoom{"second", options});
+  clients[newcomer].Send(JoinRandomRoom{2, options});
+  ASSERT_TRUE(Until(clients, [&] {
+    return clients[older].Heard<RoomEntered>() && clients[newcomer].Heard<RoomEntered>();
+  }));
+  const std::size_t refused = join("127.0.11.6");
+  EXPECT_EQ(clients[refused].closed, DisconnectCause::kServerFull);
+  for (const std::size_t i : {master, guest, older, newcomer}) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(clients[i].closed.has_value());
+  }
+}
+
+// Connections that say hello and then nothing, from `addresses` loopback addresses: each address's
+// share spread over client hosts of 16 connections (one ENet source each). Whatever the service closes
+// is opened again, as a holder would, at most `reopens_per_second` in all.
+class Holders {
+ public:
+  Holders(std::uint16_t port, std::size_t total, std::size_t addresses, double reopens_per_second)
+      : port_(port), reopens_per_second_(reopens_per_second) {
+    constexpr std::size_t kPerHost = 16;
+    const std::size_t per_address = (total + addresses - 1) / addresses;
+    std::size_t made = 0;
+    for (std::size_t a = 0; a < addresses && made < total; ++a) {
+      const std::string source = "127.0." + std::to_string(20 + a / 250) + "." + std::to_string(1 + a % 250);
+      for (std::size_t placed = 0; placed < per_address && made < total;) {
+        std::string error;
+        Host host{ClientHost::Create(kPerHost, error, source), {}};
+        EXPECT_NE(host.host, nullptr) << error;
+        for (std::size_t k = 0; k < kPerHost && placed < per_address && made < total; ++k, ++placed, ++made) {
+          host.connections.push_back(Open(*host.host));
+        }
+        hosts_.push_back(std::move(host));
+      }
+    }
+  }
+  void Pump() {
+    const auto now = std::chrono::steady_clock::now();
+    budget_ = std::min(reopens_per_second_,
+                       budget_ + reopens_per_second_ * std::chrono::duration<double>(now - last_).count());
+    last_ = now;
+    for (Host& host : hosts_) {
+      host.host->Service(0ms, [&](const ClientHost::Event& event) {
+        Connection* c = Find(host, event.connection);
+        if (c == nullptr) return;
+        if (event.kind == ClientHost::EventKind::kConnected) {
+          c->connected = true;
+          host.host->Send(c->id, Channel::kReliable, Encode(Connect{"brevanta", "1.5"}));
+        } else if (event.kind == ClientHost::EventKind::kClosed) {
+          c->connected = false;
+          c->closed = true;
+          ++closed_;
+        }
+      });
+      for (Connection& c : host.connections) {
+        if (!c.closed || budget_ < 1) continue;
+        c = Open(*host.host);
+        budget_ -= 1;
+      }
+      host.host->Flush();
+    }
+  }
+  std::size_t connected() const {
+    std::size_t n = 0;
+    for (const Host& host : hosts_)
+      n += static_cast<std::size_t>(
+          std::ranges::count_if(host.connections, [](const Connection& c) { return c.connected; }));
+    return n;
+  }
+  std::size_t closed() const { return closed_; }
+
+ private:
+  struct Connection {
+    ClientHost::ConnectionId id = 0;
+    bool connected = false;
+    bool closed = false;
+  };
+  struct Host {
+    std::unique_ptr<ClientHost> host;
+    std::vector<Connection> connections;
+  };
+  Connection Open(ClientHost& host) const {
+    const auto id = host.Connect(transport::Endpoint{"127.0.0.1", port_}, 10s);
+    return Connection{id.value_or(0), false, !id.has_value()};
+  }
+  static Connection* Find(Host& host, ClientHost::ConnectionId id) {
+    for (Connection& c : host.connections) {
+      if (c.id == id) return &c;
+    }
+    return nullptr;
+  }
+
+  std::uint16_t port_;
+  double reopens_per_second_;
+  double budget_ = 0;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+  std::vector<Host> hosts_;
+  std::size_t closed_ = 0;
+};
+
+// 4,100 connections that said hello and nothing more, from 17 addresses, filled two hosts of 2,000 and
+// no honest player got in. Held beside them (whatever is closed opened again), honest players from
+// addresses of their own get in and a pair meets: with the 17 addresses of the report, and from 130,
+// which fill the host while each stays within its address's allowance of connections in no room.
+TEST(EnetLimits, HonestPlayersGetInBesideFourThousandHeldConnections) {
+  for (const std::size_t addresses : {17u, 130u}) {
+    SCOPED_TRACE(std::to_string(addresses) + " addresses");
+    support::RoomsProgram rooms;
+    ASSERT_TRUE(rooms.started()) << rooms.Log();
+    Holders holders(rooms.port(), 4100, addresses, 200);
+    // Past the first rush, into the holders' steady state of reopening what is closed.
+    const auto settle = std::chrono::steady_clock::now() + 10s;
+    std::size_t most = 0;
+    while (std::chrono::steady_clock::now() < settle) {
+      holders.Pump();
+      most = std::max(most, holders.connected());
+      std::this_thread::sleep_for(1ms);
+    }
+    // Held as far as the service lets them: the host full (2,000), or every address's allowance (32).
+    EXPECT_GE(most, std::min<std::size_t>(2000, addresses * 32) * 9 / 10) << "closed " << holders.closed();
+
+    std::vector<Client> honest;
+    for (int i = 0; i < 20; ++i)
+      honest.push_back(Client::To(rooms.port(), "127.0.9." + std::to_string(i + 1)));
+    const auto all_in = [&] {
+      holders.Pump();
+      return std::ranges::all_of(honest, [](const Client& c) { return c.welcomed || c.closed; });
+    };
+    EXPECT_TRUE(Until(honest, all_in, 20s));
+    for (const Client& client : honest) {
+      EXPECT_TRUE(client.welcomed);
+      if (client.closed) ADD_FAILURE() << Name(*client.closed);
+    }
+    RoomOptions options;
+    options.max_players = 2;
+    honest[0].Send(JoinRandomRoom{2, options});
+    honest[1].Send(JoinRandomRoom{2, options});
+    EXPECT_TRUE(Until(honest, [&] {
+      holders.Pump();
+      return honest[0].Heard<RoomEntered>() && honest[1].Heard<RoomEntered>();
+    })) << rooms.Log().substr(0, 2000);
+    EXPECT_TRUE(rooms.program().running());
+  }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Guessed codes
+
+// Eight guessers at 100 codes a second from 256 addresses found a waiting private room within ten
+// seconds, each address within its own allowance. Here the same campaign (256 addresses, each a network
+// of its own, a refused code tried again later) runs for 20 s against the real program, in which it would
+// have reached the friend's code in 7 s: it does not, while the friend who types the code is let in at
+// once, and a player behind a guesser's address still makes its own private room.
+TEST(EnetLimits, AGuessAtPrivateCodesFromManyAddressesFindsNoWaitingRoom) {
+  support::RoomsProgram rooms;
+  ASSERT_TRUE(rooms.started()) << rooms.Log();
+  RoomOptions secret;
+  secret.max_players = 2;
+  secret.visible = false;
+  const auto entered = [](const Client& c) { return c.Heard<RoomEntered>() || c.closed.has_value(); };
+  std::vector<Client> owner;
+  owner.push_back(Client::To(rooms.port(), "127.0.8.1"));
+  ASSERT_TRUE(Until(owner, [&] { return owner[0].welcomed; }));
+  owner[0].Send(JoinOrCreateRoom{"1700", secret});
+  ASSERT_TRUE(Until(owner, [&] { return entered(owner[0]); }));
+  ASSERT_TRUE(owner[0].Heard<RoomEntered>());
+
+  constexpr int kAddresses = 256;
+  const auto address_of = [](int i) {
+    return "127." + std::to_string(60 + i / 200) + "." + std::to_string(i % 200) + ".1";
+  };
+  std::vector<Client> guessers;
+  for (int i = 0; i < kAddresses; ++i) guessers.push_back(Client::To(rooms.port(), address_of(i)));
+  ASSERT_TRUE(Until(
+      guessers, [&] { return std::ranges::all_of(guessers, [](const Client& c) { return c.welcomed; }); },
+      30s));
+
+  int next_code = 1000;
+  std::deque<std::string> refused_codes;  // tried again before new ones
+  std::vector<std::size_t> read(guessers.size(), 0);
+  std::size_t looks = 0;
+  std::size_t refusals = 0;
+  bool found = false;
+  std::vector<Client> friends;
+  std::optional<std::chrono::steady_clock::time_point> friend_asked;
+  std::optional<double> friend_wait;
+  const auto start = std::chrono::steady_clock::now();
+  auto next_guess = start;
+  std::size_t turn = 0;
+  while (std::chrono::steady_clock::now() - start < 20s) {
+    const auto now = std::chrono::steady_clock::now();
+    for (; next_guess <= now; next_guess += 10ms) {
+      const std::size_t g = turn++ % guessers.size();
+      if (guessers[g].closed) {
+        guessers[g] = Client::To(rooms.port(), address_of(static_cast<int>(g)));
+        read[g] = 0;
+        continue;
+      }
+      if (!guessers[g].welcomed) continue;
+      std::string code;
+      if (!refused_codes.empty()) {
+        code = refused_codes.front();
+        refused_codes.pop_front();
+      } else {
+        code = std::to_string(next_code++);
+      }
+      guessers[g].Send(JoinRoom{code});
+    }
+    for (std::size_t g = 0; g < guessers.size(); ++g) {
+      Client& guesser = guessers[g];
+      guesser.Pump();
+      for (; read[g] < guesser.inbox.size(); ++read[g]) {
+        const Message& m = guesser.inbox[read[g]];
+        if (std::holds_alternative<RoomEntered>(m)) found = true;
+        if (const auto* failed = std::get_if<JoinFailed>(&m)) {
+          if (failed->code == JoinError::kTooManyAttempts) {
+            ++refusals;
+            refused_codes.push_back(failed->room_name);
+          } else {
+            ++looks;
+          }
+        }
+      }
+    }
+    owner[0].Pump();
+    // Ten seconds in, the friend types the code.
+    if (!friend_asked && now - start >= 10s) {
+      friends.push_back(Client::To(rooms.port(), "127.0.8.2"));
+      friend_asked = now;
+    }
+    if (!friends.empty()) {
+      friends[0].Pump();
+      if (friends[0].welcomed && friends[0].inbox.size() == 1 && !friends[0].Heard<RoomEntered>() &&
+          !friends[0].Heard<JoinFailed>()) {
+        friends[0].Send(JoinRoom{"1700"});
+      }
+      if (!friend_wait && friends[0].Heard<RoomEntered>()) {
+        friend_wait = std::chrono::duration<double>(now - *friend_asked).count();
+      }
+    }
+    std::this_thread::sleep_for(1ms);
+  }
+  std::printf("20 s of guessing from %d addresses: %zu looks, %zu refused, codes up to %d\n", kAddresses,
+              looks, refusals, next_code - 1);
+  EXPECT_FALSE(found) << looks << " looks";
+  EXPECT_GT(refusals, 0u) << "the campaign never met a bound: it did not run";
+  ASSERT_TRUE(friend_wait.has_value()) << "the friend was not let in";
+  EXPECT_LT(*friend_wait, 2.0) << "connecting and joining took " << *friend_wait << " s";
+
+  // A player behind a guesser's address, whose allowance the guesser spent, makes its private room.
+  std::vector<Client> neighbour;
+  neighbour.push_back(Client::To(rooms.port(), address_of(0)));
+  ASSERT_TRUE(Until(neighbour, [&] { return neighbour[0].welcomed; }));
+  neighbour[0].Send(JoinRoom{"1701"});
+  ASSERT_TRUE(Until(neighbour, [&] { return neighbour[0].Heard<JoinFailed>(); }));
+  neighbour[0].Send(JoinOrCreateRoom{"4242", secret});
+  ASSERT_TRUE(Until(neighbour, [&] { return entered(neighbour[0]); }));
+  EXPECT_TRUE(neighbour[0].Heard<RoomEntered>());
+  EXPECT_FALSE(neighbour[0].closed.has_value());
 }
 
 }  // namespace

@@ -300,7 +300,52 @@ TEST(LeaderboardScreen, ALoggedInPlayerSeesTheirOwnRowApartAndAlwaysDownloads) {
       row.transform().Find("Avatar/Frame/Picture")->gameObject().GetComponent<engine::Image>();
   ASSERT_TRUE(
       phone.Until([&] { return picture->sprite.texture && picture->sprite.texture->width() == 100; }));
+  // The square photo is cut to its round frame: clear in the corners, whole in the middle.
+  EXPECT_EQ(picture->sprite.texture->GetPixel32(0, 0).a, 0);
+  EXPECT_EQ(picture->sprite.texture->GetPixel32(99, 99).a, 0);
+  EXPECT_EQ(picture->sprite.texture->GetPixel32(50, 50).a, 255);
   phone.Screenshot("leaderboard-logged-in.png");
+
+  // After a logout the next opening is a logged-out player's: no own row, the login prompt instead.
+  phone.Tap(menu_paths::kLeaderboardClose);
+  {
+    engine::DeviceScope scope(phone.device);
+    social::LogOut(phone.device);
+  }
+  phone.OpenLeaderboard();
+  EXPECT_FALSE(phone.Shown(panel::kPlayerItem));
+  EXPECT_TRUE(phone.Shown(panel::kLoginPrompt));
+  EXPECT_EQ(phone.ListedRows(), (Rows{"1:Ada:100", "2:Cleo:25"}));
+}
+
+TEST(LeaderboardScreen, EveryListingOpensAtItsFirstRowWhereverTheLastWasScrolled) {
+  Backend backend;
+  for (int i = 1; i <= 8; ++i) {
+    const cloud::test::Player player = backend.client().NewPlayer("Player" + std::to_string(i));
+    ASSERT_EQ(backend.client().Save(player, 100 * i, -1).status, 200);
+  }
+  Phone phone(backend.port());
+  phone.LoadMenu();
+  phone.OpenLeaderboard();
+  phone.Tap(panel::kAllTimeTab);
+  ASSERT_TRUE(phone.Idle());
+  ASSERT_EQ(phone.ListedRows().size(), 11u);
+  engine::RectTransform* content = phone.Object(panel::kContent)->GetComponent<engine::RectTransform>();
+  const engine::Rect list = phone.Object(panel::kList)->GetComponent<engine::RectTransform>()->screenRect();
+  const glm::vec2 middle{list.x + list.width / 2, list.y + list.height / 2};
+  // A finger pushes the rows up, towards the end of the list, and lets go.
+  support::Drag(phone.device, middle - glm::vec2{0, list.height / 4}, middle + glm::vec2{0, list.height / 4},
+                12);
+  for (int i = 0; i < 30; ++i) phone.device.Tick(kFrame);
+  ASSERT_GT(content->anchoredPosition().y, 100.0f) << "the drag scrolled the list";
+
+  for (std::string_view tab : {panel::kMonthTab, panel::kAllTimeTab}) {
+    SCOPED_TRACE(tab);
+    phone.Tap(tab);
+    ASSERT_TRUE(phone.Idle());
+    for (int i = 0; i < 30; ++i) phone.device.Tick(kFrame);
+    EXPECT_FLOAT_EQ(content->anchoredPosition().y, 0.0f);
+  }
 }
 
 TEST(LeaderboardScreen, APlayerTheBackendDoesNotRankGetsARankFrom110To199) {

@@ -1,9 +1,7 @@
 // Push messages as running games receive them: the real menu scene with its handler, the device's
 // messaging client and brevanta-cloud on a loopback port; what the games show of it is their log.
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <spdlog/sinks/base_sink.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <chrono>
@@ -22,8 +20,6 @@
 #include "platform/web.h"
 #include "social/firebase_handler.h"
 #include "support/game_device.h"
-
-extern char** environ;
 
 namespace {
 
@@ -116,29 +112,10 @@ std::string Server(int port) {
   return "127.0.0.1:" + std::to_string(port);
 }
 
-std::string OperatorKey(const fs::path& data) {
-  std::ifstream in(data / "operator.key");
-  std::string key;
-  std::getline(in, key);
-  return key;
-}
-
-int SendByCommand(const fs::path& data, const std::string& from, const std::string& text) {
-  std::vector<std::string> args = {BREVANTA_CLOUD_BINARY, "push", "--from", from, "--text", text, "--data",
-                                   data.string()};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 int SendByRoute(int port, const fs::path& data, const std::string& from, const std::string& text) {
   return cloud::test::CloudClient(port)
-      .Post("/push/messages", nlohmann::json{{"from", from}, {"text", text}}.dump(), OperatorKey(data))
+      .Post("/push/messages", nlohmann::json{{"from", from}, {"text", text}}.dump(),
+            cloud::test::OperatorKey(data))
       .status;
 }
 
@@ -164,7 +141,7 @@ TEST(PushMessages, TwoRunningGamesRegisterAndLogEachMessageOnceWithItsSender) {
   }
   ASSERT_EQ(token.size(), 43u);
 
-  ASSERT_EQ(SendByCommand(data, "ops", "Cup final tonight"), 0);
+  ASSERT_EQ(cloud::test::SendPushByCommand(data, "ops", "Cup final tonight"), 0);
   ASSERT_EQ(SendByRoute(service.port(), data, "Brevanta", "Double coins all weekend"), 200);
   for (Game* game : {&first, &second}) {
     EXPECT_TRUE(game->Logged("Received a new message from: ops"));
@@ -182,7 +159,7 @@ TEST(PushMessages, TwoRunningGamesRegisterAndLogEachMessageOnceWithItsSender) {
   first.LoadMenu();
   first.device.Tick(kFrame);
   EXPECT_EQ(first.device.FindObjectsOfType<social::FirebaseHandler>().size(), 1u);
-  ASSERT_EQ(SendByCommand(data, "news", "New city: Lagos"), 0);
+  ASSERT_EQ(cloud::test::SendPushByCommand(data, "news", "New city: Lagos"), 0);
   EXPECT_TRUE(first.Logged("Received a new message from: news"));
   first.RunFor(milliseconds(1000));
   EXPECT_EQ(first.Count("Received a new message from: news"), 1);

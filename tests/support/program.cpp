@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -143,6 +144,28 @@ std::optional<std::string> Program::WaitForLog(const std::regex& pattern, std::c
   }
 }
 
+int Program::ListeningTcpPort() const {
+  if (pid_ <= 0) return 0;
+  std::vector<std::string> inodes;
+  std::error_code error;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/fd", error)) {
+    const std::string target = std::filesystem::read_symlink(fd.path(), error).string();
+    if (target.starts_with("socket:[")) inodes.push_back(target.substr(8, target.size() - 9));
+  }
+  std::ifstream tcp("/proc/net/tcp");
+  std::string line;
+  std::getline(tcp, line);  // the heading
+  while (std::getline(tcp, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state, queues, timer, retransmit, uid, timeout, inode;
+    fields >> slot >> local >> remote >> state >> queues >> timer >> retransmit >> uid >> timeout >> inode;
+    if (state != "0A") continue;  // LISTEN
+    if (std::find(inodes.begin(), inodes.end(), inode) == inodes.end()) continue;
+    return std::stoi(local.substr(local.find(':') + 1), nullptr, 16);
+  }
+  return 0;
+}
+
 bool Program::WriteLine(std::string_view line) {
   return Write(std::string(line) + "\n");
 }
@@ -234,6 +257,18 @@ RoomsProgram::RoomsProgram(std::vector<std::string> settings) {
   }
 }
 
+DirectoryProgram::DirectoryProgram(const std::string& redis, std::vector<std::string> settings) {
+  std::vector<std::string> argv = {RoomsProgramPath(), "directory", "--listen",
+                                   "127.0.0.1:0",      "--redis",   redis};
+  argv.insert(argv.end(), settings.begin(), settings.end());
+  Launch launch;
+  launch.argv = std::move(argv);
+  program_ = std::make_unique<Program>(std::move(launch));
+  static const std::regex kListening(R"(directory listening on http://[^ ]+:(\d+))");
+  if (const auto port = program_->WaitForLog(kListening, 30s))
+    port_ = static_cast<std::uint16_t>(std::stoi(*port));
+}
+
 CloudProgram::CloudProgram(const std::filesystem::path& dataDir, std::vector<std::string> extraArgs) {
   std::vector<std::string> argv = {CloudProgramPath(), "--listen", "127.0.0.1:0", "--data", dataDir.string()};
   if (!Has(extraArgs, "--password-iterations")) argv.insert(argv.end(), {"--password-iterations", "1000"});
@@ -242,8 +277,25 @@ CloudProgram::CloudProgram(const std::filesystem::path& dataDir, std::vector<std
   launch.argv = std::move(argv);
   launch.log = dataDir.parent_path() / (dataDir.filename().string() + ".log");
   program_ = std::make_unique<Program>(std::move(launch));
+  // The line naming the port comes once the service is ready (its keys written, its routes in place);
+  // its socket listens earlier, so it is read only when the log level hides that line.
+  const auto level = std::find(extraArgs.begin(), extraArgs.end(), "--log-level");
+  const bool quiet = level != extraArgs.end() && std::next(level) != extraArgs.end() &&
+                     *std::next(level) != "info" && *std::next(level) != "debug" &&
+                     *std::next(level) != "trace";
   static const std::regex kListening(R"(listening on 127\.0\.0\.1:(\d+))");
-  if (const auto port = program_->WaitForLog(kListening, 60s)) port_ = std::stoi(*port);
+  if (!quiet) {
+    if (const auto port = program_->WaitForLog(kListening, 60s)) port_ = std::stoi(*port);
+    return;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (program_->running() && std::chrono::steady_clock::now() < deadline) {
+    if (const int port = program_->ListeningTcpPort(); port > 0) {
+      port_ = port;
+      return;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
 }
 
 void CloudProgram::Kill() {

@@ -84,6 +84,9 @@ class Program {
 
   // The most memory the process has held, in KiB (VmHWM); -1 when it cannot be read.
   long PeakKib() const;
+  // The TCP port the process listens on (IPv4), read from its sockets; 0 when none yet. For a program
+  // whose log level hides the line that names its port.
+  int ListeningTcpPort() const;
 
  private:
   std::unique_ptr<TempFolder> folder_;
@@ -122,8 +125,26 @@ class RoomsProgram {
   std::uint16_t port_ = 0;
 };
 
+// `brevanta-rooms directory` on a loopback port of the kernel's choosing, over the fleet's Redis at
+// `redis` (HOST:PORT); `settings` are its flags beyond --listen and --redis.
+class DirectoryProgram {
+ public:
+  explicit DirectoryProgram(const std::string& redis, std::vector<std::string> settings = {});
+  bool started() const { return port_ != 0; }
+  std::uint16_t port() const { return port_; }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_); }
+  std::string Log() const { return program_->Log(); }
+  Program& program() { return *program_; }
+
+ private:
+  std::unique_ptr<Program> program_;
+  std::uint16_t port_ = 0;
+};
+
 // brevanta-cloud on a loopback port of the kernel's choosing, its data in `dataDir` and its log beside
-// it; password hashing made cheap for tests unless `extraArgs` set it.
+// it; password hashing made cheap for tests unless `extraArgs` set it. The port is read from its log once
+// it is ready, or from its listening socket when `extraArgs` set a log level that hides that line (the
+// socket listens before the service is ready: a benchmark's requests wait, a test's file reads may not).
 class CloudProgram {
  public:
   explicit CloudProgram(const std::filesystem::path& dataDir, std::vector<std::string> extraArgs = {});

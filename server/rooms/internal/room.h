@@ -93,6 +93,8 @@ struct Room {
   std::optional<Micros> filled_at;
   // Not offered to random matchmaking: its master's connection keeps filling rooms it never plays.
   bool withheld = false;
+  // Its name is held across the fleet for this service, and is let go of with the room.
+  bool claimed = false;
 
   std::size_t ActiveCount() const {
     std::size_t n = 0;
@@ -178,6 +180,9 @@ struct Session {
   protocol::PropertyMap properties;
   RoomId room = 0;
   std::int32_t actor = 0;
+  std::uint64_t claiming = 0;  // the fleet ticket of the named room it waits for; 0: none
+
+  bool busy() const { return in_room() || claiming != 0; }
 
   bool connected() const { return partition != nullptr; }
   bool in_room() const { return room != 0; }

@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
   CLI::App app{
       "brevanta-rooms-load: rooms of two clients doing what a match does, with relay latency and loss"};
   app.add_option("--server", server, "The room server (HOST:PORT)")->capture_default_str();
+  app.add_option(
+      "--directory", settings.directory,
+      "A fleet's directory (http://HOST:PORT): each room is made where it says, instead of --server");
   settings.ports = rooms::enet::DefaultHosts();
   app.add_option("--ports", settings.ports,
                  "Spread rooms over this many consecutive server ports (default: as many as brevanta-rooms "

@@ -1,5 +1,6 @@
 #include "rooms/load/load_run.h"
 
+#include <httplib.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <queue>
 #include <random>
 #include <thread>
@@ -46,12 +48,34 @@ std::int64_t Us(Micros d) {
 
 enum class Phase { kIdle, kConnecting, kConnected, kJoining, kInRoom, kReady, kGone };
 
+// The service the directory names for a new room, or nothing (with the reason in `error`).
+std::optional<transport::Endpoint> AskDirectory(const std::string& url, std::string& error) {
+  httplib::Client client(url);
+  client.set_connection_timeout(5, 0);
+  client.set_read_timeout(5, 0);
+  const nlohmann::json body = {{"purpose", "create"}, {"app", "brevanta"}, {"version", "load"}};
+  const auto response = client.Post("/route", body.dump(), "application/json");
+  if (!response || response->status != 200) {
+    error = "the directory did not name a service";
+    return std::nullopt;
+  }
+  const auto answer = nlohmann::json::parse(response->body, nullptr, false);
+  if (!answer.is_object() || !answer.contains("address") || !answer["address"].is_string()) {
+    error = "the directory's answer names no service";
+    return std::nullopt;
+  }
+  auto endpoint = transport::ParseEndpoint(answer["address"].get<std::string>());
+  if (!endpoint) error = "the directory named an address that is not HOST:PORT";
+  return endpoint;
+}
+
 struct Client {
   std::size_t host = 0;
   ClientHost::ConnectionId connection = 0;
   int room = 0;
   std::size_t peer = 0;  // index of the other client of the room
   int port_offset = 0;
+  std::optional<transport::Endpoint> service;  // named by the directory, when there is one
   Phase phase = Phase::kIdle;
   std::int32_t actor = 0;
   bool master = false;
@@ -122,6 +146,16 @@ class Worker {
       hosts_.push_back(std::move(host));
       by_connection_.emplace_back();
     }
+    // Asked before anything is measured: the directory's answer is part of making a room, not of
+    // relaying a match.
+    if (!settings_.directory.empty()) {
+      for (std::size_t i = 0; i + 1 < clients_.size(); i += 2) {
+        const auto service = AskDirectory(settings_.directory, error);
+        if (!service) Problem(error);
+        clients_[i].service = service;
+        clients_[i + 1].service = service;
+      }
+    }
     std::vector<pollfd> fds;
     for (const auto& host : hosts_) fds.push_back(pollfd{host->socket(), POLLIN, 0});
 
@@ -190,7 +224,10 @@ class Worker {
   // Each run takes its own range, so that a run straight after another does not find its addresses'
   // allowances spent.
   std::string SourceAddress(std::size_t index) const {
-    if (!settings_.server.host.starts_with("127.")) return {};
+    const bool loopback = settings_.directory.empty()
+                              ? settings_.server.host.starts_with("127.")
+                              : settings_.directory.find("//127.") != std::string::npos;
+    if (!loopback) return {};
     const unsigned run = 1 + static_cast<unsigned>(::getpid()) % 250;
     return "127." + std::to_string(run) + "." + std::to_string(index / 250) + "." +
            std::to_string(1 + index % 250);
@@ -201,8 +238,16 @@ class Worker {
       const std::size_t index = connect_order_[next_connect_];
       Client& client = clients_[index];
       if (connecting_per_host_[client.host] >= kConnectingPerHost) break;
-      const transport::Endpoint server{
-          settings_.server.host, static_cast<std::uint16_t>(settings_.server.port + client.port_offset)};
+      if (!settings_.directory.empty() && !client.service) {
+        ++next_connect_;
+        Gone(client, "no service for its room");
+        continue;
+      }
+      const transport::Endpoint server =
+          client.service
+              ? *client.service
+              : transport::Endpoint{settings_.server.host,
+                                    static_cast<std::uint16_t>(settings_.server.port + client.port_offset)};
       const auto connection = hosts_[client.host]->Connect(server, std::chrono::seconds(10));
       if (!connection) {
         Problem("cannot start a connection");

@@ -15,6 +15,9 @@ namespace rooms::load {
 
 struct LoadSettings {
   transport::Endpoint server{"127.0.0.1", 5055};
+  // A fleet's directory (http://HOST:PORT): each room asks it where to be made, as a private match's
+  // creator does, and both its clients connect there; `server` and `ports` are not used.
+  std::string directory;
   int ports = 1;  // consecutive server ports to spread rooms over (brevanta-rooms --hosts)
   int rooms = 100;
   Micros duration = std::chrono::seconds(10);

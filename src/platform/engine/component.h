@@ -31,8 +31,11 @@ class Component : public Object {
 
   virtual void Awake() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void FixedUpdate() {}
+  // The defaults tell the device that the component has no per-frame (per-step) work, and it calls them
+  // no more: most components of a scene (texts, images, colliders) have none. Hazard: an override must
+  // never call Component::Update() or Component::FixedUpdate() itself, or it is called no more either.
+  virtual void Update() { hasUpdate_ = false; }
+  virtual void FixedUpdate() { hasFixedUpdate_ = false; }
   virtual void OnDestroy() {}
 
   // Reports of the 3D physics kind, delivered after the physics step that found them.
@@ -79,6 +82,8 @@ class Component : public Object {
   GameObject* gameObject_ = nullptr;
   bool awoken_ = false;
   bool started_ = false;
+  bool hasUpdate_ = true;
+  bool hasFixedUpdate_ = true;
   mutable bool reportedUnattached_ = false;
 };
 

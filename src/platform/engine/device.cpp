@@ -80,7 +80,7 @@ void Device::Tick(double deltaSeconds) {
   const std::size_t count = components_.size();  // components added during Update start next frame
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = components_[i];
-    if (c->IsAlive() && c->started_ && c->isActiveAndEnabled()) c->Update();
+    if (c->hasUpdate_ && c->IsAlive() && c->started_ && c->isActiveAndEnabled()) c->Update();
   }
 
   scheduler_->RunDue(time_.time, time_.frameCount);
@@ -107,7 +107,7 @@ void Device::RunFixedStep() {
   const std::size_t count = components_.size();
   for (std::size_t i = 0; i < count; ++i) {
     Component* c = components_[i];
-    if (c->IsAlive() && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+    if (c->hasFixedUpdate_ && c->IsAlive() && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
   }
   ForEachSubsystem([&](Subsystem& s) { s.FixedStep(*this, time_.fixedDeltaTime); });
 
@@ -160,6 +160,9 @@ void Device::EndOfFrame() {
 }
 
 void Device::FreeGraveyard() {
+  // Most frames destroy nothing; the sweep over every component is for the frames that do.
+  if (!deathsPending_) return;
+  deathsPending_ = false;
   std::erase_if(components_, [](Component* c) { return !c->IsAlive(); });
   std::erase_if(objects_, [](const std::unique_ptr<GameObject>& o) { return !o; });
   componentGraveyard_.clear();
@@ -167,6 +170,18 @@ void Device::FreeGraveyard() {
 }
 
 // ---- objects ----
+
+bool Device::Visible(const Component& component, bool includeInactive) {
+  if (!component.IsAlive()) return false;
+  const GameObject& object = component.gameObject();
+  return object.IsAlive() && (includeInactive || object.activeInHierarchy());
+}
+
+void Device::ComponentsChanged(const GameObject& object) {
+  ++componentsVersion_;
+  if (!object.IsAlive()) deathsPending_ = true;
+  object.ForgetFoundComponents();
+}
 
 GameObject& Device::CreateGameObject(std::string objectName, Transform* parent) {
   objects_.push_back(std::make_unique<GameObject>(*this, std::move(objectName)));
@@ -198,6 +213,7 @@ void Device::AttachComponent(GameObject& object, std::unique_ptr<Component> comp
   c.gameObject_ = &object;
   object.components_.push_back(std::move(component));
   components_.push_back(&c);
+  ComponentsChanged(object);
   if (buildDepth_ > 0) {
     awakeQueue_.emplace_back(c);
   } else if (object.activeInHierarchy()) {
@@ -289,6 +305,7 @@ void Device::DestroyNow(GameObject& object) {
     c->MarkDead();
   }
   object.MarkDead();
+  ComponentsChanged(object);
   object.transform().DetachFromParent();
   // Memory is freed at the end of the frame, so loops that hold plain pointers stay valid until then.
   for (auto& slot : objects_) {
@@ -305,6 +322,8 @@ void Device::DestroyComponentNow(Component& component) {
   if (!component.IsAlive()) return;
   scheduler_->StopAll(component);
   component.MarkDead();
+  deathsPending_ = true;
+  ComponentsChanged(component.gameObject());
   auto& list = component.gameObject().components_;
   for (auto it = list.begin(); it != list.end(); ++it) {
     if (it->get() == &component) {

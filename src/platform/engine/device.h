@@ -21,6 +21,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/app.h"
@@ -98,20 +100,26 @@ class Device {
   std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag) const;
   template <class T>
   T* FindObjectOfType(bool includeInactive = false) const {
-    for (const auto& object : objects_) {
-      if (!object || !object->IsAlive() || (!includeInactive && !object->activeInHierarchy())) continue;
-      if (T* found = object->GetComponent<T>()) return found;
+    for (const IndexedComponent& entry : ComponentsOfType<T>()) {
+      if (Visible(*entry.component, includeInactive)) return static_cast<T*>(entry.typed);
     }
     return nullptr;
   }
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> result;
-    for (const auto& object : objects_) {
-      if (!object || !object->IsAlive() || (!includeInactive && !object->activeInHierarchy())) continue;
-      for (T* c : object->GetComponents<T>()) result.push_back(c);
+    for (const IndexedComponent& entry : ComponentsOfType<T>()) {
+      if (Visible(*entry.component, includeInactive)) result.push_back(static_cast<T*>(entry.typed));
     }
     return result;
+  }
+  // Calls fn(T&) for what FindObjectsOfType would return, without building the list; fn must not add or
+  // destroy components.
+  template <class T, class Fn>
+  void ForEachObjectOfType(Fn&& fn, bool includeInactive = false) const {
+    for (const IndexedComponent& entry : ComponentsOfType<T>()) {
+      if (Visible(*entry.component, includeInactive)) fn(*static_cast<T*>(entry.typed));
+    }
   }
   // Every live object in creation order (roots and children).
   std::vector<GameObject*> AllObjects() const;
@@ -143,6 +151,7 @@ class Device {
  private:
   friend class GameObject;
   friend class Component;
+  friend class Transform;
 
   void AttachComponent(GameObject& object, std::unique_ptr<Component> component);
   void WakeSubtree(GameObject& object);
@@ -161,6 +170,40 @@ class Device {
   template <class Fn>
   void ForEachSubsystem(Fn&& fn);
 
+  // Every live component of one type, in the order a scan of the objects (creation order) and their
+  // components would meet them; `typed` is the component as T*, untyped because T may be an interface.
+  // Found by a scan only after the set of components changed (an attach, a destroy), so the per-frame
+  // lookups (the main camera, the drawables) pay no scan and no RTTI.
+  struct IndexedComponent {
+    Component* component;
+    void* typed;
+  };
+  struct TypeIndex {
+    std::uint64_t version = 0;
+    std::vector<IndexedComponent> entries;
+  };
+  template <class T>
+  const std::vector<IndexedComponent>& ComponentsOfType() const {
+    TypeIndex& index = typeIndex_[&typeid(T)];
+    if (index.version != componentsVersion_) {
+      index.entries.clear();
+      for (const auto& object : objects_) {
+        if (!object || !object->IsAlive()) continue;
+        for (const auto& c : object->components()) {
+          if (!c->IsAlive()) continue;
+          if (T* typed = dynamic_cast<T*>(c.get())) index.entries.push_back({c.get(), typed});
+        }
+      }
+      index.version = componentsVersion_;
+    }
+    return index.entries;
+  }
+  static bool Visible(const Component& component, bool includeInactive);
+  // A component was attached or something died: every kept answer is stale.
+  void ComponentsChanged(const GameObject& object);
+  // An object was (de)activated or a transform changed parent: kept activeInHierarchy answers are stale.
+  void HierarchyChanged() { ++hierarchyVersion_; }
+
   std::string name_;
   std::vector<std::unique_ptr<detail::SlotValueBase>> slots_;
   std::shared_ptr<Logger> logger_;
@@ -178,6 +221,13 @@ class Device {
 
   std::vector<std::unique_ptr<GameObject>> objects_;
   std::vector<Component*> components_;  // every attached component, in attach order
+  // Both start at 1, so an answer never kept (version 0) is stale.
+  std::uint64_t componentsVersion_ = 1;
+  std::uint64_t hierarchyVersion_ = 1;
+  // Something died since the graveyard was last emptied.
+  bool deathsPending_ = false;
+  // Keyed by the type's identity; a type seen under two type_info objects is merely indexed twice.
+  mutable std::unordered_map<const std::type_info*, TypeIndex> typeIndex_;
   std::vector<Ref<Component>> awakeQueue_;
   std::vector<Ref<Component>> startQueue_;
   int buildDepth_ = 0;  // > 0 while a scene or template is being built: Awake waits for the whole build

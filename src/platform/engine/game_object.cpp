@@ -10,16 +10,25 @@ GameObject::GameObject(Device& device, std::string objectName)
 GameObject::~GameObject() = default;
 
 bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = &transform_; t; t = t->parent()) {
-    if (!t->gameObject().activeSelf_) return false;
+  const std::uint64_t version = device_->hierarchyVersion_;
+  if (activeVersion_ != version) {
+    activeInHierarchy_ = true;
+    for (const Transform* t = &transform_; t; t = t->parent()) {
+      if (!t->gameObject().activeSelf_) {
+        activeInHierarchy_ = false;
+        break;
+      }
+    }
+    activeVersion_ = version;
   }
-  return true;
+  return activeInHierarchy_;
 }
 
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   const bool wasActive = activeInHierarchy();
   activeSelf_ = active;
+  device_->HierarchyChanged();
   const bool isActive = activeInHierarchy();
   if (wasActive && !isActive) device_->OnDeactivated(*this);
   if (!wasActive && isActive) device_->WakeSubtree(*this);

@@ -1,8 +1,10 @@
 #pragma once
 // A named thing in a scene: a transform plus the components that give it behaviour.
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -46,11 +48,22 @@ class GameObject final : public Object {
 
   template <class T>
   T* GetComponent() const {
+    // Components ask for their neighbours every frame (layout, physics sync); the answer only changes
+    // when a component is added or dies, so it is kept per type until then, and a frame pays no RTTI.
+    const std::type_info* type = &typeid(T);
+    for (const FoundComponent& found : found_) {
+      if (found.type == type) return static_cast<T*>(found.component);
+    }
+    T* result = nullptr;
     for (const auto& c : components_) {
       if (!c->IsAlive()) continue;
-      if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+      if (auto* typed = dynamic_cast<T*>(c.get())) {
+        result = typed;
+        break;
+      }
     }
-    return nullptr;
+    found_.push_back({type, result});
+    return result;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
@@ -93,6 +106,8 @@ class GameObject final : public Object {
  private:
   friend class Device;
   void Attach(std::unique_ptr<Component> component);
+  // Called whenever the component list changes (an attach, a death).
+  void ForgetFoundComponents() const { found_.clear(); }
   template <class T>
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) {
     if (!includeInactive && !activeInHierarchy()) return;
@@ -104,9 +119,20 @@ class GameObject final : public Object {
   Device* device_;
   Transform transform_;
   bool activeSelf_ = true;
+  // activeInHierarchy as of the device's hierarchy version `activeVersion_`: every component's Update
+  // and FixedUpdate asks it, and it only changes when an object is (de)activated or moved to a parent.
+  mutable std::uint64_t activeVersion_ = 0;
+  mutable bool activeInHierarchy_ = true;
   bool dontDestroyOnLoad_ = false;
   bool pendingDestroy_ = false;
   std::vector<std::unique_ptr<Component>> components_;
+  // GetComponent's answers by requested type (null included). The pointer is the T* itself, stored
+  // untyped because T may be an interface rather than a Component.
+  struct FoundComponent {
+    const std::type_info* type;
+    void* component;
+  };
+  mutable std::vector<FoundComponent> found_;
 };
 
 }  // namespace engine

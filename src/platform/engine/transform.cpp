@@ -7,6 +7,7 @@
 #include <glm/gtx/euler_angles.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "platform/engine/device.h"
 #include "platform/engine/game_object.h"
 
 namespace engine {
@@ -107,6 +108,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   DetachFromParent();
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  gameObject().device().HierarchyChanged();
   if (worldPositionStays) {
     SetPosition(worldPosition);
     SetRotation(worldRotation);
@@ -124,6 +126,7 @@ void Transform::DetachFromParent() {
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
   parent_ = nullptr;
+  gameObject().device().HierarchyChanged();
 }
 
 Transform* Transform::GetChild(std::size_t index) const {

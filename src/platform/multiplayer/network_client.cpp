@@ -12,6 +12,7 @@
 #include "platform/engine/per_device.h"
 #include "platform/log.h"
 #include "platform/multiplayer/enet_link.h"
+#include "platform/multiplayer/internal/directory_lookup.h"
 #include "platform/multiplayer/internal/player_state.h"
 #include "platform/multiplayer/internal/send_pacer.h"
 #include "platform/multiplayer/internal/server_clock.h"
@@ -165,14 +166,82 @@ bool NetworkClient::ConnectUsingSettings() {
     log_->warn("ConnectUsingSettings: already {}", ToString(state_));
     return false;
   }
+  if (usesDirectory()) {
+    // No purpose given: any service will do, and the least loaded is the one the fleet can best spare.
+    StartLookup(ServiceRoute{ServiceRoute::Purpose::kCreate, {}});
+    return true;
+  }
   portOffset_ = 0;
   return StartLink();
+}
+
+std::string NetworkClient::ServiceAddress() const {
+  return usesDirectory() && !routedAddress_.empty() ? routedAddress_ : connectionSettings.serverAddress;
+}
+
+bool NetworkClient::ConnectFor(const ServiceRoute& route) {
+  if (offline_) {
+    log_->warn("ConnectFor: the client is in offline mode");
+    return false;
+  }
+  if (!usesDirectory()) {
+    if (isConnected()) {
+      Defer([](NetworkCallbacks& c) { c.OnConnectedToMaster(); });
+      return true;
+    }
+    return ConnectUsingSettings();
+  }
+  if (lookup_ || (state_ != ClientState::kDisconnected && state_ != ClientState::kConnectedToMaster)) {
+    log_->warn("ConnectFor: the client is {}", lookup_ ? "asking the directory already" : ToString(state_));
+    return false;
+  }
+  StartLookup(route);
+  return true;
+}
+
+void NetworkClient::StartLookup(const ServiceRoute& route) {
+  static constexpr std::string_view kPurposes[] = {"random", "create", "join"};
+  lastRoute_ = route;
+  lookup_ = std::make_unique<internal::DirectoryLookup>(
+      connectionSettings.directoryUrl, std::string(kPurposes[static_cast<int>(route.purpose)]),
+      route.purpose == ServiceRoute::Purpose::kJoin ? route.code : std::string(), connectionSettings.appId,
+      connectionSettings.appVersion);
+  // A client with no connection reads as connecting while it asks; a connected one stays connected.
+  if (state_ == ClientState::kDisconnected) state_ = ClientState::kConnecting;
+  log_->info("asking the directory at {} for a room service", connectionSettings.directoryUrl);
+}
+
+void NetworkClient::FinishLookup(const internal::DirectoryAnswer& answer) {
+  if (answer.address.empty()) {
+    log_->warn("cannot find a room service: {}", answer.error);
+    if (link_) {
+      LoseConnection(DisconnectCause::kConnectFailed, /*deferReport=*/false);
+    } else {
+      state_ = ClientState::kDisconnected;
+      Dispatch([](NetworkCallbacks& c) { c.OnDisconnected(DisconnectCause::kConnectFailed); });
+    }
+    return;
+  }
+  if (link_ && answer.address == routedAddress_ && state_ == ClientState::kConnectedToMaster) {
+    Dispatch([](NetworkCallbacks& c) { c.OnConnectedToMaster(); });
+    return;
+  }
+  if (link_) {
+    // Out of the last match's service without a report: nothing of it is lost to the player.
+    link_->Close();
+    link_.reset();
+    LeaveRoomState(/*keepObjects=*/false);
+  }
+  state_ = ClientState::kDisconnected;
+  routedAddress_ = answer.address;
+  portOffset_ = 0;
+  StartLink();
 }
 
 bool NetworkClient::StartLink() {
   log_->set_level(parameters.logLevel);
   LinkRequest request;
-  request.serverAddress = WithPortOffset(connectionSettings.serverAddress, portOffset_);
+  request.serverAddress = WithPortOffset(ServiceAddress(), portOffset_);
   request.enetTimeouts = ToEnetPeerTimeouts(parameters);
   request.disconnectTimeout = std::chrono::milliseconds(request.enetTimeouts.maximumMs);
   request.log = log_;
@@ -193,6 +262,14 @@ bool NetworkClient::StartLink() {
 }
 
 void NetworkClient::Disconnect() {
+  if (lookup_) {
+    lookup_.reset();
+    if (!link_) {
+      state_ = ClientState::kDisconnected;
+      Defer([](NetworkCallbacks& c) { c.OnDisconnected(DisconnectCause::kClosedByClient); });
+      return;
+    }
+  }
   if (!link_) return;
   LoseConnection(DisconnectCause::kClosedByClient, /*deferReport=*/true);
 }
@@ -201,6 +278,11 @@ bool NetworkClient::Reconnect() {
   if (offline_ || state_ != ClientState::kDisconnected) {
     log_->warn("Reconnect: the client is {}", offline_ ? "offline" : ToString(state_));
     return false;
+  }
+  // The last service may be the one that went away: the directory names a live one.
+  if (usesDirectory() && lastRoute_) {
+    StartLookup(*lastRoute_);
+    return true;
   }
   portOffset_ = 0;
   return StartLink();
@@ -252,6 +334,12 @@ void NetworkClient::PollEvents(Device& /*device*/) {
   std::deque<Report> reports = std::move(deferred_);
   deferred_.clear();
   for (const Report& report : reports) Dispatch(report);
+  if (lookup_) {
+    if (std::optional<internal::DirectoryAnswer> answer = lookup_->Poll()) {
+      lookup_.reset();
+      FinishLookup(*answer);
+    }
+  }
 
   while (link_) {
     std::optional<Link::Event> event = link_->Poll();
@@ -302,8 +390,7 @@ bool NetworkClient::TryNextPort() {
   link_->Close();
   link_.reset();
   ++portOffset_;
-  log_->info("the room service's port is full; trying {}",
-             WithPortOffset(connectionSettings.serverAddress, portOffset_));
+  log_->info("the room service's port is full; trying {}", WithPortOffset(ServiceAddress(), portOffset_));
   rejoinOnWelcome_ = rejoin;
   // On a failure StartLink reports kConnectFailed itself.
   StartLink();

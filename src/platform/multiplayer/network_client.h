@@ -61,9 +61,19 @@ namespace detail {
 struct PlayerState;
 }
 namespace internal {
+class DirectoryLookup;
+struct DirectoryAnswer;
 class ServerClock;
 class SendPacer;
 }  // namespace internal
+
+// What a match asks a fleet's directory for: a random opponent, a new private room, or the room of a
+// code a friend made.
+struct ServiceRoute {
+  enum class Purpose { kRandom, kCreate, kJoin };
+  Purpose purpose = Purpose::kRandom;
+  std::string code;  // kJoin only
+};
 
 enum class ClientState {
   kDisconnected,
@@ -97,6 +107,17 @@ class NetworkClient final : public Subsystem {
   // Connects to connectionSettings.serverAddress. False when not disconnected (or offline), or when the
   // transport cannot start; in that last case OnDisconnected(kConnectFailed) is reported too.
   bool ConnectUsingSettings();
+  // With a fleet's directory (connectionSettings.directoryUrl): asks it which service serves `route`,
+  // then connects there and reports OnConnectedToMaster as ConnectUsingSettings does. A client still
+  // connected to the service the directory names reports OnConnectedToMaster at the next frame; one
+  // connected to another service leaves it quietly first, so each match goes where the directory says.
+  // A directory that does not answer (or knows no service) reports OnDisconnected(kConnectFailed).
+  // Without a directory: ConnectUsingSettings, or OnConnectedToMaster at the next frame when connected.
+  // False, with nothing reported, when offline or busy connecting, joining or leaving.
+  bool ConnectFor(const ServiceRoute& route);
+  bool usesDirectory() const { return !connectionSettings.directoryUrl.empty(); }
+  // HOST:PORT of the service this client connects (or last connected) to.
+  std::string serviceAddress() const { return ServiceAddress(); }
   // Ends the connection now; OnDisconnected(kClosedByClient) is reported at the next frame.
   void Disconnect();
   // After a disconnect: connects again with the same settings.
@@ -193,6 +214,10 @@ class NetworkClient final : public Subsystem {
 
   // Connection and sending.
   bool StartLink();
+  // The service this client connects to: the directory's last answer, or the stored address.
+  std::string ServiceAddress() const;
+  void StartLookup(const ServiceRoute& route);
+  void FinishLookup(const internal::DirectoryAnswer& answer);
   // The service ended the connection (its notice, or the transport's close): tries the next port when
   // a full host turned this client away before accepting it, or reports the loss.
   void EndConnection(DisconnectCause cause);
@@ -271,6 +296,9 @@ class NetworkClient final : public Subsystem {
   bool offline_ = false;
   bool rejoinOnWelcome_ = false;
   int portOffset_ = 0;  // from the settings' port: a full host sends the client on to the next
+  std::unique_ptr<internal::DirectoryLookup> lookup_;  // a question to the directory on its way
+  std::optional<ServiceRoute> lastRoute_;              // what was last asked of the directory
+  std::string routedAddress_;                          // the directory's last answer
   std::optional<LastRoom> lastRoom_;
 
   std::shared_ptr<detail::PlayerState> local_;

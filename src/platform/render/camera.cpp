@@ -75,23 +75,24 @@ Ray Camera::ScreenPointToRay(const glm::vec2& screen) const {
 }
 
 std::vector<Camera*> Camera::allCameras(Device& device) {
-  std::vector<Camera*> cameras;
-  for (GameObject* object : device.AllObjects()) {
-    if (!object->activeInHierarchy()) continue;
-    for (Camera* camera : object->GetComponents<Camera>()) {
-      if (camera->enabled) cameras.push_back(camera);
-    }
-  }
+  std::vector<Camera*> cameras = device.FindObjectsOfType<Camera>();
+  std::erase_if(cameras, [](const Camera* camera) { return !camera->enabled; });
   std::stable_sort(cameras.begin(), cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
   return cameras;
 }
 
 Camera* Camera::main(Device& device) {
-  const std::vector<Camera*> cameras = allCameras(device);
-  for (Camera* camera : cameras) {
-    if (camera->gameObject().CompareTag("MainCamera")) return camera;
-  }
-  return cameras.empty() ? nullptr : cameras.front();
+  // Asked every frame by every camera-facing sprite, so no list is built for the answer. Both picks are
+  // the first of the lowest depth, as allCameras' stable sort would put them.
+  Camera* tagged = nullptr;
+  Camera* lowest = nullptr;
+  device.ForEachObjectOfType<Camera>([&](Camera& camera) {
+    if (!camera.enabled) return;
+    if (camera.gameObject().CompareTag("MainCamera") && (!tagged || camera.depth < tagged->depth))
+      tagged = &camera;
+    if (!lowest || camera.depth < lowest->depth) lowest = &camera;
+  });
+  return tagged ? tagged : lowest;
 }
 
 }  // namespace engine

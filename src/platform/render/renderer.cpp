@@ -57,14 +57,12 @@ void Renderer::DrawFrame(Target& target, int outputWidth, int outputHeight) {
 
   std::vector<Drawable*> drawables;
   std::vector<ScreenOverlay*> overlays;
-  for (GameObject* object : device_.AllObjects()) {
-    if (!object->activeInHierarchy()) continue;
-    for (const auto& component : object->components()) {
-      if (!component->IsAlive() || !component->enabled) continue;
-      if (auto* d = dynamic_cast<Drawable*>(component.get())) drawables.push_back(d);
-      if (auto* o = dynamic_cast<ScreenOverlay*>(component.get())) overlays.push_back(o);
-    }
-  }
+  device_.ForEachObjectOfType<Drawable>([&](Drawable& d) {
+    if (d.enabled) drawables.push_back(&d);
+  });
+  device_.ForEachObjectOfType<ScreenOverlay>([&](ScreenOverlay& o) {
+    if (o.enabled) overlays.push_back(&o);
+  });
 
   stats_ = {};
   const render_internal::LightSettings light{options.lightDirection, options.ambient, options.diffuse};

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/engine/device.h"
 #include "platform/engine/game_object.h"
@@ -16,13 +17,21 @@
 namespace engine {
 namespace {
 
-void LayoutTree(GameObject& object) {
-  if (const RectTransform* r = object.GetComponent<RectTransform>()) r->Refresh();
-  for (LayoutGroup* group : object.GetComponents<LayoutGroup>()) {
-    if (group->enabled) group->Arrange();
+// `parentRect` is the rectangle of the object's parent when it has one, so no rectangle climbs to the root.
+void LayoutTree(GameObject& object, const Rect* parentRect) {
+  const RectTransform* r = object.GetComponent<RectTransform>();
+  if (r) r->RefreshWithin(parentRect);
+  // Few objects hold a group: the kept answer of GetComponent spares the others a list.
+  if (object.GetComponent<LayoutGroup>()) {
+    for (LayoutGroup* group : object.GetComponents<LayoutGroup>()) {
+      if (group->enabled) group->Arrange();
+    }
   }
+  // After the groups, which may have resized the object to its content.
+  std::optional<Rect> own;
+  if (r) own = r->RectWithin(parentRect);
   for (Transform* child : object.transform().children()) {
-    if (child->gameObject().activeSelf()) LayoutTree(child->gameObject());
+    if (child->gameObject().activeSelf()) LayoutTree(child->gameObject(), own ? &*own : nullptr);
   }
 }
 
@@ -30,13 +39,18 @@ void LayoutTree(GameObject& object) {
 
 float Canvas::scale() const {
   if (scaleMode == ScaleMode::kConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1.0f;
-  const float w = static_cast<float>(std::max(1, device().screen().width));
-  const float h = static_cast<float>(std::max(1, device().screen().height));
+  const ScaleInputs inputs{device().screen().width, device().screen().height, referenceResolution,
+                           matchWidthOrHeight};
+  if (inputs == scaleInputs_) return scale_;
+  const float w = static_cast<float>(std::max(1, inputs.width));
+  const float h = static_cast<float>(std::max(1, inputs.height));
   const float rw = std::max(1.0f, referenceResolution.x);
   const float rh = std::max(1.0f, referenceResolution.y);
   // Blending in log space, so matching halfway between a wide and a tall screen treats both alike.
   const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
-  return std::exp2(std::log2(w / rw) * (1 - m) + std::log2(h / rh) * m);
+  scale_ = std::exp2(std::log2(w / rw) * (1 - m) + std::log2(h / rh) * m);
+  scaleInputs_ = inputs;
+  return scale_;
 }
 
 Rect Canvas::rootRect() const {
@@ -86,7 +100,7 @@ void Canvas::Update() {
 
 void Canvas::Layout() {
   ApplyRootTransform();
-  LayoutTree(gameObject());
+  LayoutTree(gameObject(), nullptr);
 }
 
 void Canvas::DrawOverlay(Painter& painter) {

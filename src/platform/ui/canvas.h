@@ -44,6 +44,18 @@ class Canvas : public ScreenOverlay {
 
   // Keeps a root canvas's transform on the screen: its pivot at the screen centre, scaled by scale().
   void ApplyRootTransform() const;
+
+ private:
+  // scale() for the inputs it was last computed from: every rectangle of a layout asks for it.
+  struct ScaleInputs {
+    int width = 0;
+    int height = 0;
+    glm::vec2 reference{0.0f};
+    float match = -1.0f;
+    bool operator==(const ScaleInputs&) const = default;
+  };
+  mutable ScaleInputs scaleInputs_;
+  mutable float scale_ = 1.0f;
 };
 
 }  // namespace engine

@@ -45,14 +45,22 @@ glm::vec2 RectTransform::AnchorReference(const Rect& parent) const {
 }
 
 Rect RectTransform::rect() const {
+  return RectWithin(nullptr);
+}
+
+Rect RectTransform::RectWithin(const Rect* parentRect) const {
   if (const Canvas* c = DrivingCanvas()) return c->rootRect();
-  const Rect parent = ParentRect();
+  const Rect parent = parentRect ? *parentRect : ParentRect();
   const glm::vec2 size = (anchorMax_ - anchorMin_) * parent.size() + sizeDelta_;
   const glm::vec2 min = -pivot_ * size;
   return {min.x, min.y, size.x, size.y};
 }
 
 void RectTransform::Refresh() const {
+  RefreshWithin(nullptr);
+}
+
+void RectTransform::RefreshWithin(const Rect* parentRect) const {
   Transform& t = transform();
   if (const Canvas* c = DrivingCanvas()) {
     c->ApplyRootTransform();
@@ -60,7 +68,7 @@ void RectTransform::Refresh() const {
     synced_ = true;
     return;
   }
-  const glm::vec2 reference = AnchorReference(ParentRect());
+  const glm::vec2 reference = AnchorReference(parentRect ? *parentRect : ParentRect());
   const glm::vec3 local = t.localPosition();
   if (synced_ && t.changeCount() != writtenChange_) {
     // Someone moved the Transform itself: the rectangle follows.

@@ -71,6 +71,10 @@ class RectTransform : public Component, public AnchoredPositionAnimatable {
   void Refresh() const;
   // Refreshes every rectangle from the root canvas down to this one.
   void RefreshChain() const;
+  // Refresh and rect() for a caller that knows the parent's rectangle (ParentRect, or null to find it):
+  // a layout walking down the tree spares every rectangle the climb to the root.
+  void RefreshWithin(const Rect* parentRect) const;
+  Rect RectWithin(const Rect* parentRect) const;
 
   glm::vec2 animatedAnchoredPosition() const override { return anchoredPosition(); }
   void SetAnimatedAnchoredPosition(glm::vec2 position) override { SetAnchoredPosition(position); }

@@ -198,6 +198,23 @@ Shape GlyphShape(MenuGlyph glyph, const Grid& g) {
     }
     case MenuGlyph::kPlay:
       return Shape::Polygon({g.P(30, 18), g.P(82, 50), g.P(30, 82)});
+    case MenuGlyph::kFreeze: {
+      // Three strokes through the centre, each with a pair of twigs near both ends.
+      Shape flake = Shape::Circle(g.P(50, 50), g.L(7));
+      for (int k = 0; k < 6; ++k) {
+        const float a = std::numbers::pi_v<float> / 3.0f * static_cast<float>(k);
+        const glm::vec2 along(std::sin(a), -std::cos(a));
+        const glm::vec2 tip = glm::vec2(50, 50) + 38.0f * along;
+        const glm::vec2 fork = glm::vec2(50, 50) + 24.0f * along;
+        flake = flake.Union(Shape::Line(g.P(50, 50), g.P(tip.x, tip.y), g.L(7)));
+        for (float side : {-1.0f, 1.0f}) {
+          const float b = a + side * std::numbers::pi_v<float> / 4.0f;
+          const glm::vec2 twig = fork + 13.0f * glm::vec2(std::sin(b), -std::cos(b));
+          flake = flake.Union(Shape::Line(g.P(fork.x, fork.y), g.P(twig.x, twig.y), g.L(6)));
+        }
+      }
+      return flake;
+    }
     case MenuGlyph::kBall:
       break;
   }

@@ -52,6 +52,7 @@ enum class MenuGlyph {
   kUpdate,
   kShare,
   kPlay,
+  kFreeze,  // a snowflake: the goal freeze
 };
 
 // A white glyph on a transparent square of `size` pixels.

@@ -95,12 +95,9 @@ void PaintRect(PaintContext& context, const Rect& local, const Rect& uv, const T
 
 std::vector<Canvas*> PointerCanvases(Device& device) {
   std::vector<Canvas*> canvases;
-  for (GameObject* object : device.AllObjects()) {
-    if (!object->activeInHierarchy()) continue;
-    for (Canvas* c : object->GetComponents<Canvas>()) {
-      if (c->enabled && c->receivesPointerEvents && c->isRootCanvas()) canvases.push_back(c);
-    }
-  }
+  device.ForEachObjectOfType<Canvas>([&](Canvas& c) {
+    if (c.enabled && c.receivesPointerEvents && c.isRootCanvas()) canvases.push_back(&c);
+  });
   // The renderer draws canvases in increasing order, ties in creation order; the topmost comes last.
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
