@@ -74,6 +74,22 @@ TEST(SoakVerdict, HoldsEveryMatchAndBalanceToTheRules) {
       {"a device that hung", [](auto& m) { m[1].over = false, m[1].timedOut = true, m[1].xpAfter = 0; },
        false, &soak::Verdict::hangs},
       {"a room seen from one side", [](auto& m) { m[1].room.clear(); }, false, &soak::Verdict::unpaired},
+      {"a match begun alone on a connection already lost",
+       [&](auto& m) {
+         disconnect(m[0], true);
+         m[1].met = false, m[1].room.clear(), m[1].over = m[1].deducted = false;
+         m[1].coinsAfter = 5000, m[1].xpAfter = 0;
+       },
+       true, nullptr},
+      {"a forfeit win of a match the opponent never saw begin",
+       [](auto& m) {
+         m[0] = Finished(0, "r1", 0, 0);
+         m[0].won = m[0].opponentLeft = true;
+         m[0].coinsAfter = 5250, m[0].gemsAfter = 11, m[0].xpAfter = 50;
+         m[1].met = false, m[1].room.clear(), m[1].over = m[1].deducted = false;
+         m[1].coinsAfter = 5000, m[1].xpAfter = 0;
+       },
+       false, &soak::Verdict::mismatches},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,7 +100,7 @@ TEST(SoakVerdict, HoldsEveryMatchAndBalanceToTheRules) {
     if (c.count) {
       EXPECT_EQ(v.*(c.count), 1);
     }
-    if (c.clean) {
+    if (c.clean && players[1].met) {
       EXPECT_EQ(v.matches, 1);
     }
   }

@@ -73,6 +73,18 @@ Verdict Judge(const std::vector<PlayerOutcome>& players) {
   }
 
   for (const auto& [name, sides] : rooms) {
+    if (sides.size() == 1 && sides[0]->disconnected) {
+      // A device that began a match on its own stale view of a room it had already lost (the service had
+      // let it go while it stood still): its disconnect handling ends it, and its balance is judged above.
+      ++v.brokenOff;
+      continue;
+    }
+    if (sides.size() == 1 && sides[0]->won && sides[0]->opponentLeft) {
+      ++v.mismatches;
+      v.problems.push_back(Describe(*sides[0]) +
+                           ": won because the opponent left a match the opponent never saw begin");
+      continue;
+    }
     if (sides.size() != 2) {
       v.unpaired += static_cast<int>(sides.size());
       for (const PlayerOutcome* p : sides)

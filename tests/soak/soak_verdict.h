@@ -25,19 +25,23 @@ Balance ExpectedBalance(const PlayerOutcome& player);
 
 struct Verdict {
   int players = 0;
-  int matches = 0;        // matches that began (both devices saw the opponent arrive)
-  int completed = 0;      // ... and ended at the final whistle on both, with the same score
-  int brokenOff = 0;      // ... and ended in the disconnect handling on at least one of them
-  int forfeits = 0;       // players who won because the opponent left
-  int disconnects = 0;    // players who saw the disconnect panel
-  int neverMet = 0;       // players whose match never began (the service went while they searched)
-  int alone = 0;          // players that searched to their limit with nobody to meet
-  int skipped = 0;        // players never launched: the soak's time for launches was up
-  int hangs = 0;          // players with neither an end nor a disconnect within their limit
-  int turnLimits = 0;     // players whose scripted player gave up after its most turns
-  int mismatches = 0;     // matches whose two devices disagree (scores, winners)
-  int wrongBalances = 0;  // players whose balance breaks the money rules
-  int unpaired = 0;       // players whose match began in a room no other player reported
+  int matches = 0;    // matches that began (both devices saw the opponent arrive)
+  int completed = 0;  // ... and ended at the final whistle on both, with the same score
+  // ... and ended in the disconnect handling on at least one of them (or on the one device that began
+  // it, when the other had already gone)
+  int brokenOff = 0;
+  int forfeits = 0;     // players who won because the opponent left
+  int disconnects = 0;  // players who saw the disconnect panel
+  int neverMet = 0;     // players whose match never began (the service went while they searched)
+  int alone = 0;        // players that searched to their limit with nobody to meet
+  int skipped = 0;      // players never launched: the soak's time for launches was up
+  int hangs = 0;        // players with neither an end nor a disconnect within their limit
+  int turnLimits = 0;   // players whose scripted player gave up after its most turns
+  // Matches whose two devices disagree (scores, winners), and wins by forfeit of a match the opponent
+  // never saw begin.
+  int mismatches = 0;
+  int wrongBalances = 0;              // players whose balance breaks the money rules
+  int unpaired = 0;                   // players whose match began in a room no other player reported
   std::vector<std::string> problems;  // one line for each fault found, in player order
 
   bool clean() const {
