@@ -4,14 +4,18 @@
 //
 //   BM_WholeOnlineMatch    CPU time of a whole match, from the match scene's load to game over on both
 //                          devices (both devices and the service, every frame).
+//                          art_kept:1 reads the generated art from a store, as a program does once its cache
+//                          is warm; art_kept:0 draws it for every match.
 //   BM_ShotFrame           one frame of the shooting device while a shot's bodies move: logic and physics
 //                          only (headless), then the same with the offscreen drawing of a 450 x 800 screen.
 #include <benchmark/benchmark.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <glm/geometric.hpp>
 #include <memory>
@@ -30,6 +34,7 @@
 #include "platform/multiplayer.h"
 #include "platform/physics3d.h"
 #include "platform/render.h"
+#include "scenes/art_store.h"
 #include "scenes/soccer_gameplay_scene.h"
 
 namespace {
@@ -49,7 +54,9 @@ constexpr std::uint64_t kSeed = 1;
 // reach the console, so the figures hold the game's work, not a terminal's.
 class Rig {
  public:
-  explicit Rig(std::uint64_t seed, engine::Screen screen = {}) : fleet_(FleetOptions(seed)) {
+  explicit Rig(std::uint64_t seed, engine::Screen screen = {},
+               std::shared_ptr<const scenes::ArtStore> artStore = nullptr)
+      : fleet_(FleetOptions(seed)) {
     for (int i = 0; i < 2; ++i) {
       engine::DeviceOptions options;
       options.name = "device" + std::to_string(i);
@@ -59,7 +66,7 @@ class Rig {
       auto sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
       sink->set_level(engine::LogLevel::warn);
       options.logger = engine::Logger::CreateWithSink(options.name, sink, engine::LogLevel::warn);
-      app::SetUpGame(fleet_.Add(std::move(options)), {.headless = true});
+      app::SetUpGame(fleet_.Add(std::move(options)), {.headless = true, .artStore = artStore});
     }
     match_ = std::make_unique<app::SoccerScriptedMatch>(fleet_);
   }
@@ -196,6 +203,20 @@ MatchResult PlayToTheEnd(Rig& rig) {
 // timed. Every iteration plays the same match (fixed seeds), so figures compare across builds; a change that
 // makes the match itself longer or shorter shows in sim_s and frames.
 void BM_WholeOnlineMatch(benchmark::State& state) {
+  // With art_kept, the devices read their art from a store a first (untimed) match filled, as a player's
+  // program does from its second start on.
+  std::shared_ptr<const scenes::ArtStore> store;
+  std::filesystem::path storeFolder;
+  if (state.range(0) != 0) {
+    storeFolder = std::filesystem::temp_directory_path() / ("bench_art_" + std::to_string(::getpid()));
+    store = std::make_shared<const scenes::ArtStore>(storeFolder);
+    Rig warm(kSeed, {}, store);
+    warm.OpenMenus();
+    if (auto failure = warm.StartMatch()) {
+      state.SkipWithError(failure->c_str());
+      return;
+    }
+  }
   double simulated = 0;
   double frames = 0;
   double turns = 0;
@@ -203,7 +224,7 @@ void BM_WholeOnlineMatch(benchmark::State& state) {
   int winning = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto rig = std::make_unique<Rig>(kSeed);
+    auto rig = std::make_unique<Rig>(kSeed, engine::Screen{}, store);
     rig->OpenMenus();
     const double before = rig->now();
     state.ResumeTiming();
@@ -237,8 +258,14 @@ void BM_WholeOnlineMatch(benchmark::State& state) {
   // Simulated seconds per CPU second: how much faster than real time a headless pair runs.
   state.counters["x_realtime"] = Counter(simulated, Counter::kIsRate);
   state.SetLabel("random match at Delhi, first to " + std::to_string(winning) + " goals");
+  if (!storeFolder.empty()) std::filesystem::remove_all(storeFolder);
 }
-BENCHMARK(BM_WholeOnlineMatch)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_WholeOnlineMatch)
+    ->ArgName("art_kept")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0);
 
 // Keeps a pair of devices in a match and the shooting device's bodies moving: between timed frames it plays
 // on (both devices, the service) until a shot is in flight, starting a new match when one ends.
