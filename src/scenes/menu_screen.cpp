@@ -411,42 +411,7 @@ void BuildSettings(UiBuilder& b, GameObject& root, MenuManager& m) {
 }
 
 void BuildRewards(UiBuilder& b, GameObject& root, MenuManager& m) {
-  {
-    UiBuilder::Dialog d = MakeDialog(b, root, "Watch Ad Panel", "FREE COINS", {600, 620}, kGreen,
-                                     On(m, [](MenuManager& mm) { mm.watchAdCloseClicked(); }));
-    b.Decoration(d.card, "Icon", b.Glyph(art::MenuGlyph::kVideo), {-60, 120}, {120, 120});
-    b.Decoration(d.card, "Coin", b.Coin(), {60, 120}, {110, 110});
-    m.watchAddMessage = b.Body(d.card, "Message", "Watch a short video to get free coins.", 290, 100, 34);
-    GameObject& xp = UiBuilder::BelowTop(b.Node("XP", d.card), 0, 396, {200, 56});
-    AmountWell(b, xp);
-    m.watchApXp = b.FillLabel(xp, "Amount", "20 XP", {.size = 30, .color = kGold});
-    // The XP pill's label is its own text so the menu can write it.
-    b.DialogButton(d.card, "Watch", "WATCH", kGreen, 0, 320,
-                   On(m, [](MenuManager& mm) { mm.WatchVideoClicked(); }));
-    m.watchAdPanel = d.panel;
-  }
-  {
-    UiBuilder::Dialog d = MakeDialog(b, root, "Reward Panel", "REWARD", {580, 540}, kOrange);
-    b.Decoration(d.card, "Coin", b.Coin(), {0, 80}, {120, 120});
-    m.rewardMessage = b.Body(d.card, "Message", "You have received coins.", 300, 90, 34);
-    b.DialogButton(d.card, "OK", "OK", kGreen, 0, 260,
-                   On(m, [](MenuManager& mm) { mm.rewardedDialogOkClicked(); }));
-    m.adRewardedPanel = d.panel;
-  }
-  {
-    UiBuilder::Dialog d = MakeDialog(b, root, "Video Retry Panel", "VIDEO FAILED", {580, 500}, kRed);
-    b.Body(d.card, "Message", "The video could not be loaded. Try loading another one.", 150, 150, 32);
-    b.DialogButton(d.card, "Retry", "RETRY", kOrange, 0, 280,
-                   On(m, [](MenuManager& mm) { mm.rewardedDialogRetryClicked(); }));
-    m.adRewardedRetryPanel = d.panel;
-  }
-  {
-    UiBuilder::Dialog d = MakeDialog(b, root, "No Video Panel", "NO VIDEO", {580, 500}, kSlate);
-    b.Body(d.card, "Message", "No video is ready right now. Please try again later.", 150, 150, 32);
-    b.DialogButton(d.card, "OK", "OK", kGreen, 0, 260,
-                   On(m, [](MenuManager& mm) { mm.CloseRewardNotAvailable(); }));
-    m.adRewardedNotAvailablePanel = d.panel;
-  }
+  // First, so the reward dialog an invitation or a share brings comes up above it.
   {
     UiBuilder::Dialog d = MakeDialog(b, root, "Invite Panel", "INVITE FRIENDS", {640, 700}, kBlue,
                                      On(m, [](MenuManager& mm) { mm.FacebookInviteCloseClicked(); }));
@@ -488,6 +453,42 @@ void BuildRewards(UiBuilder& b, GameObject& root, MenuManager& m) {
       top += 250;
     }
     m.invitePanel = d.panel;
+  }
+  {
+    UiBuilder::Dialog d = MakeDialog(b, root, "Watch Ad Panel", "FREE COINS", {600, 620}, kGreen,
+                                     On(m, [](MenuManager& mm) { mm.watchAdCloseClicked(); }));
+    b.Decoration(d.card, "Icon", b.Glyph(art::MenuGlyph::kVideo), {-60, 120}, {120, 120});
+    b.Decoration(d.card, "Coin", b.Coin(), {60, 120}, {110, 110});
+    m.watchAddMessage = b.Body(d.card, "Message", "Watch a short video to get free coins.", 290, 100, 34);
+    GameObject& xp = UiBuilder::BelowTop(b.Node("XP", d.card), 0, 396, {200, 56});
+    AmountWell(b, xp);
+    m.watchApXp = b.FillLabel(xp, "Amount", "20 XP", {.size = 30, .color = kGold});
+    // The XP pill's label is its own text so the menu can write it.
+    b.DialogButton(d.card, "Watch", "WATCH", kGreen, 0, 320,
+                   On(m, [](MenuManager& mm) { mm.WatchVideoClicked(); }));
+    m.watchAdPanel = d.panel;
+  }
+  {
+    UiBuilder::Dialog d = MakeDialog(b, root, "Reward Panel", "REWARD", {580, 540}, kOrange);
+    b.Decoration(d.card, "Coin", b.Coin(), {0, 80}, {120, 120});
+    m.rewardMessage = b.Body(d.card, "Message", "You have received coins.", 300, 90, 34);
+    b.DialogButton(d.card, "OK", "OK", kGreen, 0, 260,
+                   On(m, [](MenuManager& mm) { mm.rewardedDialogOkClicked(); }));
+    m.adRewardedPanel = d.panel;
+  }
+  {
+    UiBuilder::Dialog d = MakeDialog(b, root, "Video Retry Panel", "VIDEO FAILED", {580, 500}, kRed);
+    b.Body(d.card, "Message", "The video could not be loaded. Try loading another one.", 150, 150, 32);
+    b.DialogButton(d.card, "Retry", "RETRY", kOrange, 0, 280,
+                   On(m, [](MenuManager& mm) { mm.rewardedDialogRetryClicked(); }));
+    m.adRewardedRetryPanel = d.panel;
+  }
+  {
+    UiBuilder::Dialog d = MakeDialog(b, root, "No Video Panel", "NO VIDEO", {580, 500}, kSlate);
+    b.Body(d.card, "Message", "No video is ready right now. Please try again later.", 150, 150, 32);
+    b.DialogButton(d.card, "OK", "OK", kGreen, 0, 260,
+                   On(m, [](MenuManager& mm) { mm.CloseRewardNotAvailable(); }));
+    m.adRewardedNotAvailablePanel = d.panel;
   }
 }
 
