@@ -8,7 +8,10 @@
 
 #include "core/level_manager.h"
 #include "core/profile_keys.h"
+#include "core/share_manager.h"
 #include "menu/menu_manager.h"
+#include "menu/more_games_handler.h"
+#include "menu/rate_us_helper.h"
 #include "platform/ads.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -266,15 +269,17 @@ void BuildMainScreen(UiBuilder& b, GameObject& root, MenuManager& m) {
       {"Help", "HELP", art::MenuGlyph::kHelp, kTeal, [](MenuManager& mm) { mm.LaunchHelpMode(); },
        &m.helpButton},
       {"Shop", "SHOP", art::MenuGlyph::kShop, kPurple, [](MenuManager& mm) { mm.OpenStore(); }, &m.shopIcon},
+      {"Share", "SHARE", art::MenuGlyph::kShare, kBlue, [](MenuManager& mm) { mm.ShareApp(); },
+       &m.shareButton},
   };
-  float x = -270;
+  float x = -288;
   for (const Icon& icon : icons) {
     // Root children, not the bar's: the menu hides and shows each icon on its own.
     GameObject& object =
         UiBuilder::FromBottom(b.Node(icon.name, root), x, 102 + engine::ads::BANNER_STRIP_HEIGHT, {96, 96});
     b.RoundButton(object, b.RoundFace(icon.glyph, icon.colour), icon.caption, 24, On(m, icon.action));
     *icon.field = object;
-    x += 180;
+    x += 144;
   }
 }
 
@@ -372,7 +377,7 @@ void BuildRoomCode(UiBuilder& b, GameObject& root, MenuManager& m) {
 }
 
 void BuildSettings(UiBuilder& b, GameObject& root, MenuManager& m) {
-  UiBuilder::Dialog d = MakeDialog(b, root, "Settings Panel", "SETTINGS", {620, 720}, kSlate,
+  UiBuilder::Dialog d = MakeDialog(b, root, "Settings Panel", "SETTINGS", {620, 950}, kSlate,
                                    On(m, [](MenuManager& mm) { mm.CloseSettings(); }));
   m.enabledAudio = b.Picture("switch.on", [] { return art::SwitchFace(true, 64); });
   m.diabledAudio = b.Picture("switch.off", [] { return art::SwitchFace(false, 64); });
@@ -407,13 +412,37 @@ void BuildSettings(UiBuilder& b, GameObject& root, MenuManager& m) {
     toggle.AddComponent<engine::Button>().onClick.AddListener(On(m, row.action));
     top += 140;
   }
+  // The game's store page and the maker's pages.
+  struct Link {
+    const char* name;
+    const char* caption;
+    art::Color colour;
+    Action action;
+  };
+  const Link links[] = {
+      {"Rate Us", "RATE US", kOrange, [](MenuManager& mm) { mm.RateUs(); }},
+      {"Like Us", "LIKE US", kBlue, [](MenuManager& mm) { mm.LikeUs(); }},
+      {"Follow Us", "FOLLOW", kTeal, [](MenuManager& mm) { mm.FollowUs(); }},
+  };
+  float x = -184;
+  for (const Link& link : links) {
+    GameObject& button = UiBuilder::BelowTop(b.Node(link.name, d.card), x, top, {176, 84});
+    b.TextButton(button, b.ButtonFace(link.colour), link.caption, 24, On(m, link.action));
+    x += 184;
+  }
+  // The maker's other games: the panel's own component answers it.
+  GameObject& games = UiBuilder::BelowTop(b.Node("More Games", d.card), 0, top + 110, {520, 84});
+  b.TextButton(games, b.ButtonFace(kGreen), "MORE GAMES", 28, On(m, [](MenuManager& mm) {
+                 if (auto* handler = mm.device().FindObjectOfType<menu::MoreGamesHandler>())
+                   handler->ShowMoreGames();
+               }));
   m.settingsPanel = d.panel;
 }
 
 void BuildRewards(UiBuilder& b, GameObject& root, MenuManager& m) {
   // First, so the reward dialog an invitation or a share brings comes up above it.
   {
-    UiBuilder::Dialog d = MakeDialog(b, root, "Invite Panel", "INVITE FRIENDS", {640, 700}, kBlue,
+    UiBuilder::Dialog d = MakeDialog(b, root, "Invite Panel", "INVITE FRIENDS", {640, 750}, kBlue,
                                      On(m, [](MenuManager& mm) { mm.FacebookInviteCloseClicked(); }));
     struct Offer {
       const char* name;
@@ -452,6 +481,10 @@ void BuildRewards(UiBuilder& b, GameObject& root, MenuManager& m) {
       b.TextButton(send, b.ButtonFace(kBlue), offer.button, 32, On(m, offer.action));
       top += 250;
     }
+    m.inviteLoginHint = b.Body(d.card, "Login Hint", "Log in from the settings to invite friends and share.",
+                               top - 10, 80, 26)
+                            .gameObject();
+    m.inviteLoginHint->SetActive(false);
     m.invitePanel = d.panel;
   }
   {
@@ -540,6 +573,54 @@ void BuildAlerts(UiBuilder& b, GameObject& root, MenuManager& m) {
 
 }  // namespace
 
+// The rate-us prompt after a won match, and the panel of the maker's other games with its handler.
+void BuildRateAndMoreGames(UiBuilder& b, GameObject& root, MenuManager& m) {
+  {
+    UiBuilder::Dialog d = MakeDialog(b, root, "Rate Us Panel", "RATE US", {600, 620}, kOrange);
+    for (int i = 0; i < 5; ++i) {
+      b.Decoration(d.card, "Star " + std::to_string(i + 1),
+                   b.Picture("menu.rate.star", [] { return art::LevelStar(96); }),
+                   {-200.0f + 100.0f * i, 150}, {84, 84});
+    }
+    b.Body(d.card, "Message", "Enjoying Brevanta? Rate it on the store and tell us what you think!", 250, 130,
+           32);
+    b.DialogButton(d.card, "Rate", "RATE NOW", kGreen, 140, 264,
+                   On(m, [](MenuManager& mm) { mm.RateUsClicked(); }));
+    b.DialogButton(d.card, "Later", "LATER", kSlate, -140, 264,
+                   On(m, [](MenuManager& mm) { mm.RateUsLaterClicked(); }));
+    m.rateUsPanel = d.panel;
+    auto& helper = b.device().CreateGameObject("RateUsHelper").AddComponent<menu::RateUsHelper>();
+    helper.rateUsPanel = d.panel;
+  }
+  auto& games = b.device().CreateGameObject("MoreGamesHandler").AddComponent<menu::MoreGamesHandler>();
+  games.anim = m.anim;
+  UiBuilder::Dialog d = MakeDialog(
+      b, root, "More Games Panel", "MORE GAMES", {640, 180 + 200 * static_cast<float>(games.games.size())},
+      kGreen, UiBuilder::Calls(games, [](menu::MoreGamesHandler& h) { h.GoBackToMenu(); }));
+  float top = 140;
+  for (std::size_t i = 0; i < games.games.size(); ++i) {
+    const menu::PromotedGame& game = games.games[i];
+    GameObject& row =
+        UiBuilder::BelowTop(b.Node("Game " + std::to_string(i + 1), d.card), 0, top, {560, 180});
+    RowWell(b, row);
+    GameObject& title = b.Node("Name", row);
+    b.Rect(title).Set({0, 1}, {1, 1}, {0, 1}, {28, -24}, {-56, 48});
+    b.Label(title, game.name, {.size = 32, .anchor = TextAnchor::kMiddleLeft});
+    GameObject& tagline = b.Node("Tagline", row);
+    b.Rect(tagline).Set({0, 1}, {1, 1}, {0, 1}, {28, -76}, {-250, 40});
+    b.Label(tagline, game.tagline,
+            {.size = 26, .color = kBody, .anchor = TextAnchor::kMiddleLeft, .bold = false});
+    GameObject& get = b.Node("Get", row);
+    b.Rect(get).Set({1, 0}, {1, 0}, {1, 0}, {-20, 20}, {200, 80});
+    b.TextButton(get, b.ButtonFace(kGreen), "GET", 30,
+                 UiBuilder::Calls(games, [id = game.androidPackageId](menu::MoreGamesHandler& h) {
+                   h.OpenPlayStoreGame(id);
+                 }));
+    top += 200;
+  }
+  games.panel = d.panel;
+}
+
 void BuildMenuScreen(engine::Device& device) {
   UiBuilder b(device);
   auto& manager = device.CreateGameObject(std::string(menu_screen::kManager)).AddComponent<MenuManager>();
@@ -562,7 +643,9 @@ void BuildMenuScreen(engine::Device& device) {
   BuildRoomCode(b, root, manager);
   BuildRewards(b, root, manager);
   BuildLevelUp(b, root, manager);
+  BuildRateAndMoreGames(b, root, manager);
   BuildAlerts(b, root, manager);
+  device.CreateGameObject("ShareManager").AddComponent<core::ShareManager>().subject = "Brevanta";
 }
 
 }  // namespace scenes
