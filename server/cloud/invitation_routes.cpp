@@ -125,6 +125,34 @@ std::string RequestsPage(const Account& account, const std::vector<AppRequest>& 
   return page;
 }
 
+void PageHeaders(httplib::Response& res) {
+  // The address may carry the access token: the page is neither kept nor passed on.
+  res.set_header("Cache-Control", "no-store");
+  res.set_header("Referrer-Policy", "no-referrer");
+  res.set_header("Content-Security-Policy",
+                 "default-src 'none'; style-src 'unsafe-inline'; form-action 'self'");
+}
+
+// The page's own login, for a player at a browser: the form posts back to this page.
+std::string LoginPage(std::string_view words) {
+  std::string page =
+      "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Requests</title>"
+      "<style>body{font-family:sans-serif;max-width:40em;margin:2em auto}input{display:block;margin:.5em 0}"
+      "</style></head><body>\n<h1>Log in to see your requests</h1>\n";
+  if (!words.empty()) page += "<p><b>" + EscapeHtml(words) + "</b></p>\n";
+  page +=
+      "<form method=\"post\" action=\"/social/requests\"><label>Name<input name=\"name\" maxlength=\"64\" "
+      "required></label><label>Password<input name=\"password\" type=\"password\" maxlength=\"128\" "
+      "required></label><input type=\"submit\" value=\"Log in\"></form>\n</body></html>\n";
+  return page;
+}
+
+void Page(httplib::Response& res, int status, const std::string& html) {
+  PageHeaders(res);
+  res.status = status;
+  res.set_content(html, "text/html; charset=utf-8");
+}
+
 // The caller's copy named by a graph id "<request>" or "<request>_<caller>"; nullopt for another
 // account's copy (which is answered as unknown, so a stranger learns nothing of it).
 std::optional<std::string> OwnCopy(const Account& caller, const std::string& requestId,
@@ -263,17 +291,32 @@ void InstallInvitationRoutes(httplib::Server& server, Context& context) {
   });
 
   // The logged-in account's pending requests as a page, each with the link that opens the game at it.
+  // Without a token the page asks for the name and password itself.
   server.Get("/social/requests", [&context](const httplib::Request& req, httplib::Response& res) {
+    if (BearerToken(req).empty() && !req.has_param("access_token")) return Page(res, 401, LoginPage({}));
     const std::optional<Account> account = AuthenticateSocial(context, req, res);
     if (!account) return;
-    const std::vector<AppRequest> requests =
-        context.storage.PendingAppRequests(account->user_id, kMaxRequestsListed);
-    // The address may carry the access token: the page is neither kept nor passed on.
-    res.set_header("Cache-Control", "no-store");
-    res.set_header("Referrer-Policy", "no-referrer");
-    res.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-    res.status = 200;
-    res.set_content(RequestsPage(*account, requests), "text/html; charset=utf-8");
+    Page(res, 200,
+         RequestsPage(*account, context.storage.PendingAppRequests(account->user_id, kMaxRequestsListed)));
+  });
+
+  // The page's login form: the same account checks as the network's login, answered with the page, so
+  // no token ever appears in an address.
+  server.Post("/social/requests", [&context](const httplib::Request& req, httplib::Response& res) {
+    if (!context.creators.Allow(req.remote_addr))
+      return Page(res, 429, LoginPage("Too many requests; try again soon."));
+    const std::string name = req.get_param_value("name");
+    const std::string password = req.get_param_value("password");
+    if (name.empty() || password.empty() || name.size() > kMaxRequestNameBytes || password.size() > 128)
+      return Page(res, 400, LoginPage("Enter your name and your password."));
+    const std::optional<Account> account = LogInWithPassword(context, name, password, res);
+    if (!account) {
+      const json refusal = json::parse(res.body, nullptr, false);
+      const int status = res.status;
+      return Page(res, status, LoginPage(refusal.is_object() ? refusal.value("error", "") : std::string()));
+    }
+    Page(res, 200,
+         RequestsPage(*account, context.storage.PendingAppRequests(account->user_id, kMaxRequestsListed)));
   });
 }
 

@@ -63,6 +63,54 @@ std::optional<std::pair<DeviceLoginText, DeviceLogin>> KnownDeviceLogin(Context&
 
 }  // namespace
 
+std::optional<Account> LogInWithPassword(Context& context, const std::string& rawName,
+                                         const std::string& password, httplib::Response& res) {
+  const std::optional<std::string> name = NormalAccountName(rawName, kMaxNameBytes);
+  if (!name) {
+    Refuse(res, 400,
+           "a name must be visible text of at most 64 bytes, without control or formatting characters");
+    return std::nullopt;
+  }
+  std::optional<Account> account = context.storage.AccountByName(*name);
+  bool created = false;
+  if (!account) {
+    // First use of the name creates the account; when another request created it meanwhile, that
+    // account's password decides.
+    const PasswordHash hash = HashPassword(password, context.settings.password_iterations);
+    Account fresh{NewSocialUserId(), *name, hash.salt, hash.hash, hash.iterations};
+    if (context.storage.CreateAccount(fresh)) {
+      account = std::move(fresh);
+      created = true;
+    } else {
+      account = context.storage.AccountByName(*name);
+      if (!account) {
+        Refuse(res, 409, "the account could not be created; try again");
+        return std::nullopt;
+      }
+    }
+  }
+  // Guesses at one account slow down wherever they come from; the wait grows with each failure
+  // instead of locking the account, so a guesser cannot shut its owner out for long.
+  const Limits& limits = context.settings.limits;
+  const LoginDelays delays{limits.login_free_failures, limits.login_max_delay_s};
+  if (!created) {
+    const LoginAttempt attempt =
+        context.storage.BeginLogin(account->user_id, context.clock.NowSeconds(), delays);
+    if (!attempt.allowed) {
+      res.set_header("Retry-After", std::to_string(attempt.retry_after));
+      Refuse(res, 429, "too many failed logins; try again in " + std::to_string(attempt.retry_after) + " s");
+      return std::nullopt;
+    }
+  }
+  if (!CheckPassword(password, PasswordHash{account->password_salt, account->password_hash,
+                                            account->password_iterations})) {
+    Refuse(res, 401, "wrong name or password");
+    return std::nullopt;
+  }
+  if (!created) context.storage.ForgetLoginFailures(account->user_id);
+  return account;
+}
+
 void InstallSocialRoutes(httplib::Server& server, Context& context) {
   server.Post("/social/login", [&context](const httplib::Request& req, httplib::Response& res) {
     if (!context.creators.Allow(req.remote_addr)) return Refuse(res, 429, "too many requests");
@@ -74,45 +122,8 @@ void InstallSocialRoutes(httplib::Server& server, Context& context) {
         password->empty()) {
       return Refuse(res, 400, "the request must be {\"name\": text, \"password\": text}, neither empty");
     }
-    const std::optional<std::string> name = NormalAccountName(*rawName, kMaxNameBytes);
-    if (!name) {
-      return Refuse(res, 400,
-                    "a name must be visible text of at most 64 bytes, without control or formatting "
-                    "characters");
-    }
-    std::optional<Account> account = context.storage.AccountByName(*name);
-    bool created = false;
-    if (!account) {
-      // First use of the name creates the account; when another request created it meanwhile, that
-      // account's password decides.
-      const PasswordHash hash = HashPassword(*password, context.settings.password_iterations);
-      Account fresh{NewSocialUserId(), *name, hash.salt, hash.hash, hash.iterations};
-      if (context.storage.CreateAccount(fresh)) {
-        account = std::move(fresh);
-        created = true;
-      } else {
-        account = context.storage.AccountByName(*name);
-        if (!account) return Refuse(res, 409, "the account could not be created; try again");
-      }
-    }
-    // Guesses at one account slow down wherever they come from; the wait grows with each failure
-    // instead of locking the account, so a guesser cannot shut its owner out for long.
-    const Limits& limits = context.settings.limits;
-    const LoginDelays delays{limits.login_free_failures, limits.login_max_delay_s};
-    if (!created) {
-      const LoginAttempt attempt =
-          context.storage.BeginLogin(account->user_id, context.clock.NowSeconds(), delays);
-      if (!attempt.allowed) {
-        res.set_header("Retry-After", std::to_string(attempt.retry_after));
-        return Refuse(res, 429,
-                      "too many failed logins; try again in " + std::to_string(attempt.retry_after) + " s");
-      }
-    }
-    if (!CheckPassword(*password, PasswordHash{account->password_salt, account->password_hash,
-                                               account->password_iterations})) {
-      return Refuse(res, 401, "wrong name or password");
-    }
-    if (!created) context.storage.ForgetLoginFailures(account->user_id);
+    const std::optional<Account> account = LogInWithPassword(context, *rawName, *password, res);
+    if (!account) return;
     Reply(res, 200, AccessAnswer(context, account->user_id));
   });
 

@@ -32,6 +32,7 @@
 #include "platform/log.h"
 #include "platform/multiplayer.h"
 #include "platform/prefs.h"
+#include "platform/social_network.h"
 #include "scenes/art_store.h"
 #include "social/social_login.h"
 
@@ -76,7 +77,14 @@ struct Options {
   bool adsFail = false;  // every advert load fails
   std::string login;     // a social-network name to log in with at start; the password is read, never given
   bool frameStats = false;  // the window prints its frame times
+  std::string openUrl;  // the address that opened the game (a request's link), handed to the social client
 };
+
+// The address that opened the game goes to the device's social client, which keeps only the game's own
+// link form and logs anything else.
+void HandOverOpenUrl(engine::Device& device, const std::string& url) {
+  if (!url.empty()) engine::social::SocialNetwork::Ensure(device).SetAppLink(url);
+}
 
 // Several devices on one clock for the driver and the demo, with the room service in process (or a real
 // one): the game's device fleet, which the tests and benchmarks run as well.
@@ -102,9 +110,12 @@ int RunDevices(const Options& options, const std::shared_ptr<engine::Logger>& lo
             ? engine::Prefs::OpenInMemory(deviceOptions.logger)
             : engine::Prefs::Open(options.profile + "-" + std::to_string(i), deviceOptions.logger);
     deviceOptions.app = engine::App::Create(deviceOptions.logger, clock);
-    hooks = app::SetUpGame(fleet.Add(std::move(deviceOptions)),
-                           {.headless = true, .adsFail = options.adsFail, .artStore = ArtStoreOfUser()})
-                .driverHooks;
+    engine::Device& device = fleet.Add(std::move(deviceOptions));
+    hooks =
+        app::SetUpGame(device, {.headless = true, .adsFail = options.adsFail, .artStore = ArtStoreOfUser()})
+            .driverHooks;
+    // The first device is the one a link opened; the others are other players.
+    if (i == seats.front()) HandOverOpenUrl(device, options.openUrl);
   }
   logger->info("{} devices on one clock, room service {}", options.devices,
                fleet.hub()                 ? std::string("in process")
@@ -322,6 +333,13 @@ int main(int argc, char** argv) {
   cli.add_flag("--frame-stats", options.frameStats,
                "Print the window's frame times every 5 seconds and for the whole run at exit (median, p95, "
                "p99, max, frames over 20 ms, and the part the game worked before waiting on the display)");
+  cli.add_option("--open-url", options.openUrl,
+                 "The address that opened the game, as a click on a request's link hands it over "
+                 "(brevanta://open?request_ids=ID&ref=notif); any other address is ignored with a log line")
+      ->type_name("URL");
+  // The desktop entry hands a clicked link as the program's one argument (its %u, which is nothing when
+  // the game is started from the menu), so the bare form is the same as --open-url.
+  cli.add_option("link", options.openUrl, "The same as --open-url URL")->type_name("URL");
   cli.set_version_flag("--version", [] { return "brevanta " + engine::App::Create()->VersionLabel(); });
   CLI11_PARSE(cli, argc, argv);
   // SQLite's name for a database that lives in memory; the profile store itself reads every name as a
@@ -395,6 +413,7 @@ int main(int argc, char** argv) {
   // For this run only: the profile keeps its own setting (rooms_directory) for the runs after.
   if (!options.directory.empty())
     engine::net::NetworkClient::Ensure(device).connectionSettings.directoryUrl = options.directory;
+  HandOverOpenUrl(device, options.openUrl);
 
   if (options.driver) {
     app::Driver driver(device, setup.driverHooks);

@@ -15,6 +15,8 @@
 #include "core/level_manager.h"
 #include "core/profile_keys.h"
 #include "core/scene_views.h"
+#include "core/share_manager.h"
+#include "core/share_texts.h"
 
 namespace carrom {
 
@@ -491,8 +493,9 @@ void OfflineGameManager::GoBackToMenu() {
 
 void OfflineGameManager::ShareScore() {
   core::PlaySound(core::AudioManager::PLAY_CLICK);
-  // The platform has no share sheet yet; the invitation text waits for it.
-  device().log().info("carrom: sharing is not available on this platform");
+  if (core::ShareManager* sharing = core::ShareManager::insatnce) {
+    sharing->ShareAndroidText(core::share_texts::Carrom(sharing->link));
+  }
 }
 
 void OfflineGameManager::CurtainClosed() {

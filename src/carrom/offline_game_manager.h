@@ -164,7 +164,7 @@ class OfflineGameManager : public engine::Component {
   void OnCancelQuitClicked();
   void LeaveAndGoHome();
   void GoBackToMenu();
-  // Shares the invitation once the platform has a share sheet; there is none in this build.
+  // Hands the invitation to play to the share sheet (core::ShareManager of the scene).
   void ShareScore();
   void CurtainClosed();
 

@@ -13,8 +13,11 @@
 #include "core/leader_board_manager.h"
 #include "core/profile_keys.h"
 #include "core/scene_views.h"
+#include "core/share_manager.h"
+#include "core/share_texts.h"
 #include "menu/menu_neighbours.h"
 #include "platform/app.h"
+#include "platform/social_network.h"
 
 namespace menu {
 
@@ -108,7 +111,7 @@ bool MenuManager::CanShowBannerAdInGame() const {
 void MenuManager::hideMenuItems() {
   for (const auto* item : {&gameTitle, &menuPanel, &menuPanelHelp, &rewardContainer, &settingsButton,
                            &leaderBoardButton, &helpButton, &shopIcon, &masterStrikeIcon, &masterStrikeLable,
-                           &playerAvatar, &levelNumberView, &watchAdButton}) {
+                           &playerAvatar, &levelNumberView, &watchAdButton, &shareButton}) {
     Show(*item, false);
   }
 }
@@ -116,7 +119,7 @@ void MenuManager::hideMenuItems() {
 void MenuManager::showMenuItems() {
   for (const auto* item :
        {&gameTitle, &rewardContainer, &playerAvatar, &levelNumberView, &watchAdButton, &settingsButton,
-        &leaderBoardButton, &helpButton, &shopIcon, &masterStrikeIcon, &masterStrikeLable}) {
+        &leaderBoardButton, &helpButton, &shopIcon, &masterStrikeIcon, &masterStrikeLable, &shareButton}) {
     Show(*item, true);
   }
   const bool tutorialPending = profile::IsOn(device().prefs(), profile::SHOW_HELP);
@@ -176,8 +179,9 @@ void MenuManager::OnMultiplyerClicked() {
     settings->gameMode = GameMode::MULTIPLAYER;
   }
   Show(betPanel, true);
-  for (const auto* item : {&settingsButton, &leaderBoardButton, &helpButton, &shopIcon, &masterStrikeIcon,
-                           &masterStrikeLable, &playerAvatar, &levelNumberView, &watchAdButton}) {
+  for (const auto* item :
+       {&settingsButton, &leaderBoardButton, &helpButton, &shopIcon, &masterStrikeIcon, &masterStrikeLable,
+        &playerAvatar, &levelNumberView, &watchAdButton, &shareButton}) {
     Show(*item, false);
   }
 }
@@ -191,8 +195,8 @@ void MenuManager::GoBackToMenu() {
   const bool tutorialPending = profile::IsOn(device().prefs(), profile::SHOW_HELP);
   Show(tutorialPending ? menuPanelHelp : menuPanel, true);
   core::PlaySound(core::AudioManager::PLAY_CLICK);
-  for (const auto* item :
-       {&settingsButton, &leaderBoardButton, &helpButton, &shopIcon, &masterStrikeIcon, &masterStrikeLable}) {
+  for (const auto* item : {&settingsButton, &leaderBoardButton, &helpButton, &shopIcon, &masterStrikeIcon,
+                           &masterStrikeLable, &shareButton}) {
     Show(*item, true);
   }
   HandleBannerAd(true);
@@ -340,6 +344,41 @@ void MenuManager::UpdateApp() {
   device().app().OpenURL(std::string(STORE_PAGE_PREFIX) + packagname);
 }
 
+// ---- Sharing and rating ----
+
+void MenuManager::ShareApp() {
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
+  if (core::ShareManager* share = core::ShareManager::insatnce) {
+    share->ShareAndroidText(core::share_texts::App(share->link));
+  }
+}
+
+void MenuManager::RateUs() {
+  UpdateApp();
+}
+
+void MenuManager::LikeUs() {
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
+  device().app().OpenURL(likeUsUrl);
+}
+
+void MenuManager::FollowUs() {
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
+  device().app().OpenURL(followUsUrl);
+}
+
+void MenuManager::RateUsClicked() {
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
+  profile::SetInt(device().prefs(), profile::CAN_SHOW_RATE_US, 0);
+  UpdateApp();
+  Show(rateUsPanel, false);
+}
+
+void MenuManager::RateUsLaterClicked() {
+  core::PlaySound(core::AudioManager::PLAY_CLICK);
+  Show(rateUsPanel, false);
+}
+
 // ---- Leaderboard and social ----
 
 void MenuManager::ShowLeaderBoard() {
@@ -442,6 +481,8 @@ void MenuManager::CloseRewardNotAvailable() {
 void MenuManager::FacebooInviteClicked() {
   core::PlaySound(core::AudioManager::PLAY_CLICK);
   Show(invitePanel, true);
+  const auto* network = device().GetSubsystem<engine::social::SocialNetwork>();
+  Show(inviteLoginHint, !network || !network->IsLoggedIn());
   if (core::LeaderBoardManager* progression = core::LeaderBoardManager::getInstance()) {
     if (facebookXp) facebookXp->text = std::to_string(progression->FACEBOOK_SHARE_XP) + " XP";
     if (inviteXp) inviteXp->text = std::to_string(progression->INVITE_FRIEND_XP) + " XP";

@@ -17,8 +17,8 @@
 #include "core/level_manager.h"
 #include "core/level_up_announcer.h"
 #include "core/menu_controller.h"
-#include "core/share_links.h"
 #include "core/scene_names.h"
+#include "core/share_links.h"
 #include "platform/engine.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -47,10 +47,13 @@ class MenuManager : public engine::Component, public core::LevelUpAnnouncer, pub
   static constexpr std::string_view STORE_PAGE_PREFIX = core::links::STORE_PAGE_PREFIX;
 
   // Settings (scene values).
-  float MarketAndroidVersion = 0.9f;             // lowest version that may be used; a lower one is stopped
-  std::string forceUpdateMessage;                // shown on the update panel
-  bool showBannerOffline = true;                 // banner stays visible when the offline game is launched
-  std::string packagname = "com.brevanta.game";  // the application's package identifier on the store
+  float MarketAndroidVersion = 0.9f;  // lowest version that may be used; a lower one is stopped
+  std::string forceUpdateMessage;     // shown on the update panel
+  bool showBannerOffline = true;      // banner stays visible when the offline game is launched
+  std::string packagname = std::string(core::links::PACKAGE_ID);  // the application's package identifier
+  // The maker's pages on the social network and on the microblogging service.
+  std::string likeUsUrl = std::string(core::links::SOCIAL_PAGE);
+  std::string followUsUrl = std::string(core::links::MICROBLOG_PAGE);
   bool showCustomMessages = false;  // what the custom-message icon shows before its switch was ever used
   // The version label read at start; empty reads the application's own label. A label that is not a
   // decimal number leaves AppVersion at its default (logged), so an odd label never locks players out.
@@ -63,13 +66,15 @@ class MenuManager : public engine::Component, public core::LevelUpAnnouncer, pub
   // The main screen.
   engine::Ref<engine::GameObject> gameTitle, menuPanel, menuPanelHelp, rewardContainer, playerAvatar,
       levelNumberView, watchAdButton, settingsButton, leaderBoardButton, helpButton, shopIcon,
-      masterStrikeIcon, masterStrikeLable, playerPanel;
+      masterStrikeIcon, masterStrikeLable, playerPanel, shareButton;
   // The city selection, the private match and its code entry.
   engine::Ref<engine::GameObject> betPanel, privateGamePanel, roomIdPanel;
   engine::Ref<engine::InputField> roomNameField;
   // Alerts.
   engine::Ref<engine::GameObject> noCoinsPanel, quitPanel, forceUpdatePanel;
   engine::Ref<engine::Text> noCoinsDetail, forceUpdateText;
+  // The invite panel's line for a player who is not logged in to the social network.
+  engine::Ref<engine::GameObject> inviteLoginHint;
   // Other panels.
   engine::Ref<engine::GameObject> leaderBoardPanel, storePanel, settingsPanel, levelUpPanel, invitePanel,
       watchAdPanel, adRewardedPanel, adRewardedRetryPanel, adRewardedNotAvailablePanel, rateUsPanel;
@@ -125,6 +130,15 @@ class MenuManager : public engine::Component, public core::LevelUpAnnouncer, pub
   void CancelQuit();
   // The update panel's button: the store page of `packagname`.
   void UpdateApp();
+
+  // Sharing and rating: the share sheet with the menu's text, the store page, the maker's pages, and
+  // the rate-us prompt's two buttons (rating turns the prompt off for good).
+  void ShareApp();
+  void RateUs();
+  void LikeUs();
+  void FollowUs();
+  void RateUsClicked();
+  void RateUsLaterClicked();
 
   // Leaderboard and social buttons; each forwards only when its component exists.
   void ShowLeaderBoard();

@@ -14,6 +14,7 @@
 #include "carrom/puck_animator.h"
 #include "carrom/puck_color.h"
 #include "carrom/striker_mover.h"
+#include "core/share_manager.h"
 #include "platform/audio.h"
 #include "platform/physics2d.h"
 #include "platform/render.h"
@@ -358,6 +359,8 @@ engine::Sprite CarromStrikerSprite(engine::Device& device, int design) {
 
 void BuildCarromOffline(engine::Device& device) {
   BuildCarromTable(device);
+  // The share sheet's component of this scene.
+  device.CreateGameObject("ShareManager").AddComponent<core::ShareManager>().subject = "Brevanta";
   std::vector<core::CarromCoin> placements = BuildLayout(device);
 
   GameObject& restBottom = Point(device, std::string(carrom::OfflineStrikerAnimator::REST_POSITION_BOTTOM),

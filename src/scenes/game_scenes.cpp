@@ -1,8 +1,8 @@
 #include "scenes/game_scenes.h"
 
+#include "scenes/cards_offline_scene.h"
 #include "scenes/carrom_master_strike_scene.h"
 #include "scenes/carrom_offline_scene.h"
-#include "scenes/cards_offline_scene.h"
 #include "scenes/menu_scene.h"
 #include "scenes/soccer_gameplay_scene.h"
 #include "scenes/soccer_help_scene.h"

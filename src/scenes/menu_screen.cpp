@@ -8,7 +8,10 @@
 
 #include "core/level_manager.h"
 #include "core/profile_keys.h"
+#include "core/share_manager.h"
 #include "menu/menu_manager.h"
+#include "menu/more_games_handler.h"
+#include "menu/rate_us_helper.h"
 #include "platform/ads.h"
 #include "platform/render.h"
 #include "platform/ui.h"
@@ -266,15 +269,17 @@ void BuildMainScreen(UiBuilder& b, GameObject& root, MenuManager& m) {
       {"Help", "HELP", art::MenuGlyph::kHelp, kTeal, [](MenuManager& mm) { mm.LaunchHelpMode(); },
        &m.helpButton},
       {"Shop", "SHOP", art::MenuGlyph::kShop, kPurple, [](MenuManager& mm) { mm.OpenStore(); }, &m.shopIcon},
+      {"Share", "SHARE", art::MenuGlyph::kShare, kBlue, [](MenuManager& mm) { mm.ShareApp(); },
+       &m.shareButton},
   };
-  float x = -270;
+  float x = -288;
   for (const Icon& icon : icons) {
     // Root children, not the bar's: the menu hides and shows each icon on its own.
     GameObject& object =
         UiBuilder::FromBottom(b.Node(icon.name, root), x, 102 + engine::ads::BANNER_STRIP_HEIGHT, {96, 96});
     b.RoundButton(object, b.RoundFace(icon.glyph, icon.colour), icon.caption, 24, On(m, icon.action));
     *icon.field = object;
-    x += 180;
+    x += 144;
   }
 }
 
@@ -372,7 +377,7 @@ void BuildRoomCode(UiBuilder& b, GameObject& root, MenuManager& m) {
 }
 
 void BuildSettings(UiBuilder& b, GameObject& root, MenuManager& m) {
-  UiBuilder::Dialog d = MakeDialog(b, root, "Settings Panel", "SETTINGS", {620, 720}, kSlate,
+  UiBuilder::Dialog d = MakeDialog(b, root, "Settings Panel", "SETTINGS", {620, 950}, kSlate,
                                    On(m, [](MenuManager& mm) { mm.CloseSettings(); }));
   m.enabledAudio = b.Picture("switch.on", [] { return art::SwitchFace(true, 64); });
   m.diabledAudio = b.Picture("switch.off", [] { return art::SwitchFace(false, 64); });
@@ -407,48 +412,37 @@ void BuildSettings(UiBuilder& b, GameObject& root, MenuManager& m) {
     toggle.AddComponent<engine::Button>().onClick.AddListener(On(m, row.action));
     top += 140;
   }
+  // The game's store page and the maker's pages.
+  struct Link {
+    const char* name;
+    const char* caption;
+    art::Color colour;
+    Action action;
+  };
+  const Link links[] = {
+      {"Rate Us", "RATE US", kOrange, [](MenuManager& mm) { mm.RateUs(); }},
+      {"Like Us", "LIKE US", kBlue, [](MenuManager& mm) { mm.LikeUs(); }},
+      {"Follow Us", "FOLLOW", kTeal, [](MenuManager& mm) { mm.FollowUs(); }},
+  };
+  float x = -184;
+  for (const Link& link : links) {
+    GameObject& button = UiBuilder::BelowTop(b.Node(link.name, d.card), x, top, {176, 84});
+    b.TextButton(button, b.ButtonFace(link.colour), link.caption, 24, On(m, link.action));
+    x += 184;
+  }
+  // The maker's other games: the panel's own component answers it.
+  GameObject& games = UiBuilder::BelowTop(b.Node("More Games", d.card), 0, top + 110, {520, 84});
+  b.TextButton(games, b.ButtonFace(kGreen), "MORE GAMES", 28, On(m, [](MenuManager& mm) {
+                 if (auto* handler = mm.device().FindObjectOfType<menu::MoreGamesHandler>())
+                   handler->ShowMoreGames();
+               }));
   m.settingsPanel = d.panel;
 }
 
 void BuildRewards(UiBuilder& b, GameObject& root, MenuManager& m) {
+  // First, so the reward dialog an invitation or a share brings comes up above it.
   {
-    UiBuilder::Dialog d = MakeDialog(b, root, "Watch Ad Panel", "FREE COINS", {600, 620}, kGreen,
-                                     On(m, [](MenuManager& mm) { mm.watchAdCloseClicked(); }));
-    b.Decoration(d.card, "Icon", b.Glyph(art::MenuGlyph::kVideo), {-60, 120}, {120, 120});
-    b.Decoration(d.card, "Coin", b.Coin(), {60, 120}, {110, 110});
-    m.watchAddMessage = b.Body(d.card, "Message", "Watch a short video to get free coins.", 290, 100, 34);
-    GameObject& xp = UiBuilder::BelowTop(b.Node("XP", d.card), 0, 396, {200, 56});
-    AmountWell(b, xp);
-    m.watchApXp = b.FillLabel(xp, "Amount", "20 XP", {.size = 30, .color = kGold});
-    // The XP pill's label is its own text so the menu can write it.
-    b.DialogButton(d.card, "Watch", "WATCH", kGreen, 0, 320,
-                   On(m, [](MenuManager& mm) { mm.WatchVideoClicked(); }));
-    m.watchAdPanel = d.panel;
-  }
-  {
-    UiBuilder::Dialog d = MakeDialog(b, root, "Reward Panel", "REWARD", {580, 540}, kOrange);
-    b.Decoration(d.card, "Coin", b.Coin(), {0, 80}, {120, 120});
-    m.rewardMessage = b.Body(d.card, "Message", "You have received coins.", 300, 90, 34);
-    b.DialogButton(d.card, "OK", "OK", kGreen, 0, 260,
-                   On(m, [](MenuManager& mm) { mm.rewardedDialogOkClicked(); }));
-    m.adRewardedPanel = d.panel;
-  }
-  {
-    UiBuilder::Dialog d = MakeDialog(b, root, "Video Retry Panel", "VIDEO FAILED", {580, 500}, kRed);
-    b.Body(d.card, "Message", "The video could not be loaded. Try loading another one.", 150, 150, 32);
-    b.DialogButton(d.card, "Retry", "RETRY", kOrange, 0, 280,
-                   On(m, [](MenuManager& mm) { mm.rewardedDialogRetryClicked(); }));
-    m.adRewardedRetryPanel = d.panel;
-  }
-  {
-    UiBuilder::Dialog d = MakeDialog(b, root, "No Video Panel", "NO VIDEO", {580, 500}, kSlate);
-    b.Body(d.card, "Message", "No video is ready right now. Please try again later.", 150, 150, 32);
-    b.DialogButton(d.card, "OK", "OK", kGreen, 0, 260,
-                   On(m, [](MenuManager& mm) { mm.CloseRewardNotAvailable(); }));
-    m.adRewardedNotAvailablePanel = d.panel;
-  }
-  {
-    UiBuilder::Dialog d = MakeDialog(b, root, "Invite Panel", "INVITE FRIENDS", {640, 700}, kBlue,
+    UiBuilder::Dialog d = MakeDialog(b, root, "Invite Panel", "INVITE FRIENDS", {640, 750}, kBlue,
                                      On(m, [](MenuManager& mm) { mm.FacebookInviteCloseClicked(); }));
     struct Offer {
       const char* name;
@@ -487,7 +481,47 @@ void BuildRewards(UiBuilder& b, GameObject& root, MenuManager& m) {
       b.TextButton(send, b.ButtonFace(kBlue), offer.button, 32, On(m, offer.action));
       top += 250;
     }
+    m.inviteLoginHint = b.Body(d.card, "Login Hint", "Log in from the settings to invite friends and share.",
+                               top - 10, 80, 26)
+                            .gameObject();
+    m.inviteLoginHint->SetActive(false);
     m.invitePanel = d.panel;
+  }
+  {
+    UiBuilder::Dialog d = MakeDialog(b, root, "Watch Ad Panel", "FREE COINS", {600, 620}, kGreen,
+                                     On(m, [](MenuManager& mm) { mm.watchAdCloseClicked(); }));
+    b.Decoration(d.card, "Icon", b.Glyph(art::MenuGlyph::kVideo), {-60, 120}, {120, 120});
+    b.Decoration(d.card, "Coin", b.Coin(), {60, 120}, {110, 110});
+    m.watchAddMessage = b.Body(d.card, "Message", "Watch a short video to get free coins.", 290, 100, 34);
+    GameObject& xp = UiBuilder::BelowTop(b.Node("XP", d.card), 0, 396, {200, 56});
+    AmountWell(b, xp);
+    m.watchApXp = b.FillLabel(xp, "Amount", "20 XP", {.size = 30, .color = kGold});
+    // The XP pill's label is its own text so the menu can write it.
+    b.DialogButton(d.card, "Watch", "WATCH", kGreen, 0, 320,
+                   On(m, [](MenuManager& mm) { mm.WatchVideoClicked(); }));
+    m.watchAdPanel = d.panel;
+  }
+  {
+    UiBuilder::Dialog d = MakeDialog(b, root, "Reward Panel", "REWARD", {580, 540}, kOrange);
+    b.Decoration(d.card, "Coin", b.Coin(), {0, 80}, {120, 120});
+    m.rewardMessage = b.Body(d.card, "Message", "You have received coins.", 300, 90, 34);
+    b.DialogButton(d.card, "OK", "OK", kGreen, 0, 260,
+                   On(m, [](MenuManager& mm) { mm.rewardedDialogOkClicked(); }));
+    m.adRewardedPanel = d.panel;
+  }
+  {
+    UiBuilder::Dialog d = MakeDialog(b, root, "Video Retry Panel", "VIDEO FAILED", {580, 500}, kRed);
+    b.Body(d.card, "Message", "The video could not be loaded. Try loading another one.", 150, 150, 32);
+    b.DialogButton(d.card, "Retry", "RETRY", kOrange, 0, 280,
+                   On(m, [](MenuManager& mm) { mm.rewardedDialogRetryClicked(); }));
+    m.adRewardedRetryPanel = d.panel;
+  }
+  {
+    UiBuilder::Dialog d = MakeDialog(b, root, "No Video Panel", "NO VIDEO", {580, 500}, kSlate);
+    b.Body(d.card, "Message", "No video is ready right now. Please try again later.", 150, 150, 32);
+    b.DialogButton(d.card, "OK", "OK", kGreen, 0, 260,
+                   On(m, [](MenuManager& mm) { mm.CloseRewardNotAvailable(); }));
+    m.adRewardedNotAvailablePanel = d.panel;
   }
 }
 
@@ -539,6 +573,54 @@ void BuildAlerts(UiBuilder& b, GameObject& root, MenuManager& m) {
 
 }  // namespace
 
+// The rate-us prompt after a won match, and the panel of the maker's other games with its handler.
+void BuildRateAndMoreGames(UiBuilder& b, GameObject& root, MenuManager& m) {
+  {
+    UiBuilder::Dialog d = MakeDialog(b, root, "Rate Us Panel", "RATE US", {600, 620}, kOrange);
+    for (int i = 0; i < 5; ++i) {
+      b.Decoration(d.card, "Star " + std::to_string(i + 1),
+                   b.Picture("menu.rate.star", [] { return art::LevelStar(96); }),
+                   {-200.0f + 100.0f * i, 150}, {84, 84});
+    }
+    b.Body(d.card, "Message", "Enjoying Brevanta? Rate it on the store and tell us what you think!", 250, 130,
+           32);
+    b.DialogButton(d.card, "Rate", "RATE NOW", kGreen, 140, 264,
+                   On(m, [](MenuManager& mm) { mm.RateUsClicked(); }));
+    b.DialogButton(d.card, "Later", "LATER", kSlate, -140, 264,
+                   On(m, [](MenuManager& mm) { mm.RateUsLaterClicked(); }));
+    m.rateUsPanel = d.panel;
+    auto& helper = b.device().CreateGameObject("RateUsHelper").AddComponent<menu::RateUsHelper>();
+    helper.rateUsPanel = d.panel;
+  }
+  auto& games = b.device().CreateGameObject("MoreGamesHandler").AddComponent<menu::MoreGamesHandler>();
+  games.anim = m.anim;
+  UiBuilder::Dialog d = MakeDialog(
+      b, root, "More Games Panel", "MORE GAMES", {640, 180 + 200 * static_cast<float>(games.games.size())},
+      kGreen, UiBuilder::Calls(games, [](menu::MoreGamesHandler& h) { h.GoBackToMenu(); }));
+  float top = 140;
+  for (std::size_t i = 0; i < games.games.size(); ++i) {
+    const menu::PromotedGame& game = games.games[i];
+    GameObject& row =
+        UiBuilder::BelowTop(b.Node("Game " + std::to_string(i + 1), d.card), 0, top, {560, 180});
+    RowWell(b, row);
+    GameObject& title = b.Node("Name", row);
+    b.Rect(title).Set({0, 1}, {1, 1}, {0, 1}, {28, -24}, {-56, 48});
+    b.Label(title, game.name, {.size = 32, .anchor = TextAnchor::kMiddleLeft});
+    GameObject& tagline = b.Node("Tagline", row);
+    b.Rect(tagline).Set({0, 1}, {1, 1}, {0, 1}, {28, -76}, {-250, 40});
+    b.Label(tagline, game.tagline,
+            {.size = 26, .color = kBody, .anchor = TextAnchor::kMiddleLeft, .bold = false});
+    GameObject& get = b.Node("Get", row);
+    b.Rect(get).Set({1, 0}, {1, 0}, {1, 0}, {-20, 20}, {200, 80});
+    b.TextButton(get, b.ButtonFace(kGreen), "GET", 30,
+                 UiBuilder::Calls(games, [id = game.androidPackageId](menu::MoreGamesHandler& h) {
+                   h.OpenPlayStoreGame(id);
+                 }));
+    top += 200;
+  }
+  games.panel = d.panel;
+}
+
 void BuildMenuScreen(engine::Device& device) {
   UiBuilder b(device);
   auto& manager = device.CreateGameObject(std::string(menu_screen::kManager)).AddComponent<MenuManager>();
@@ -561,7 +643,9 @@ void BuildMenuScreen(engine::Device& device) {
   BuildRoomCode(b, root, manager);
   BuildRewards(b, root, manager);
   BuildLevelUp(b, root, manager);
+  BuildRateAndMoreGames(b, root, manager);
   BuildAlerts(b, root, manager);
+  device.CreateGameObject("ShareManager").AddComponent<core::ShareManager>().subject = "Brevanta";
 }
 
 }  // namespace scenes

@@ -102,6 +102,19 @@ inline constexpr std::string_view kInvitePanel = "Menu/Invite Panel";
 inline constexpr std::string_view kInviteFriends = "Menu/Invite Panel/Card/Invite/Send";
 inline constexpr std::string_view kShareGame = "Menu/Invite Panel/Card/Share/Send";
 inline constexpr std::string_view kInviteClose = "Menu/Invite Panel/Card/Close";
+inline constexpr std::string_view kInviteLoginHint = "Menu/Invite Panel/Card/Login Hint";
+inline constexpr std::string_view kShareApp = "Menu/Share";
+inline constexpr std::string_view kMoreGames = "Menu/Settings Panel/Card/More Games";
+inline constexpr std::string_view kMoreGamesPanel = "Menu/More Games Panel";
+inline constexpr std::string_view kMoreGamesClose = "Menu/More Games Panel/Card/Close";
+// The panel's rows are "Game 1", "Game 2", ...; each row's store button is ".../Get".
+inline constexpr std::string_view kMoreGamesFirstGet = "Menu/More Games Panel/Card/Game 1/Get";
+inline constexpr std::string_view kRateUsPanel = "Menu/Rate Us Panel";
+inline constexpr std::string_view kRateUsRate = "Menu/Rate Us Panel/Card/Rate";
+inline constexpr std::string_view kRateUsLater = "Menu/Rate Us Panel/Card/Later";
+inline constexpr std::string_view kRateUs = "Menu/Settings Panel/Card/Rate Us";
+inline constexpr std::string_view kLikeUs = "Menu/Settings Panel/Card/Like Us";
+inline constexpr std::string_view kFollowUs = "Menu/Settings Panel/Card/Follow Us";
 
 // Every path above, for the test that resolves each one in the built screen: a path added above goes here
 // too.
@@ -185,6 +198,18 @@ inline constexpr std::string_view kPaths[] = {
     kInviteFriends,
     kShareGame,
     kInviteClose,
+    kInviteLoginHint,
+    kShareApp,
+    kMoreGames,
+    kMoreGamesPanel,
+    kMoreGamesClose,
+    kMoreGamesFirstGet,
+    kRateUsPanel,
+    kRateUsRate,
+    kRateUsLater,
+    kRateUs,
+    kLikeUs,
+    kFollowUs,
 };
 
 // The text shown on the update panel.

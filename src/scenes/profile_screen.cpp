@@ -257,15 +257,15 @@ void BuildLoader(UiBuilder& b, GameObject& root, FacebookLogin& f) {
 void BuildSocialButton(UiBuilder& b, FacebookLogin& f) {
   engine::Device& device = b.device();
   GameObject& card = Required(device, "Menu/Settings Panel/Card");
-  // One row more than the four switches.
-  b.Rect(card).SetSizeDelta({620, 860});
+  // One row more than the four switches and the links.
+  b.Rect(card).SetSizeDelta({620, 1090});
   auto fonts = art::FontLibrary::Create();
   art::FontLibrary* font = fonts.get();
   f.logInSprite = b.Picture(
       "social.login", [font] { return art::StoreButtonFace(font, "LOG IN", palette::kBlue, 400, 100); });
   f.logOutSprite = b.Picture(
       "social.logout", [font] { return art::StoreButtonFace(font, "LOG OUT", palette::kRed, 400, 100); });
-  GameObject& button = UiBuilder::BelowTop(b.Node("Social", card), 0, 712, {400, 100});
+  GameObject& button = UiBuilder::BelowTop(b.Node("Social", card), 0, 934, {400, 100});
   f.facebookButton = b.AddImage(button, f.logInSprite);
   button.AddComponent<engine::Button>().onClick.AddListener(
       On(f, [](FacebookLogin& l) { l.FacebookButtonClick(); }));

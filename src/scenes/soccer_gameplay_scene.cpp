@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/share_manager.h"
 #include "match/deterministic_script.h"
 #include "match/fake_shadow_handler.h"
 #include "match/goal_post_handler.h"
@@ -491,6 +492,8 @@ void BuildPitchWithGoals(engine::Device& device) {
 
 void BuildSoccerGameplay(engine::Device& device) {
   BuildPitchWithGoals(device);
+  // The share sheet's component of this scene.
+  device.CreateGameObject("ShareManager").AddComponent<core::ShareManager>().subject = "Brevanta";
   std::vector<core::CarromCoin> placements = BuildFormation(device);
 
   GameObject& controllerObject = device.CreateGameObject("SoccerGameManager");

@@ -1,9 +1,12 @@
 #include "social/facebook_login.h"
 
+#include <algorithm>
+
 #include "core/audio_manager.h"
 #include "core/balance.h"
 #include "core/leader_board_manager.h"
 #include "core/level_manager.h"
+#include "core/menu_controller.h"
 #include "core/profile_cloud.h"
 #include "core/profile_keys.h"
 #include "platform/render.h"
@@ -372,8 +375,111 @@ void FacebookLogin::setPlayerCoins() {
     freeze->text = std::to_string(profile::GetInt(prefs, profile::FREEZE));
 }
 
+// ---- Invitations, shares and incoming requests ----
+
+void FacebookLogin::Challenge() {
+  engine::social::AppRequestContent request{std::string(INVITE_MESSAGE), INVITE_MAX_RECIPIENTS,
+                                            std::string(INVITE_DATA), std::string(INVITE_TITLE)};
+  SocialNetwork::Ensure(device()).AppRequest(
+      std::move(request),
+      [self = engine::Ref<FacebookLogin>(this)](const engine::social::AppRequestResult& result) {
+        if (FacebookLogin* login = self.get()) login->OnInviteAnswered(result);
+      });
+}
+
+void FacebookLogin::OnInviteAnswered(const engine::social::AppRequestResult& result) {
+  if (result.cancelled) return Log("Request Cancelled");
+  if (!result.error.empty()) return Log("Request Error:" + result.error);
+  const auto& answer = result.resultDictionary;
+  int32_t invited = 0;
+  if (answer.is_object() && answer.contains("to") && answer["to"].is_string()) {
+    const std::string& to = answer["to"].get_ref<const std::string&>();
+    std::size_t start = 0;
+    while (start <= to.size()) {
+      const std::size_t comma = std::min(to.find(',', start), to.size());
+      if (comma > start) ++invited;
+      start = comma + 1;
+    }
+  }
+  Log("Request success:" + result.rawResult);
+  Log(std::to_string(invited) + " coins");
+  // An answer without invited friends pays nothing, not even the XP.
+  if (invited == 0) return;
+  const int32_t xp =
+      core::LeaderBoardManager::instance ? core::LeaderBoardManager::instance->INVITE_FRIEND_XP : 0;
+  PayReward(invited * INVITE_COINS, xp);
+}
+
+void FacebookLogin::ShareFacebook() {
+  engine::social::ShareLinkContent post{std::string(SHARE_URL), std::string(SHARE_TITLE),
+                                        std::string(SHARE_DESCRIPTION), std::string(SHARE_PICTURE)};
+  SocialNetwork::Ensure(device()).ShareLink(
+      std::move(post),
+      [self = engine::Ref<FacebookLogin>(this)](const engine::social::ShareLinkResult& result) {
+        if (FacebookLogin* login = self.get()) login->OnShareAnswered(result);
+      });
+}
+
+void FacebookLogin::OnShareAnswered(const engine::social::ShareLinkResult& result) {
+  Log("Request success:" + (result.error.empty() ? result.rawResult : result.error));
+  const auto& answer = result.resultDictionary;
+  const bool posted = answer.is_object() && answer.contains("posted") && answer["posted"] == true;
+  if (!result.ok() || !posted) return;
+  const int32_t xp =
+      core::LeaderBoardManager::instance ? core::LeaderBoardManager::instance->FACEBOOK_SHARE_XP : 0;
+  PayReward(SHARE_COINS, xp);
+}
+
+void FacebookLogin::PayReward(int32_t coins, int32_t xp) {
+  auto* menu = device().FindObjectOfType<core::MenuController>();
+  if (!menu) return;
+  const int32_t balance = core::ChangeBalance(device().prefs(), profile::COINS, coins);
+  if (core::LeaderBoardManager* progression = core::LeaderBoardManager::instance) {
+    progression->UpdatePlayerPoints(xp);
+  }
+  core::LeaderBoardManager::synchPlayerCoins(balance);
+  menu->showCoinRewardPanel(coins, xp);
+  setPlayerCoins();
+}
+
 void FacebookLogin::checkRequestIDPresent() {
-  // No app request can have opened the game yet: the network's requests are not read by this build.
+  SocialNetwork& network = SocialNetwork::Ensure(device());
+  const std::optional<engine::social::AppLink>& link = network.GetAppLink();
+  if (!link) return Log("GetAppLink:");
+  const std::string& query = link->query;
+  const std::size_t mention = query.find("request_ids");
+  Log("GetAppLink index:" +
+      std::to_string(mention == std::string::npos ? -1 : static_cast<long long>(mention)));
+  Log("GetAppLink:" + link->url);
+  constexpr std::string_view kIds = "request_ids=";
+  const std::size_t ids = query.find(kIds);
+  const std::size_t ref = query.find("&ref=");
+  // Only a request's own link names both, the ids first.
+  if (ids == std::string::npos || ref == std::string::npos || ref <= ids + kIds.size()) return;
+  if (!network.IsLoggedIn()) return;
+  const std::string requestIds = query.substr(ids + kIds.size(), ref - ids - kIds.size());
+  network.API("/" + requestIds + "_" + network.UserId(), engine::social::HttpMethod::Get,
+              [self = engine::Ref<FacebookLogin>(this)](const engine::social::GraphResult& result) {
+                if (FacebookLogin* login = self.get()) login->OnRequestRead(result);
+              });
+}
+
+void FacebookLogin::OnRequestRead(const engine::social::GraphResult& result) {
+  if (!result.ok()) return Log("Eror in request" + result.error);
+  Log("Req Result:\n" + result.rawResult);
+  const auto& answer = result.resultDictionary;
+  if (!answer.is_object()) return;
+  if (answer.contains("data") && answer["data"].is_string()) {
+    const std::string& data = answer["data"].get_ref<const std::string&>();
+    if (data.find(INVITE_DATA) == std::string::npos) {
+      if (auto* menu = device().FindObjectOfType<core::MenuController>()) menu->OpenGameRoom(data);
+    }
+  }
+  if (answer.contains("id") && answer["id"].is_string()) {
+    // Deleted at once, unanswered: the request acts once, on whichever device reads it first.
+    SocialNetwork::Ensure(device()).API("/" + answer["id"].get<std::string>(),
+                                        engine::social::HttpMethod::Delete, nullptr);
+  }
 }
 
 // ---- Helpers ----

@@ -17,15 +17,18 @@
 #include <string_view>
 #include <vector>
 
+#include "core/share_links.h"
+#include "core/social_sharing.h"
 #include "platform/engine.h"
 #include "platform/render.h"
+#include "platform/social_network.h"
 #include "platform/ui.h"
 
 namespace social {
 
 struct SocialLoginOutcome;
 
-class FacebookLogin : public engine::Component {
+class FacebookLogin : public engine::Component, public core::SocialSharing {
  public:
   static constexpr int32_t DEFAULT_COINS = 5000;
   static constexpr int32_t DEFAULT_GEMS = 10;
@@ -33,7 +36,17 @@ class FacebookLogin : public engine::Component {
   static constexpr std::string_view EXISTING_KEY = "existing_player_v1.5";
   static constexpr int32_t SHARE_COINS = 500;
   static constexpr int32_t INVITE_COINS = 2000;
-  static constexpr std::string_view SHARE_URL = "https://brevanta.example/play";
+  // The game's web page, which the share posts (and every share text ends with).
+  static constexpr std::string_view SHARE_URL = core::links::SHARE_URL;
+  static constexpr std::string_view SHARE_PICTURE = core::links::SHARE_PICTURE;
+  // The invitation's request dialog.
+  static constexpr std::string_view INVITE_MESSAGE = "Download Tarnwick";
+  static constexpr std::string_view INVITE_DATA = "invite";
+  static constexpr std::string_view INVITE_TITLE = "Invite & Get Coins";
+  static constexpr int32_t INVITE_MAX_RECIPIENTS = 2;
+  // The share-link dialog.
+  static constexpr std::string_view SHARE_TITLE = "Tarnwick";
+  static constexpr std::string_view SHARE_DESCRIPTION = "Download Now!";
   // The graph paths of the first name and of the player's own square photo.
   static constexpr std::string_view FIRST_NAME_PATH = "me?fields=first_name";
   static constexpr std::string_view PHOTO_PATH = "me/picture?type=square&width=100&height=100&redirect=false";
@@ -96,8 +109,15 @@ class FacebookLogin : public engine::Component {
   void setPlayerCoins();
   // Asks the network for the first name when none is stored.
   void loadProfileName();
-  // An app request that opened the game, once invitations exist; nothing to check before.
+  // The address that opened the game: a request whose data is a private room's code opens that room's
+  // entry in the menu; every request read is deleted at the network, so it acts once.
   void checkRequestIDPresent();
+
+  // The menu's invite button: the request dialog; each friend invited pays INVITE_COINS, the dialog the
+  // invitation XP once.
+  void Challenge() override;
+  // The menu's share button: the share-link dialog; a posted share pays SHARE_COINS and the share XP.
+  void ShareFacebook() override;
 
   // State, for the parts built on this component.
   int32_t SelectedAvatarIndex() const { return selectedAvatarIndex; }
@@ -112,6 +132,12 @@ class FacebookLogin : public engine::Component {
   void OnLoginAnswered(const SocialLoginOutcome& outcome);
   void OnLoginDownloaded(const SocialLoginOutcome& outcome);
   void OpenMenu();
+  void OnInviteAnswered(const engine::social::AppRequestResult& result);
+  void OnShareAnswered(const engine::social::ShareLinkResult& result);
+  void OnRequestRead(const engine::social::GraphResult& result);
+  // Credits `coins` and grants `xp`, pushes the balance to the cloud and shows the reward; only in a
+  // scene with the menu controller.
+  void PayReward(int32_t coins, int32_t xp);
   void ShowLogin(bool shown);
   void ShowName(const std::string& name);
   std::string NewGuestName();

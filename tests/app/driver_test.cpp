@@ -613,3 +613,38 @@ TEST(Driver, TheChallengeIsPlayedOncePaidOnceAndThenCountsDownFromTheMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// The game opened from a request's link (--open-url, as the desktop hands over a clicked link): a
+// logged-in player's menu reads the request and opens the private room's entry with its code.
+TEST(Driver, ALinkGivenAtStartOpensTheRequestsPrivateRoomEntry) {
+  cloud::test::TempDir data("brevanta-driver-open-url");
+  cloud::test::CloudProcess service(data.path() / "data");
+  ASSERT_TRUE(service.started()) << service.startLog();
+  const cloud::test::CloudClient http(service.port());
+  const json ana = http.Post("/social/login", json{{"name", "Ana"}, {"password", "pw"}}.dump()).Json();
+  const json bo = http.Post("/social/login", json{{"name", "Bo"}, {"password", "pw"}}.dump()).Json();
+  ASSERT_EQ(http.Post("/social/friends", json{{"name", "Bo"}}.dump(), ana["access_token"]).status, 200);
+  const json sent = http.Post("/social/apprequests",
+                              json{{"message", "Join me"}, {"to", {bo["user_id"]}}, {"data", "4321"}}.dump(),
+                              ana["access_token"])
+                        .Json();
+  const std::string link = "brevanta://open?request_ids=" + sent["request"].get<std::string>() + "&ref=notif";
+
+  DriverProcess game({"--profile", ":memory:", "--open-url", link});
+  game.Do({{"cmd", "prefs.set"},
+           {"key", "cloud_server"},
+           {"text", "127.0.0.1:" + std::to_string(service.port())}});
+  game.Do({{"cmd", "prefs.set"}, {"key", "name"}, {"text", "Bo"}});
+  game.Do({{"cmd", "prefs.set"}, {"key", "existing_player_v1.5"}, {"int", 0}});
+  game.Do({{"cmd", "load"}, {"scene", "menu"}});
+  ASSERT_EQ(game.Do({{"cmd", "social.login"}, {"name", "Bo"}, {"password", "pw"}})["loggedIn"], true);
+  game.Do({{"cmd", "load"}, {"scene", "menu"}});
+  ASSERT_TRUE(game.StepUntil([&] { return game.Active(scenes::menu_screen::kRoomCodePanel); }, 20));
+  EXPECT_EQ(game.Text(scenes::menu_screen::kRoomCodeField), "4321");
+  // Acted on: the request is gone from Bo's page.
+  EXPECT_EQ(http.Get("/social/requests", bo["access_token"]).body.find("request_ids="), std::string::npos);
+}
+
+}  // namespace

@@ -215,6 +215,13 @@ TEST_P(CarromRules, JudgesTheShot) {
     for (const std::string& sound : dev.StartedSounds()) EXPECT_NE(sound, "player_turn");
     EXPECT_TRUE(dev.Active(screen::kHome)) << "the curtain has closed";
     EXPECT_TRUE(dev.Active(screen::kShare));
+    // SHARE hands the board's invitation to the share sheet.
+    ASSERT_TRUE(dev.Click(screen::kShare));
+    EXPECT_TRUE(dev.Active("Share Via"));
+    EXPECT_EQ(dev.TextOf("Share Via/Card/Text/Words"),
+              "I'm playing Brevanta.\nDownload today and join me!\nhttps://brevanta.example/play");
+    ASSERT_TRUE(dev.Click("Share Via/Card/Close"));
+    EXPECT_FALSE(dev.Active("Share Via"));
   } else {
     EXPECT_EQ(c.IsPlayerOnePlaying(), row.playerOneToPlay);
     EXPECT_FALSE(dev.Active(screen::kGameOverPanel));

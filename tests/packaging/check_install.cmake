@@ -22,7 +22,8 @@ endforeach()
 
 set(entry "${root}/share/applications/brevanta.desktop")
 file(STRINGS "${entry}" lines)
-foreach(wanted "Type=Application" "Name=Brevanta" "Icon=brevanta" "Exec=${PREFIX}/bin/brevanta")
+foreach(wanted "Type=Application" "Name=Brevanta" "Icon=brevanta" "Exec=${PREFIX}/bin/brevanta %u"
+               "MimeType=x-scheme-handler/brevanta;")
   list(FIND lines "${wanted}" at)
   if(at EQUAL -1)
     # Exec may carry arguments after the program.

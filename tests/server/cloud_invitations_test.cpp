@@ -137,7 +137,19 @@ TEST_P(CloudInvitations, TheRequestsPageListsPendingRequestsWithTheirOpeningLink
   }
   EXPECT_NE(page.body.find("Ana &lt;b&gt;"), std::string::npos);
   EXPECT_EQ(page.body.find("Ana <b>"), std::string::npos);
-  EXPECT_EQ(client_.Get("/social/requests").status, 401);
+  // A browser without a token gets the page's own login form, which answers with the page itself.
+  const Reply form = client_.Get("/social/requests");
+  EXPECT_EQ(form.status, 401);
+  EXPECT_NE(form.body.find("<form method=\"post\""), std::string::npos) << form.body;
+  const std::string kForm = "application/x-www-form-urlencoded";
+  const Reply viaForm = client_.Post("/social/requests", "name=bo&password=pw", "", kForm);
+  ASSERT_EQ(viaForm.status, 200) << viaForm.body;
+  EXPECT_NE(viaForm.body.find("request_ids=" + first), std::string::npos);
+  const Reply wrong = client_.Post("/social/requests", "name=Bo&password=nope", "", kForm);
+  EXPECT_EQ(wrong.status, 401);
+  EXPECT_NE(wrong.body.find("wrong name or password"), std::string::npos) << wrong.body;
+  EXPECT_EQ(wrong.body.find("request_ids="), std::string::npos);
+  EXPECT_EQ(client_.Post("/social/requests", "name=Bo", "", kForm).status, 400);
   // Acted on, a request leaves the page.
   ASSERT_EQ(client_.Delete("/social/graph/" + first + "_" + bo.userId, bo.accessToken).status, 200);
   const std::string after = client_.Get("/social/requests", bo.accessToken).body;

@@ -103,10 +103,11 @@ httplib::Headers Auth(const std::string& bearer) {
 
 }  // namespace
 
-Reply CloudClient::Post(const std::string& path, const std::string& body, const std::string& bearer) const {
+Reply CloudClient::Post(const std::string& path, const std::string& body, const std::string& bearer,
+                        const std::string& contentType) const {
   httplib::Client client("127.0.0.1", port_);
   client.set_read_timeout(std::chrono::seconds(30));
-  return ToReply(client.Post(path, Auth(bearer), body, "application/json"));
+  return ToReply(client.Post(path, Auth(bearer), body, contentType));
 }
 
 Reply CloudClient::Get(const std::string& path, const std::string& bearer) const {

@@ -77,7 +77,8 @@ class CloudClient {
  public:
   explicit CloudClient(int port) : port_(port) {}
 
-  Reply Post(const std::string& path, const std::string& body, const std::string& bearer = "") const;
+  Reply Post(const std::string& path, const std::string& body, const std::string& bearer = "",
+             const std::string& contentType = "application/json") const;
   Reply Get(const std::string& path, const std::string& bearer = "") const;
   Reply Delete(const std::string& path, const std::string& bearer = "") const;
 

@@ -153,6 +153,12 @@ inline std::optional<std::int32_t> IntMember(const nlohmann::json& object, std::
   return static_cast<std::int32_t>(value);
 }
 
+// The stand-in account of a name and password, created on the first use of the name; otherwise the
+// request has been refused (a bad name, a wrong password, too many failures) and nullopt is returned.
+// The caller has limited the address's rate.
+std::optional<Account> LogInWithPassword(Context& context, const std::string& rawName,
+                                         const std::string& password, httplib::Response& res);
+
 void InstallIdentityRoutes(httplib::Server& server, Context& context);
 void InstallFunctionRoutes(httplib::Server& server, Context& context);
 void InstallSocialRoutes(httplib::Server& server, Context& context);

@@ -56,7 +56,7 @@ std::string ShareSheet::MailDraftLink(std::string_view subject, std::string_view
 }
 
 void ShareSheet::Build() {
-  GameObject& card = CreateCard(device_, ROOT, {660, 940}, "Share Via");
+  GameObject& card = CreateCard(device_, ROOT, {660, 800}, "Share Via");
   root_ = &card.transform().parent()->gameObject();
 
   GameObject& subject = Node(device_, "Subject", card);
@@ -67,7 +67,7 @@ void ShareSheet::Build() {
   subjectText_->raycastTarget = false;
 
   GameObject& box = Node(device_, "Text", card);
-  RectOf(box).Set({0, 1}, {1, 1}, {0.5f, 1}, {0, -205}, {-80, 440});
+  RectOf(box).Set({0, 1}, {1, 1}, {0.5f, 1}, {0, -205}, {-80, 320});
   Fill(box, kFieldFill, false);
   words_ = &Label(device_, box, "Words", "", 28, TextAnchor::kUpperLeft, kInk);
   RectOf(words_->gameObject()).Stretch(20, 16, 20, 16);

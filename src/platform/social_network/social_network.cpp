@@ -415,16 +415,22 @@ void SocialNetwork::ShowRequestDialog(const AppRequestContent& content, std::str
         requestDialog_->ShowWaiting();
         const json body{
             {"message", content.message}, {"to", ids}, {"data", content.data}, {"title", content.title}};
-        web::WebClient::Ensure(device_).Send(
-            web::MakeRequest("POST", origin_ + "/social/apprequests", body.dump(), token_->tokenString),
-            [weak = std::weak_ptr<SocialNetwork*>(self_), ticket](const web::WebResponse& response) {
-              const std::shared_ptr<SocialNetwork*> alive = weak.lock();
-              if (!alive || ticket != (*alive)->dialogTicket_) return;
-              (*alive)->FinishRequest(AnswerOf(response));
-            });
+        PostDialog("/social/apprequests", body, ticket, &SocialNetwork::FinishRequest);
       },
       [this] {
         FinishRequest({true, {}, R"({"cancelled":true})", json{{"cancelled", true}}});
+      });
+}
+
+void SocialNetwork::PostDialog(std::string_view route, const json& body, std::uint64_t ticket,
+                               void (SocialNetwork::*finish)(DialogResult)) {
+  web::WebClient::Ensure(device_).Send(
+      web::MakeRequest("POST", origin_ + std::string(route), body.dump(), token_->tokenString),
+      [weak = std::weak_ptr<SocialNetwork*>(self_), ticket, finish](const web::WebResponse& response) {
+        const std::shared_ptr<SocialNetwork*> alive = weak.lock();
+        // A dialog closed or replaced meanwhile has answered its caller already.
+        if (!alive || ticket != (*alive)->dialogTicket_) return;
+        ((*alive)->*finish)(AnswerOf(response));
       });
 }
 
@@ -459,13 +465,7 @@ void SocialNetwork::ShareLink(ShareLinkContent content, std::function<void(const
         shareDialog_->ShowWaiting();
         json body{{"link", content.link}, {"title", content.title}, {"description", content.description}};
         if (!content.picture.empty()) body["picture"] = content.picture;
-        web::WebClient::Ensure(device_).Send(
-            web::MakeRequest("POST", origin_ + "/social/shares", body.dump(), token_->tokenString),
-            [weak = std::weak_ptr<SocialNetwork*>(self_), ticket](const web::WebResponse& response) {
-              const std::shared_ptr<SocialNetwork*> alive = weak.lock();
-              if (!alive || ticket != (*alive)->dialogTicket_) return;
-              (*alive)->FinishShare(AnswerOf(response));
-            });
+        PostDialog("/social/shares", body, ticket, &SocialNetwork::FinishShare);
       },
       [this] {
         FinishShare({true, {}, R"({"posted":false})", json{{"posted", false}}});

@@ -142,6 +142,10 @@ class SocialNetwork final : public Subsystem {
   void RevokeKeptLogin();
   void ShowRequestDialog(const AppRequestContent& content, std::string_view friendsAnswer,
                          std::uint64_t ticket);
+  // Sends a dialog's answer to the network; `finish` gets the network's reply unless the dialog has
+  // been closed or replaced by then.
+  void PostDialog(std::string_view route, const nlohmann::json& body, std::uint64_t ticket,
+                  void (SocialNetwork::*finish)(DialogResult));
   void FinishRequest(AppRequestResult result);
   void FinishShare(ShareLinkResult result);
   void CloseDialogs();
